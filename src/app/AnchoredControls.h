@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QRect>
+#include <QSize>
+#include <QWidget>
+#include <vector>
+
+// Places controls by design rectangles measured in a content area of a design
+// size, each locked to chosen edges: a control keeps its distance to every edge
+// it is locked to, so locked left+right it stretches, locked right only it moves.
+class AnchoredControls {
+public:
+    enum Edge { Left = 1, Top = 2, Right = 4, Bottom = 8 };
+
+    explicit AnchoredControls(QSize designSize = {}) : design_(designSize) {}
+    void setDesignSize(QSize size) { design_ = size; }
+
+    // Adds a control at its design rectangle with the given locks (Edge flags).
+    void add(QWidget* control, QRect designRect, int locks);
+
+    // Re-places every control for a content area of `size`.
+    void relayout(QSize size) const;
+
+    // Where the control stands for a content area of `size`.
+    QRect placement(QRect designRect, int locks, QSize size) const;
+
+private:
+    struct Entry {
+        QWidget* control;
+        QRect design;
+        int locks;
+    };
+    QSize design_;
+    std::vector<Entry> entries_;
+};

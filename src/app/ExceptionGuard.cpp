@@ -1,0 +1,41 @@
+#include "app/ExceptionGuard.h"
+
+#include <QDebug>
+#include <new>
+
+#include "app/UiServices.h"
+#include "app/winImageViewer.h"
+#include "app/DefaultInstance.h"
+
+QString describeException(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::bad_alloc&) {
+        return QStringLiteral("Out of memory.");
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error.");
+    }
+}
+
+void reportUnhandled(std::exception_ptr error) noexcept {
+    try {
+        const QString message = describeException(error);
+        qWarning() << "Unhandled error:" << message;
+        if (auto* window = DefaultInstance<winImageViewer>::existing()) window->WorkingOff();
+        ui().showMessage(QStringLiteral("Error processing image: ") + message);
+    } catch (...) {
+        qWarning() << "Failed to report an error";
+    }
+}
+
+bool runGuarded(const std::function<void()>& work) noexcept {
+    try {
+        work();
+        return true;
+    } catch (...) {
+        reportUnhandled(std::current_exception());
+        return false;
+    }
+}

@@ -1,0 +1,297 @@
+#include "app/winImageViewer.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSlider>
+
+#include "app/DefaultInstance.h"
+#include "app/ExceptionGuard.h"
+#include "canvas/CustomCanvas.h"
+#include "menus/MenuHandlerTable.h"
+#include "menus/winImageViewerMenuBar.h"
+
+namespace {
+
+constexpr QSize kDesignContent(870, 658);
+constexpr QSize kSmallestContent(678, 64);
+
+QFont boldFont(int pointSize) {
+    QFont font;
+    font.setPointSize(pointSize);
+    font.setBold(true);
+    return font;
+}
+
+QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, QRgb color,
+                  int pointSize, Qt::Alignment alignment) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(boldFont(pointSize));
+    label->setAlignment(alignment | Qt::AlignVCenter);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, QColor(color));
+    label->setPalette(palette);
+    return label;
+}
+
+// The white start-up picture with its two-line red prompt.
+QImage makePlaceholder(QSize size) {
+    QImage picture(size, QImage::Format_ARGB32);
+    picture.fill(QColor(0xFF, 0xFF, 0xFF));
+    QPainter painter(&picture);
+    painter.setPen(QColor(0xFF, 0x00, 0x00));
+    QFont font = painter.font();
+    font.setPixelSize(30);
+    painter.setFont(font);
+    const double h = picture.height();
+    painter.drawText(QPointF(20, h * 0.5), QStringLiteral("Load an image or"));
+    painter.drawText(QPointF(20, h * 0.5 + 30), QStringLiteral("drag-n-drop an image here."));
+    return picture;
+}
+
+}  // namespace
+
+winImageViewer& mainWindow() { return DefaultInstance<winImageViewer>::get(); }
+
+winImageViewer::winImageViewer()
+    : anchors_(kDesignContent),
+      menuHandlers_(std::make_unique<MenuHandlerTable>()),
+      commandLine_(QCoreApplication::arguments()) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Vexlo Image Viewer"));
+
+    menuBar_ = new winImageViewerMenuBar(this);
+    setMenuBar(menuBar_);
+
+    content_ = new QWidget(this);
+    content_->setObjectName(QStringLiteral("content"));
+    content_->setMinimumSize(kSmallestContent);
+    content_->resize(kDesignContent);
+    setCentralWidget(content_);
+    createControls();
+    content_->installEventFilter(this);
+
+    AddMenuHandlers(*this, *menuHandlers_);
+    connect(menuBar_, &winImageViewerMenuBar::commandChosen, this,
+            [this](const QString& name, int index) { chooseMenuItem(name, index); });
+
+    resize(kDesignContent.width(), kDesignContent.height() + menuBar_->sizeHint().height());
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(), size());
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+winImageViewer::~winImageViewer() = default;
+
+void winImageViewer::createControls() {
+    using E = AnchoredControls;
+    QWidget* c = content_;
+
+    sldZoom_ = new QSlider(Qt::Horizontal, c);
+    sldZoom_->setObjectName(QStringLiteral("sldZoom"));
+    sldZoom_->setRange(2, 500);
+    sldZoom_->setValue(100);
+    sldZoom_->setSingleStep(1);
+    sldZoom_->setPageStep(20);
+    sldZoom_->setTracking(true);
+    anchors_.add(sldZoom_, {63, 3, 529, 28}, E::Left | E::Top | E::Right);
+
+    lblZoom_ = makeLabel(c, QStringLiteral("lblZoom"), QStringLiteral("100%"), 0x000000, 12,
+                         Qt::AlignLeft);
+    anchors_.add(lblZoom_, {604, 0, 36, 20}, E::Top | E::Right);
+
+    btnSet1to1_ = new QPushButton(QStringLiteral("Set to 100%"), c);
+    btnSet1to1_->setObjectName(QStringLiteral("btnSet1to1"));
+    btnSet1to1_->setFont(boldFont(12));
+    btnSet1to1_->setAutoDefault(false);
+    btnSet1to1_->setFocusPolicy(Qt::NoFocus);
+    anchors_.add(btnSet1to1_, {652, 2, 80, 22}, E::Top | E::Right);
+
+    lblWorking_ = makeLabel(c, QStringLiteral("lblWorking"), QStringLiteral("Working"), 0xFF0000,
+                            15, Qt::AlignHCenter);
+    lblWorking_->setVisible(false);
+    anchors_.add(lblWorking_, {798, 633, 66, 20}, E::Right | E::Bottom);
+
+    Canvas1_ = new CustomCanvas(doc_, c);
+    Canvas1_->setObjectName(QStringLiteral("Canvas1"));
+    Canvas1_->MaxZoom = 40.0;
+    anchors_.add(Canvas1_, {0, 32, 850, 585}, E::Left | E::Top | E::Right | E::Bottom);
+    Canvas1_->onDropObject = [this](QDropEvent* e) { Canvas1_DropObject(e); };
+    Canvas1_->onMouseMove = [this](int x, int y) { Canvas1_MouseMove(x, y); };
+    Canvas1_->onMouseWheel = [this](int x, int y, int dx, int dy) {
+        return Canvas1_MouseWheel(x, y, dx, dy);
+    };
+    Canvas1_->onMouseEnter = [this] { Canvas1_MouseEnter(); };
+    Canvas1_->onMouseExit = [this] { Canvas1_MouseExit(); };
+
+    lblStatusLine_ = makeLabel(c, QStringLiteral("lblStatusLine"),
+                               QStringLiteral("Pixel Position X = , Y = "), 0x000000, 12,
+                               Qt::AlignLeft);
+    anchors_.add(lblStatusLine_, {8, 637, 342, 20}, E::Left | E::Right | E::Bottom);
+
+    auto makeScrollbar = [c](Qt::Orientation orientation, const QString& name) {
+        auto* bar = new QScrollBar(orientation, c);
+        bar->setObjectName(name);
+        bar->setRange(0, 100);
+        bar->setValue(0);
+        bar->setSingleStep(1);
+        bar->setPageStep(20);
+        bar->setTracking(false);  // report the value when the thumb is released
+        bar->setFocusPolicy(Qt::StrongFocus);
+        return bar;
+    };
+    hScrollbar_ = makeScrollbar(Qt::Horizontal, QStringLiteral("hScrollbar"));
+    anchors_.add(hScrollbar_, {0, 617, 850, 17}, E::Left | E::Right | E::Bottom);
+    vScrollbar_ = makeScrollbar(Qt::Vertical, QStringLiteral("vScrollbar"));
+    anchors_.add(vScrollbar_, {849, 32, 17, 582}, E::Top | E::Right | E::Bottom);
+
+    lblZoomTitle_ = makeLabel(c, QStringLiteral("lblZoomTitle"), QStringLiteral("Zoom:"),
+                              0x000000, 12, Qt::AlignRight);
+    anchors_.add(lblZoomTitle_, {10, 0, 41, 20}, E::Left | E::Top);
+
+    popMouseAction_ = new QComboBox(c);
+    popMouseAction_->setObjectName(QStringLiteral("popMouseAction"));
+    popMouseAction_->setFont(boldFont(12));
+    popMouseAction_->addItems({QStringLiteral("Drag"), QStringLiteral("Select"),
+                               QStringLiteral("Crosshairs Only"), QStringLiteral("Draw Ruler"),
+                               QStringLiteral("Draw Protractor"), QStringLiteral("Get Pixel Row"),
+                               QStringLiteral("Get Pixel Column")});
+    popMouseAction_->setCurrentIndex(2);
+    popMouseAction_->setFocusPolicy(Qt::NoFocus);
+    anchors_.add(popMouseAction_, {744, 2, 120, 22}, E::Top | E::Right);
+
+    lblAnnotationColor_ = makeLabel(c, QStringLiteral("lblAnnotationColor"),
+                                    QStringLiteral("Annotation Color = Red"), 0x000000, 12,
+                                    Qt::AlignLeft);
+    anchors_.add(lblAnnotationColor_, {591, 637, 195, 20}, E::Right | E::Bottom);
+
+    lblHeightWidth_ = makeLabel(c, QStringLiteral("lblHeightWidth"),
+                                QStringLiteral("Width:  Height:"), 0x000000, 12, Qt::AlignLeft);
+    anchors_.add(lblHeightWidth_, {362, 637, 217, 20}, E::Right | E::Bottom);
+
+    // Tab visits the slider and the two scrollbars only.
+    sldZoom_->setFocusPolicy(Qt::StrongFocus);
+    setTabOrder(sldZoom_, hScrollbar_);
+    setTabOrder(hScrollbar_, vScrollbar_);
+
+    connect(sldZoom_, &QSlider::valueChanged, this,
+            [this] { runGuarded([this] { sldZoom_ValueChanged(); }); });
+    connect(btnSet1to1_, &QPushButton::clicked, this,
+            [this] { runGuarded([this] { btnSet1to1_Pressed(); }); });
+    connect(hScrollbar_, &QScrollBar::valueChanged, this,
+            [this] { runGuarded([this] { hScrollbar_ValueChanged(); }); });
+    connect(vScrollbar_, &QScrollBar::valueChanged, this,
+            [this] { runGuarded([this] { vScrollbar_ValueChanged(); }); });
+}
+
+QAction* winImageViewer::menuEntry(const QString& name) const { return menuBar_->Lookup(name); }
+
+#define VEXLO_DEFINE_ENTRY_ACCESSOR(name) \
+    QAction* winImageViewer::name() const { return menuEntry(QStringLiteral(#name)); }
+VEXLO_MENU_ENTRIES(VEXLO_DEFINE_ENTRY_ACCESSOR)
+#undef VEXLO_DEFINE_ENTRY_ACCESSOR
+
+QAction* winImageViewer::ImageBitone(int) const { return menuEntry(QStringLiteral("ImageBitone")); }
+
+bool winImageViewer::chooseMenuItem(const QString& itemName, int index) {
+    bool handled = false;
+    runGuarded([&] { handled = menuHandlers_->dispatch(itemName, index); });
+    return handled;
+}
+
+int winImageViewer::mouseMode() const { return popMouseAction_->currentIndex(); }
+
+// --- Command enabling and the Working indicator ---
+
+namespace {
+const char* const kPictureDependentItems[] = {
+    "FileSave",           "FileSaveAs",    "FileExporttoPDF",   "FileReload", "FilePrint",
+    "EditPasteSelection", "EditCopyImage", "EditCopySelection", "EditUndo",   "EditCropToSelection"};
+}
+
+void winImageViewer::ImageIsLoaded() {
+    for (const char* name : kPictureDependentItems) {
+        if (QAction* item = menuEntry(QLatin1String(name))) item->setEnabled(true);
+    }
+}
+
+void winImageViewer::ImageIsNotLoaded() {
+    for (const char* name : kPictureDependentItems) {
+        if (QAction* item = menuEntry(QLatin1String(name))) item->setEnabled(false);
+    }
+}
+
+void winImageViewer::WorkingOn() {
+    lblWorking_->setVisible(true);
+    repaint();
+    lblWorking_->repaint();
+}
+
+void winImageViewer::WorkingOff() {
+    lblWorking_->setVisible(false);
+    repaint();
+}
+
+// --- Redisplay helpers ---
+
+void winImageViewer::Redisplay(double zoom) {
+    Canvas1_->Pic(doc_.mypict);
+    Canvas1_->setZoomFactor(zoom);
+    UpdateScrollbars();
+    Canvas1_->update();
+}
+
+void winImageViewer::ShowImageSize() {
+    lblHeightWidth_->setText(QStringLiteral("Width: %1, Height: %2")
+                                 .arg(doc_.ImageWidth)
+                                 .arg(doc_.ImageHeight));
+}
+
+// --- Window events ---
+
+void winImageViewer::Event_Opening() {
+    doc_.Threshhold = 50;
+    doc_.WindowTitles = QStringLiteral("Vexlo Image Viewer");
+    setWindowTitle(doc_.WindowTitles);
+    doc_.mypict = makePlaceholder(Canvas1_->size());
+    Canvas1_->Pic(doc_.mypict);
+    doc_.ImageWidth = doc_.mypict.width();
+    doc_.ImageHeight = doc_.mypict.height();
+    ShowImageSize();
+    ImageIsNotLoaded();
+    for (QAction* item : {FileScanImageWindows(), FileCameraCapture(), UntitledSeparator9(),
+                          FilePrint()}) {
+        if (item) item->setVisible(true);
+    }
+    CommandLineLoad();
+}
+
+void winImageViewer::Event_Resizing() {
+    UpdateScrollbars();
+    Canvas1_->update();
+}
+
+bool winImageViewer::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == content_ && event->type() == QEvent::Resize) {
+        anchors_.relayout(content_->size());
+        runGuarded([this] { Event_Resizing(); });
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void winImageViewer::closeEvent(QCloseEvent* event) {
+    // Closing the main window ends the program; nothing is asked or saved.
+    event->accept();
+    QCoreApplication::exit(0);
+}

@@ -1,0 +1,135 @@
+#pragma once
+
+#include <QMainWindow>
+#include <memory>
+
+#include "app/AnchoredControls.h"
+#include "app/DocumentState.h"
+#include "menus/MenuCommands.h"
+#include "menus/MenuEntries.h"
+
+class QAction;
+class QComboBox;
+class QDropEvent;
+class QLabel;
+class QPushButton;
+class QScrollBar;
+class QSlider;
+class CustomCanvas;
+class MenuHandlerTable;
+class winImageViewerMenuBar;
+
+// The main window: owns the document (DocumentState), shows it on the canvas with
+// the zoom row, scrollbars and status labels, and is the target of every menu
+// command. Command bodies live with their subsystems; the *_Action methods here
+// are thin entry points defined in the subsystems' *MenuHandlers.cpp files.
+class winImageViewer : public QMainWindow {
+    Q_OBJECT
+public:
+    winImageViewer();
+    ~winImageViewer() override;
+
+    // Document state and parameter store.
+    DocumentState& doc() { return doc_; }
+    const DocumentState& doc() const { return doc_; }
+
+    // --- Controls, named as in the design ---
+    QSlider* sldZoom() const { return sldZoom_; }
+    QLabel* lblZoom() const { return lblZoom_; }
+    QPushButton* btnSet1to1() const { return btnSet1to1_; }
+    QLabel* lblWorking() const { return lblWorking_; }
+    CustomCanvas* Canvas1() const { return Canvas1_; }
+    QLabel* lblStatusLine() const { return lblStatusLine_; }
+    QScrollBar* hScrollbar() const { return hScrollbar_; }
+    QScrollBar* vScrollbar() const { return vScrollbar_; }
+    QLabel* lblZoomTitle() const { return lblZoomTitle_; }
+    QComboBox* popMouseAction() const { return popMouseAction_; }
+    QLabel* lblAnnotationColor() const { return lblAnnotationColor_; }
+    QLabel* lblHeightWidth() const { return lblHeightWidth_; }
+    QWidget* contentArea() const { return content_; }
+
+    // --- Menu bar and its entries by name ---
+    winImageViewerMenuBar* menuBarEntries() const { return menuBar_; }
+    QAction* menuEntry(const QString& name) const;  // nullptr when there is none
+#define VEXLO_DECLARE_ENTRY_ACCESSOR(name) QAction* name() const;
+    VEXLO_MENU_ENTRIES(VEXLO_DECLARE_ENTRY_ACCESSOR)
+#undef VEXLO_DECLARE_ENTRY_ACCESSOR
+    QAction* ImageBitone(int index) const;
+
+    // The handlers registered under "_" + item name + "_Action".
+    const MenuHandlerTable& menuHandlers() const { return *menuHandlers_; }
+    // Runs the handler of a menu item as choosing the item would.
+    bool chooseMenuItem(const QString& itemName, int index = -1);
+
+    // --- Menu command handlers (defined with their subsystems) ---
+#define VEXLO_DECLARE_HANDLER(name) bool name##_Action();
+    VEXLO_MENU_COMMANDS(VEXLO_DECLARE_HANDLER)
+#undef VEXLO_DECLARE_HANDLER
+    bool ImageBitone_Action(int index);
+
+    // --- Command enabling and the Working indicator ---
+    void ImageIsLoaded();
+    void ImageIsNotLoaded();
+    void WorkingOn();
+    void WorkingOff();
+
+    // --- Zoom, scrolling, pointer and profiles (canvas subsystem) ---
+    void UpdateScrollbars();
+    void sldZoom_ValueChanged();
+    void btnSet1to1_Pressed();
+    bool Canvas1_MouseWheel(int x, int y, int deltaX, int deltaY);
+    void Canvas1_MouseMove(int x, int y);
+    void Canvas1_MouseEnter() {}
+    void Canvas1_MouseExit();
+    void hScrollbar_ValueChanged();
+    void vScrollbar_ValueChanged();
+    void GetScanLine(int64_t row);
+    void GetScanColumn(int64_t column);
+    int mouseMode() const;  // popMouseAction's row: 0 Drag .. 6 Get Pixel Column
+
+    // --- Drops and the command line (picture files subsystem) ---
+    void Canvas1_DropObject(QDropEvent* event);
+    void CommandLineLoad();
+    void setCommandLine(const QStringList& arguments) { commandLine_ = arguments; }
+    const QStringList& commandLine() const { return commandLine_; }
+
+    // Shows the current picture again after a command changed it, keeping `zoom`.
+    void Redisplay(double zoom);
+    // "Width: W, Height: H" from ImageWidth / ImageHeight.
+    void ShowImageSize();
+
+    // --- Window events ---
+    void Event_Opening();
+    bool designVisible() const { return true; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void createControls();
+    void Event_Resizing();
+
+    DocumentState doc_;
+    AnchoredControls anchors_;
+    QWidget* content_ = nullptr;
+    winImageViewerMenuBar* menuBar_ = nullptr;
+    std::unique_ptr<MenuHandlerTable> menuHandlers_;
+    QStringList commandLine_;
+
+    QSlider* sldZoom_ = nullptr;
+    QLabel* lblZoom_ = nullptr;
+    QPushButton* btnSet1to1_ = nullptr;
+    QLabel* lblWorking_ = nullptr;
+    CustomCanvas* Canvas1_ = nullptr;
+    QLabel* lblStatusLine_ = nullptr;
+    QScrollBar* hScrollbar_ = nullptr;
+    QScrollBar* vScrollbar_ = nullptr;
+    QLabel* lblZoomTitle_ = nullptr;
+    QComboBox* popMouseAction_ = nullptr;
+    QLabel* lblAnnotationColor_ = nullptr;
+    QLabel* lblHeightWidth_ = nullptr;
+};
+
+// The main window's default instance.
+winImageViewer& mainWindow();

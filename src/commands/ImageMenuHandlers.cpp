@@ -1,0 +1,34 @@
+// Image commands built on the effects kit and GraphicsMagick.
+#include "app/winImageViewer.h"
+
+bool winImageViewer::ImageBlur_Action() { return true; }  // not built yet
+bool winImageViewer::ImageBiasGain_Action() { return true; }  // not built yet
+bool winImageViewer::ImageBrightnessandContrast_Action() { return true; }  // not built yet
+bool winImageViewer::ImageContrastStretch_Action() { return true; }  // not built yet
+bool winImageViewer::ImageConvolutionFilter_Action() { return true; }  // not built yet
+bool winImageViewer::ImageEqualize_Action() { return true; }  // not built yet
+bool winImageViewer::ImageOilPainting_Action() { return true; }  // not built yet
+bool winImageViewer::ImageSepia_Action() { return true; }  // not built yet
+bool winImageViewer::DespeckleLargeLevel1_Action() { return true; }  // not built yet
+bool winImageViewer::DespeckleLargeLevel2_Action() { return true; }  // not built yet
+bool winImageViewer::DespeckleLargeLevel3_Action() { return true; }  // not built yet
+bool winImageViewer::DespeckleLargeLevel4_Action() { return true; }  // not built yet
+bool winImageViewer::EdgeEnhancementHigh_Action() { return true; }  // not built yet
+bool winImageViewer::EdgeEnhancementLow_Action() { return true; }  // not built yet
+bool winImageViewer::EdgeEnhancementMedium_Action() { return true; }  // not built yet
+bool winImageViewer::ImageDespeckle_Action() { return true; }  // not built yet
+bool winImageViewer::ImageEmboss_Action() { return true; }  // not built yet
+bool winImageViewer::ImageEnhance_Action() { return true; }  // not built yet
+bool winImageViewer::ImageGrayScale_Action() { return true; }  // not built yet
+bool winImageViewer::ImageHorizontalFlip_Action() { return true; }  // not built yet
+bool winImageViewer::ImageNegative_Action() { return true; }  // not built yet
+bool winImageViewer::ImageNormalize_Action() { return true; }  // not built yet
+bool winImageViewer::ImageVerticalFlip_Action() { return true; }  // not built yet
+bool winImageViewer::ImageResize_Action() { return true; }  // not built yet
+bool winImageViewer::Rotate180Deg_Action() { return true; }  // not built yet
+bool winImageViewer::Rotate270Deg_Action() { return true; }  // not built yet
+bool winImageViewer::Rotate90Deg_Action() { return true; }  // not built yet
+bool winImageViewer::RotateFreeRotation_Action() { return true; }  // not built yet
+bool winImageViewer::ImageAddBorder_Action() { return true; }  // not built yet
+bool winImageViewer::ImageSharpen_Action() { return true; }  // not built yet
+bool winImageViewer::ImageBitone_Action(int) { return true; }  // not built yet

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QMenuBar>
+#include <QString>
+
+class QAction;
+
+// The main menu bar: eight menus with their command items, submenus and
+// separators, every entry named (QAction::objectName) so it can be found by name.
+// Choosing a command item emits commandChosen with the item's name and index
+// (-1 when the item has none).
+class winImageViewerMenuBar : public QMenuBar {
+    Q_OBJECT
+public:
+    explicit winImageViewerMenuBar(QWidget* parent = nullptr);
+
+    // The entry of that name anywhere in the tree (a menu or submenu as its
+    // menuAction()), or nullptr.
+    QAction* Lookup(const QString& name) const;
+    // The bar's own menu of that name, or nullptr.
+    QAction* Child(const QString& name) const;
+
+signals:
+    void commandChosen(const QString& itemName, int index);
+};

@@ -1,0 +1,106 @@
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QScrollBar>
+#include <QSlider>
+
+#include "app/VexloImageViewer.h"
+#include "canvas/CustomCanvas.h"
+#include "support/MainWindowFixture.h"
+
+using ShellTest = MainWindowFixture;
+
+TEST_F(ShellTest, StartStateShowsPlaceholderAndDesignTexts) {
+    EXPECT_EQ(window->windowTitle(), "Vexlo Image Viewer");
+    EXPECT_EQ(doc().WindowTitles, "Vexlo Image Viewer");
+    EXPECT_EQ(doc().Threshhold, 50);
+    EXPECT_EQ(window->sldZoom()->value(), 100);
+    EXPECT_EQ(window->lblZoom()->text(), "100%");
+    EXPECT_EQ(window->popMouseAction()->currentText(), "Crosshairs Only");
+    EXPECT_EQ(window->popMouseAction()->count(), 7);
+    EXPECT_FALSE(window->lblWorking()->isVisibleTo(window));
+    EXPECT_EQ(window->lblStatusLine()->text(), "Pixel Position X = , Y = ");
+    EXPECT_EQ(window->lblAnnotationColor()->text(), "Annotation Color = Red");
+    EXPECT_EQ(window->lblHeightWidth()->text(), "Width: 850, Height: 585");
+    EXPECT_EQ(doc().ImageWidth, 850);
+    EXPECT_EQ(doc().ImageHeight, 585);
+    EXPECT_DOUBLE_EQ(window->Canvas1()->ZoomFactor(), 1.0);
+    EXPECT_TRUE(doc().UndoMypict.isNull());
+    EXPECT_TRUE(doc().OriginalFile.isEmpty());
+}
+
+TEST_F(ShellTest, PlaceholderIsWhiteWithRedPrompt) {
+    const QImage& p = doc().mypict;
+    ASSERT_EQ(p.size(), QSize(850, 585));
+    EXPECT_EQ(p.format(), QImage::Format_ARGB32);
+    EXPECT_EQ(p.pixel(5, 5), qRgb(255, 255, 255));
+    EXPECT_EQ(p.pixel(840, 580), qRgb(255, 255, 255));
+    // Some clearly red pixels in the band of the first line of the prompt.
+    int red = 0;
+    for (int y = 292 - 25; y <= 292; ++y)
+        for (int x = 20; x < 300; ++x) {
+            const QRgb c = p.pixel(x, y);
+            if (qRed(c) > 200 && qGreen(c) < 80 && qBlue(c) < 80) ++red;
+        }
+    EXPECT_GT(red, 100);
+}
+
+TEST_F(ShellTest, PictureDependentItemsStartDisabledAndSwitchTogether) {
+    const QStringList dependent = {"FileSave",          "FileSaveAs",         "FileExporttoPDF",
+                                   "FileReload",        "FilePrint",          "EditPasteSelection",
+                                   "EditCopyImage",     "EditCopySelection",  "EditUndo",
+                                   "EditCropToSelection"};
+    for (const QString& name : dependent) {
+        ASSERT_NE(window->menuEntry(name), nullptr) << name.toStdString();
+        EXPECT_FALSE(window->menuEntry(name)->isEnabled()) << name.toStdString();
+    }
+    for (const char* name : {"FileLoad", "EditPaste", "ImageBlur", "HelpAbout", "FileQuit"})
+        EXPECT_TRUE(window->menuEntry(name)->isEnabled()) << name;
+    for (const char* name : {"FileScanImageWindows", "FileCameraCapture", "UntitledSeparator9",
+                             "FilePrint"})
+        EXPECT_TRUE(window->menuEntry(name)->isVisible()) << name;
+
+    window->ImageIsLoaded();
+    for (const QString& name : dependent) EXPECT_TRUE(window->menuEntry(name)->isEnabled());
+    window->ImageIsNotLoaded();
+    for (const QString& name : dependent) EXPECT_FALSE(window->menuEntry(name)->isEnabled());
+}
+
+TEST_F(ShellTest, WorkingIndicatorIsAFlagNotACounter) {
+    window->WorkingOn();
+    window->WorkingOn();
+    EXPECT_TRUE(window->lblWorking()->isVisibleTo(window));
+    window->WorkingOff();
+    EXPECT_FALSE(window->lblWorking()->isVisibleTo(window));
+    window->WorkingOff();
+    EXPECT_FALSE(window->lblWorking()->isVisibleTo(window));
+}
+
+TEST_F(ShellTest, ControlsFollowTheirLocksOnResize) {
+    QWidget* content = window->contentArea();
+    ASSERT_EQ(content->size(), QSize(870, 658));
+    const QRect slider = window->sldZoom()->geometry();
+    const QRect canvas = window->Canvas1()->geometry();
+    const QRect vbar = window->vScrollbar()->geometry();
+    const QRect hbar = window->hScrollbar()->geometry();
+    const QRect title = window->lblZoomTitle()->geometry();
+    const QRect size = window->lblHeightWidth()->geometry();
+    EXPECT_EQ(canvas, QRect(0, 32, 850, 585));
+
+    window->resize(window->width() + 100, window->height() + 50);
+    ASSERT_EQ(content->size(), QSize(970, 708));
+    EXPECT_EQ(window->sldZoom()->geometry(), slider.adjusted(0, 0, 100, 0));
+    EXPECT_EQ(window->Canvas1()->geometry(), canvas.adjusted(0, 0, 100, 50));
+    EXPECT_EQ(window->vScrollbar()->geometry(), vbar.translated(100, 0).adjusted(0, 0, 0, 50));
+    EXPECT_EQ(window->hScrollbar()->geometry(), hbar.translated(0, 50).adjusted(0, 0, 100, 0));
+    EXPECT_EQ(window->lblZoomTitle()->geometry(), title);
+    EXPECT_EQ(window->lblHeightWidth()->geometry(), size.translated(100, 50));
+}
+
+TEST(ApplicationObject, VersionData) {
+    EXPECT_EQ(VexloImageViewer::VersionText(), "1.8.0");
+    EXPECT_EQ(VexloImageViewer::ShortVersion(), "1.8.0.0");
+    EXPECT_EQ(VexloImageViewer::StageCode, 3);
+    EXPECT_EQ(VexloImageViewer::LongVersion(), "Vexlo Software");
+    EXPECT_EQ(VexloImageViewer::PackageInfo(), "Vexlo Image Viewer");
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "app/DefaultInstance.h"
+#include "app/winImageViewer.h"
+#include "support/RecordingUi.h"
+
+// Each test gets a freshly built and opened main window and a recording UI.
+class MainWindowFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DefaultInstance<winImageViewer>::destroy();
+        window = &DefaultInstance<winImageViewer>::get();
+    }
+    void TearDown() override { DefaultInstance<winImageViewer>::destroy(); }
+
+    DocumentState& doc() { return window->doc(); }
+
+    ScopedRecordingUi ui;
+    winImageViewer* window = nullptr;
+};
