@@ -23,6 +23,9 @@ struct DocumentState {
     QImage HistoResult; // the levels dialog's full-size result
     QString f;          // file last chosen/dropped (or the default name after paste/scan)
     QString OriginalFile;  // the document's file: target of Save and Reload
+    // True once this document has read or written OriginalFile. A default name
+    // (after Paste Image or a scan) is not ours: Save asks before overwriting it.
+    bool OriginalFileIsOurs = false;
     QString fTemp;         // the scanner's temporary file
     QString WindowTitles;  // base title of every window
     int64_t ImageWidth = 0;

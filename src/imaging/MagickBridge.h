@@ -1,0 +1,25 @@
+#pragma once
+
+#include <Magick++.h>
+#include <QImage>
+
+// The one bridge between our pictures (QImage, Format_ARGB32, non-premultiplied)
+// and GraphicsMagick images. Bulk pixel import/export, never per pixel. The
+// installed GraphicsMagick keeps 16 bits per sample; 8-bit values convert
+// exactly both ways (v * 257 and back).
+namespace imaging {
+
+// Initialises GraphicsMagick once per process (safe to call often).
+void ensureMagickInitialised();
+
+// Our picture as a GraphicsMagick image; with a matte channel only when the
+// picture has a pixel that is not fully opaque.
+Magick::Image toMagick(const QImage& picture);
+
+// A GraphicsMagick image as our picture (Format_ARGB32).
+QImage fromMagick(const Magick::Image& image);
+
+// Scales a 0..255 level to GraphicsMagick's sample range (MaxRGB).
+inline double levelToQuantum(double level255) { return level255 * MaxRGB / 255.0; }
+
+}  // namespace imaging

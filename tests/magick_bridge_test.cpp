@@ -1,0 +1,40 @@
+#include <gtest/gtest.h>
+
+#include "imaging/MagickBridge.h"
+
+namespace {
+QImage ramp(bool withAlpha) {
+    QImage p(256, 3, QImage::Format_ARGB32);
+    for (int x = 0; x < 256; ++x) {
+        p.setPixel(x, 0, qRgba(x, 255 - x, x / 2, withAlpha ? x : 255));
+        p.setPixel(x, 1, qRgba(0, x, 255, 255));
+        p.setPixel(x, 2, qRgba(255, 0, x, withAlpha ? 255 - x : 255));
+    }
+    return p;
+}
+}  // namespace
+
+TEST(MagickBridge, RoundTripIsExactForEveryLevel) {
+    for (bool alpha : {false, true}) {
+        const QImage in = ramp(alpha);
+        Magick::Image m = imaging::toMagick(in);
+        EXPECT_EQ(m.matte(), alpha);
+        EXPECT_EQ(m.columns(), 256u);
+        const QImage out = imaging::fromMagick(m);
+        ASSERT_EQ(out.size(), in.size());
+        ASSERT_EQ(out.format(), QImage::Format_ARGB32);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 256; ++x)
+                ASSERT_EQ(out.pixel(x, y), in.pixel(x, y)) << x << "," << y << " alpha " << alpha;
+    }
+}
+
+TEST(MagickBridge, SamplesAreScaledToTheSixteenBitRange) {
+    QImage in(1, 1, QImage::Format_ARGB32);
+    in.setPixel(0, 0, qRgba(255, 128, 1, 255));
+    Magick::Image m = imaging::toMagick(in);
+    const Magick::ColorRGB c = m.pixelColor(0, 0);
+    EXPECT_NEAR(c.red(), 1.0, 1e-9);
+    EXPECT_NEAR(c.green(), 128 / 255.0, 1e-4);
+    EXPECT_NEAR(c.blue(), 1 / 255.0, 1e-4);
+}
