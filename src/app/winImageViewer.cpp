@@ -252,6 +252,20 @@ void winImageViewer::Redisplay(double zoom) {
     Canvas1_->update();
 }
 
+void winImageViewer::ShowTakenInPicture() {
+    doc_.ImageWidth = doc_.mypict.width();
+    doc_.ImageHeight = doc_.mypict.height();
+    ShowImageSize();
+    Canvas1_->Pic(doc_.mypict);
+    if (sldZoom_->value() == 100) {
+        sldZoom_ValueChanged();  // the slider would not report an unchanged value
+    } else {
+        sldZoom_->setValue(100);
+    }
+    UpdateScrollbars();
+    Canvas1_->update();
+}
+
 void winImageViewer::ShowImageSize() {
     lblHeightWidth_->setText(QStringLiteral("Width: %1, Height: %2")
                                  .arg(doc_.ImageWidth)

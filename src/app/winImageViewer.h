@@ -95,6 +95,11 @@ public:
 
     // Shows the current picture again after a command changed it, keeping `zoom`.
     void Redisplay(double zoom);
+    // Shows a picture just taken in (opened, pasted, dropped, captured...): its size
+    // in ImageWidth/ImageHeight and the size label, the canvas picture, zoom back
+    // to 100% through the slider, scrollbar ranges, repaint. Title and menu
+    // enabling are the caller's.
+    void ShowTakenInPicture();
     // "Width: W, Height: H" from ImageWidth / ImageHeight.
     void ShowImageSize();
 
