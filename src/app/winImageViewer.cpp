@@ -23,19 +23,20 @@ namespace {
 constexpr QSize kDesignContent(870, 658);
 constexpr QSize kSmallestContent(678, 64);
 
-QFont boldFont(int pointSize) {
+// Design font sizes are pixel sizes: the controls were laid out for them.
+QFont boldFont(int pixelSize) {
     QFont font;
-    font.setPointSize(pointSize);
+    font.setPixelSize(pixelSize);
     font.setBold(true);
     return font;
 }
 
 QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, QRgb color,
-                  int pointSize, Qt::Alignment alignment) {
+                  int pixelSize, Qt::Alignment alignment) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
-    label->setFont(boldFont(pointSize));
+    label->setFont(boldFont(pixelSize));
     label->setAlignment(alignment | Qt::AlignVCenter);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, QColor(color));
@@ -162,7 +163,10 @@ void winImageViewer::createControls() {
 
     popMouseAction_ = new QComboBox(c);
     popMouseAction_->setObjectName(QStringLiteral("popMouseAction"));
-    popMouseAction_->setFont(boldFont(12));
+    // Bold would cut "Crosshairs Only" in the popup's design width.
+    QFont popupFont = boldFont(12);
+    popupFont.setBold(false);
+    popMouseAction_->setFont(popupFont);
     popMouseAction_->addItems({QStringLiteral("Drag"), QStringLiteral("Select"),
                                QStringLiteral("Crosshairs Only"), QStringLiteral("Draw Ruler"),
                                QStringLiteral("Draw Protractor"), QStringLiteral("Get Pixel Row"),
