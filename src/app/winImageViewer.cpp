@@ -206,7 +206,9 @@ QAction* winImageViewer::menuEntry(const QString& name) const { return menuBar_-
 VEXLO_MENU_ENTRIES(VEXLO_DEFINE_ENTRY_ACCESSOR)
 #undef VEXLO_DEFINE_ENTRY_ACCESSOR
 
-QAction* winImageViewer::ImageBitone(int) const { return menuEntry(QStringLiteral("ImageBitone")); }
+QAction* winImageViewer::ImageBitone(int index) const {
+    return menuBar_->Lookup(QStringLiteral("ImageBitone"), index);
+}
 
 bool winImageViewer::chooseMenuItem(const QString& itemName, int index) {
     bool handled = false;

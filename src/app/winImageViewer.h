@@ -64,6 +64,7 @@ public:
     // --- Menu command handlers (defined with their subsystems) ---
 #define VEXLO_DECLARE_HANDLER(name) bool name##_Action();
     VEXLO_MENU_COMMANDS(VEXLO_DECLARE_HANDLER)
+    VEXLO_UNROUTED_HANDLERS(VEXLO_DECLARE_HANDLER)
 #undef VEXLO_DECLARE_HANDLER
     bool ImageBitone_Action(int index);
 

@@ -3,7 +3,7 @@
 // The names of the menu command items that have a handler on the main window.
 // The handler of item NAME is winImageViewer::NAME_Action() and is registered
 // under the key "_" "NAME" "_Action". ImageBitone is left out: its handler takes
-// the item's index (winImageViewer::ImageBitone_Action(int)).
+// the item's index (winImageViewer::ImageBitone_Action(int)). With it, 74 items.
 #define VEXLO_MENU_COMMANDS(X)      \
     X(AnnotationRemoveProtractor)   \
     X(AnnotationRemoveRuler)        \
@@ -22,7 +22,6 @@
     X(EdgeEnhancementHigh)          \
     X(EdgeEnhancementLow)           \
     X(EdgeEnhancementMedium)        \
-    X(EditCopy)                     \
     X(EditCopyImage)                \
     X(EditCopySelection)            \
     X(EditCropToSelection)          \
@@ -79,3 +78,8 @@
     X(Rotate90Deg)                  \
     X(RotateFreeRotation)           \
     X(HelpUserDocumentation)
+
+// Handlers the main window carries that no menu item bears the name of: they
+// are declared like the others but never registered, since nothing could
+// choose them.
+#define VEXLO_UNROUTED_HANDLERS(X) X(EditCopy)

@@ -10,8 +10,9 @@ bool MenuHandlerTable::dispatch(const QString& itemName, int index) const {
 }
 
 void AddMenuHandlers(winImageViewer& window, MenuHandlerTable& table) {
-#define VEXLO_REGISTER(name) \
-    table.add(QStringLiteral("_" #name "_Action"), [&window](int) { return window.name##_Action(); });
+#define VEXLO_REGISTER(name)                       \
+    table.add(QStringLiteral("_" #name "_Action"), \
+              [&window](int) { return window.name##_Action(); });
     VEXLO_MENU_COMMANDS(VEXLO_REGISTER)
 #undef VEXLO_REGISTER
     table.add(QStringLiteral("_ImageBitone_Action"),

@@ -27,5 +27,5 @@ private:
     QHash<QString, Handler> handlers_;
 };
 
-// Registers the main window's 75 menu command handlers under their keys.
+// Registers the handlers of the main window's 74 menu command items under their keys.
 void AddMenuHandlers(winImageViewer& window, MenuHandlerTable& table);

@@ -8,7 +8,8 @@ class QAction;
 // The main menu bar: eight menus with their command items, submenus and
 // separators, every entry named (QAction::objectName) so it can be found by name.
 // Choosing a command item emits commandChosen with the item's name and index
-// (-1 when the item has none).
+// (-1 when the item has none). The one indexed item keeps its index in
+// QAction::data().
 class winImageViewerMenuBar : public QMenuBar {
     Q_OBJECT
 public:
@@ -17,8 +18,13 @@ public:
     // The entry of that name anywhere in the tree (a menu or submenu as its
     // menuAction()), or nullptr.
     QAction* Lookup(const QString& name) const;
+    // The entry of that name whose index is `index`, or nullptr.
+    QAction* Lookup(const QString& name, int index) const;
     // The bar's own menu of that name, or nullptr.
     QAction* Child(const QString& name) const;
+
+    // The index of an entry, -1 when it has none.
+    static int indexOf(const QAction* entry);
 
 signals:
     void commandChosen(const QString& itemName, int index);
