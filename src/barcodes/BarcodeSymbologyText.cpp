@@ -23,14 +23,22 @@ QString block(const QStringList& names) {
 // them, spellings included.
 const QStringList& readableSymbologies() {
     static const QStringList names = {
-        QStringLiteral("Aztec"),           QStringLiteral("CODE 39"),
-        QStringLiteral("CODE 93"),         QStringLiteral("CODE 128"),
-        QStringLiteral("Codebar"),         QStringLiteral("Data Matrix"),
-        QStringLiteral("DATABAR"),         QStringLiteral("DATABAR EXPANDED"),
-        QStringLiteral("EAN 13"),          QStringLiteral("EAN 8"),
-        QStringLiteral("Interleave 2 of 5"), QStringLiteral("Maxicode"),
-        QStringLiteral("Micro QR Code"),   QStringLiteral("PDF 417"),
-        QStringLiteral("QR Code"),         QStringLiteral("UPC A"),
+        QStringLiteral("Aztec"),
+        QStringLiteral("CODE 39"),
+        QStringLiteral("CODE 93"),
+        QStringLiteral("CODE 128"),
+        QStringLiteral("Codebar"),
+        QStringLiteral("Data Matrix"),
+        QStringLiteral("DATABAR"),
+        QStringLiteral("DATABAR EXPANDED"),
+        QStringLiteral("EAN 13"),
+        QStringLiteral("EAN 8"),
+        QStringLiteral("Interleave 2 of 5"),
+        QStringLiteral("Maxicode"),
+        QStringLiteral("Micro QR Code"),
+        QStringLiteral("PDF 417"),
+        QStringLiteral("QR Code"),
+        QStringLiteral("UPC A"),
         QStringLiteral("UPC E"),
     };
     return names;

@@ -57,4 +57,6 @@ void winHelpBarInfo::Event_Opening() {
     placeOverMainWindow(*this);
 }
 
-void winHelpBarInfo::btnOK_Pressed() { close(); }
+void winHelpBarInfo::btnOK_Pressed() {
+    close();
+}

@@ -1,10 +1,10 @@
 #include "info/LibraryCredits.h"
 
+#include <ZXing/ZXVersion.h>
 #include <avif/avif.h>
 #include <magick/api.h>
 #include <zint.h>
 
-#include <ZXing/ZXVersion.h>
 #include <QtGlobal>
 
 namespace {
@@ -18,7 +18,8 @@ QString zintVersion() {
 
 QStringList libraryCredits() {
     return {
-        QStringLiteral("Qt %1 - windows, pictures, printing and PDF").arg(QString::fromLatin1(qVersion())),
+        QStringLiteral("Qt %1 - windows, pictures, printing and PDF")
+            .arg(QString::fromLatin1(qVersion())),
         QStringLiteral("GraphicsMagick %1 - image files and image operations")
             .arg(QStringLiteral(MagickLibVersionText)),
         QStringLiteral("libavif %1 - AVIF pictures").arg(QString::fromLatin1(avifVersion())),

@@ -19,8 +19,7 @@
 
 namespace {
 
-QLabel* makeLabel(QWidget* parent, const char* name, const QRect& place, int pointSize,
-                  bool bold) {
+QLabel* makeLabel(QWidget* parent, const char* name, const QRect& place, int pointSize, bool bold) {
     auto* label = new QLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setTextFormat(Qt::PlainText);
@@ -51,14 +50,14 @@ winAbout::winAbout()
     lblVersion_ = makeLabel(this, "lblVersion", {20, 52, 480, 22}, 11, false);
     lblCopyright_ = makeLabel(this, "lblCopyright", {20, 74, 480, 22}, 10, false);
 
-    btnWebSite_ = makeButton(this, "btnWebSite", QStringLiteral("Visit the Vexlo Software web site"),
-                             {14, 98, 300, 26});
+    btnWebSite_ = makeButton(
+        this, "btnWebSite", QStringLiteral("Visit the Vexlo Software web site"), {14, 98, 300, 26});
     btnWebSite_->setFlat(true);
     btnWebSite_->setCursor(Qt::PointingHandCursor);
     btnWebSite_->setToolTip(QString::fromLatin1(about_links::kMakerWebSite));
-    btnWebSite_->setStyleSheet(QStringLiteral(
-        "QPushButton { color: #1A5FB4; text-decoration: underline; border: none;"
-        " text-align: left; padding-left: 6px; }"));
+    btnWebSite_->setStyleSheet(
+        QStringLiteral("QPushButton { color: #1A5FB4; text-decoration: underline; border: none;"
+                       " text-align: left; padding-left: 6px; }"));
     connect(btnWebSite_, &QPushButton::clicked, this, [this] { btnWebSite_Pressed(); });
 
     lblCreditsTitle_ = makeLabel(this, "lblCreditsTitle", {20, 134, 480, 20}, 10, true);
@@ -80,8 +79,8 @@ winAbout::winAbout()
         QStringLiteral("Vexlo Image Viewer is free. If it is useful to you, a donation helps "
                        "keep it going: click the picture to open the donation page."));
 
-    btnLicense_ = makeButton(this, "btnLicense", QStringLiteral("License Agreement"),
-                             {20, 394, 160, 28});
+    btnLicense_ =
+        makeButton(this, "btnLicense", QStringLiteral("License Agreement"), {20, 394, 160, 28});
     connect(btnLicense_, &QPushButton::clicked, this, [this] { btnLicense_Pressed(); });
     btnOK_ = makeButton(this, "btnOK", QStringLiteral("OK"), {420, 394, 80, 28});
     btnOK_->setDefault(true);
@@ -124,4 +123,6 @@ void winAbout::btnLicense_Pressed() {
     license.activateWindow();
 }
 
-void winAbout::btnOK_Pressed() { setVisible(false); }
+void winAbout::btnOK_Pressed() {
+    setVisible(false);
+}

@@ -41,4 +41,6 @@ void winLicense::Event_Opening() {
     placeOverMainWindow(*this);
 }
 
-void winLicense::btnOK_Pressed() { close(); }
+void winLicense::btnOK_Pressed() {
+    close();
+}
