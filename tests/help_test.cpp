@@ -139,6 +139,7 @@ TEST_F(HelpTest, SymbologyWindowIsSingleAndRebuiltAfterOK) {
     QPointer<winHelpBarInfo> first = openSymbologies();
     ASSERT_TRUE(first);
     QScrollBar* scroll = first->txtBarcodeSymbologies()->verticalScrollBar();
+    ASSERT_GT(scroll->maximum(), 0);
     scroll->setValue(scroll->maximum() / 2);
     const int scrolled = scroll->value();
     first->setWindowTitle(QStringLiteral("marker"));  // a rebuild would title it again
