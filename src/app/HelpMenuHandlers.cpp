@@ -1,7 +1,47 @@
-// Help menu.
-#include "app/winImageViewer.h"
+// Help menu: the user guide in the browser and the three information windows,
+// all modeless; none of them touches the picture.
+#include <QCoreApplication>
+#include <QDir>
+#include <QUrl>
 
-bool winImageViewer::HelpUserDocumentation_Action() { return true; }  // not built yet
-bool winImageViewer::HelpBarSymbologies_Action() { return true; }  // not built yet
-bool winImageViewer::HelpAbout_Action() { return true; }  // not built yet
-bool winImageViewer::HelpLicenseAgreement_Action() { return true; }  // not built yet
+#include "app/DefaultInstance.h"
+#include "app/UiServices.h"
+#include "app/winImageViewer.h"
+#include "barcodes/winHelpBarInfo.h"
+#include "info/winAbout.h"
+#include "info/winLicense.h"
+
+namespace {
+
+// Shows a modeless window and brings it forward if it was open already.
+void bringUp(QWidget& window) {
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
+
+}  // namespace
+
+bool winImageViewer::HelpUserDocumentation_Action() {
+    // Only the program's own folder: never the working folder or anywhere else.
+    // The browser reports a missing file itself.
+    const QString guide =
+        QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("User.html"));
+    ui().openUrl(QUrl::fromLocalFile(guide));
+    return true;
+}
+
+bool winImageViewer::HelpBarSymbologies_Action() {
+    bringUp(DefaultInstance<winHelpBarInfo>::get());
+    return true;
+}
+
+bool winImageViewer::HelpAbout_Action() {
+    bringUp(DefaultInstance<winAbout>::get());
+    return true;
+}
+
+bool winImageViewer::HelpLicenseAgreement_Action() {
+    bringUp(DefaultInstance<winLicense>::get());
+    return true;
+}
