@@ -1,9 +1,11 @@
 #include "app/VexloImageViewer.h"
 
 #include "app/ExceptionGuard.h"
+#include "app/ProgramResources.h"
 
 VexloImageViewer::VexloImageViewer(int& argc, char** argv) : QApplication(argc, argv) {
     applyApplicationIdentity();
+    useProgramResources();
 }
 
 QString VexloImageViewer::VersionText() {
