@@ -26,6 +26,7 @@ QRectF pdfPictureRect(QSize picture) {
 
 QByteArray renderPicturePdf(const QImage& picture) {
     QByteArray bytes;
+    bytes.reserve(1 << 20);  // a page picture is about a megabyte: spare the regrowth
     QBuffer buffer(&bytes);
     if (!buffer.open(QIODevice::WriteOnly)) return QByteArray();
     {
@@ -37,8 +38,9 @@ QByteArray renderPicturePdf(const QImage& picture) {
         writer.setResolution(kPdfDpi);
         QPainter painter;
         if (!painter.begin(&writer)) return QByteArray();
-        drawPictureLimited(painter, picture, pdfPictureRect(picture.size()), kPdfDpi);
-        if (!painter.end()) return QByteArray();
+        const bool drawn =
+            drawPictureLimited(painter, picture, pdfPictureRect(picture.size()), kPdfDpi);
+        if (!painter.end() || !drawn) return QByteArray();
     }
     return bytes;
 }

@@ -9,6 +9,7 @@
 
 #include "app/UiServices.h"
 #include "app/winImageViewer.h"
+#include "document/PictureDownscale.h"
 
 QRectF fitAtTopLeft(QSizeF surface, QSize picture, bool enlarge) {
     if (picture.isEmpty() || surface.isEmpty()) return QRectF();
@@ -24,15 +25,17 @@ QImage pictureForDrawing(const QImage& picture, QSizeF drawnInches, double maxDp
         (picture.width() <= limit.width() && picture.height() <= limit.height())) {
         return picture;
     }
-    return picture.scaled(limit, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return downscaleToFit(picture, limit);
 }
 
-void drawPictureLimited(QPainter& painter, const QImage& picture, const QRectF& target,
+bool drawPictureLimited(QPainter& painter, const QImage& picture, const QRectF& target,
                         double deviceDpi, double maxDpi) {
-    if (picture.isNull() || target.isEmpty() || deviceDpi <= 0.0) return;
-    const QSizeF inches = target.size() / deviceDpi;
+    if (picture.isNull() || target.isEmpty() || deviceDpi <= 0.0) return false;
+    const QImage drawn = pictureForDrawing(picture, target.size() / deviceDpi, maxDpi);
+    if (drawn.isNull()) return false;  // out of memory
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(target, pictureForDrawing(picture, inches, maxDpi));
+    painter.drawImage(target, drawn);
+    return true;
 }
 
 bool printPicture(QPrinter& printer, const QImage& picture) {
@@ -40,9 +43,9 @@ bool printPicture(QPrinter& printer, const QImage& picture) {
     if (!painter.begin(&printer)) return false;
     // The painter's origin is the top-left corner of the printable area.
     const QSizeF page(printer.width(), printer.height());
-    drawPictureLimited(painter, picture, fitAtTopLeft(page, picture.size(), true),
-                       printer.resolution());
-    return painter.end();
+    const bool drawn = drawPictureLimited(
+        painter, picture, fitAtTopLeft(page, picture.size(), true), printer.resolution());
+    return painter.end() && drawn;
 }
 
 namespace {

@@ -18,12 +18,13 @@ QRectF fitAtTopLeft(QSizeF surface, QSize picture, bool enlarge);
 // Draws `picture` into `target` (surface units of a device with `deviceDpi`
 // units per inch). A picture finer than `maxDpi` at its drawn size is first
 // scaled down to `maxDpi`: pages and PDF files need no more, and carrying all of
-// a 24 MP picture would make them slow and large.
-void drawPictureLimited(QPainter& painter, const QImage& picture, const QRectF& target,
+// a 24 MP picture would make them slow and large. False when nothing could be drawn.
+bool drawPictureLimited(QPainter& painter, const QImage& picture, const QRectF& target,
                         double deviceDpi, double maxDpi = 300.0);
 
 // The picture as it is drawn by drawPictureLimited: scaled down when finer than
-// `maxDpi` at a drawn size of `drawnInches`, otherwise the picture itself.
+// `maxDpi` at a drawn size of `drawnInches`, otherwise the picture itself; null
+// when memory ran out.
 QImage pictureForDrawing(const QImage& picture, QSizeF drawnInches, double maxDpi);
 
 // Prints `picture` on one page of `printer`, scaled to the page at its top-left
