@@ -28,8 +28,7 @@ bool isWhite(QRgb c) {
 QImage redBlue(int w, int h) {
     QImage picture(w, h, QImage::Format_ARGB32);
     picture.fill(qRgb(0, 0, 255));
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w / 2; ++x) picture.setPixel(x, y, qRgb(255, 0, 0));
+    QPainter(&picture).fillRect(0, 0, w / 2, h, QColor(255, 0, 0));
     return picture;
 }
 
