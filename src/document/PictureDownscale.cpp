@@ -23,10 +23,15 @@ void forRowBands(int rows, const std::function<void(int, int)>& work) {
         return;
     }
     std::vector<std::thread> threads;
-    threads.reserve(size_t(bands - 1));
     const int step = (rows + bands - 1) / bands;
-    for (int first = step; first < rows; first += step)
-        threads.emplace_back(work, first, std::min(rows, first + step));
+    int first = step;
+    try {
+        threads.reserve(size_t(bands - 1));
+        for (; first < rows; first += step)
+            threads.emplace_back(work, first, std::min(rows, first + step));
+    } catch (...) {  // no more threads to be had: do the rest here
+        for (; first < rows; first += step) work(first, std::min(rows, first + step));
+    }
     work(0, std::min(rows, step));
     for (std::thread& t : threads) t.join();
 }
@@ -76,13 +81,16 @@ QImage halvePicture(const QImage& picture) {
     const QImage::Format outFormat = straight ? QImage::Format_RGB32 : format;
     QImage out(w, h, outFormat);
     if (out.isNull()) return QImage();
+    // Row addresses are taken here: scanLine() on the output from several threads would race.
+    uchar* const outBits = out.bits();
+    const qsizetype outStride = out.bytesPerLine();
     std::atomic<bool> opaque{true};
     forRowBands(h, [&](int first, int last) {
         quint32 alphaAnd = 0xFFFFFFFFu;
         for (int y = first; y < last; ++y) {
             const auto* r0 = reinterpret_cast<const quint32*>(picture.constScanLine(2 * y));
             const auto* r1 = reinterpret_cast<const quint32*>(picture.constScanLine(2 * y + 1));
-            auto* o = reinterpret_cast<quint32*>(out.scanLine(y));
+            auto* o = reinterpret_cast<quint32*>(outBits + y * outStride);
             for (int x = halveRowFast(r0, r1, o, w, alphaAnd); x < w; ++x) {
                 const quint32 a = r0[2 * x], b = r0[2 * x + 1], c = r1[2 * x], d = r1[2 * x + 1];
                 alphaAnd &= a & b & c & d;
