@@ -1,0 +1,70 @@
+#include "document/Clipboard.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPainter>
+#include <QStandardPaths>
+
+#include "app/UiServices.h"
+#include "app/winImageViewer.h"
+#include "document/CropAndUndo.h"
+
+QString pastedImagePath() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QDir(documents).filePath(QStringLiteral("Pasted-Image.png"));
+}
+
+void copyImageToClipboard(winImageViewer& window) {
+    const QImage& picture = window.doc().mypict;
+    if (picture.isNull()) return;
+    ui().setClipboardImage(picture);
+}
+
+void copySelectionToClipboard(winImageViewer& window) {
+    const std::optional<QRect> rect = currentSelectionPictureRect(window);
+    if (!rect) return;
+    ui().setClipboardImage(cropPicture(window.doc().mypict, *rect));
+}
+
+void pasteImage(winImageViewer& window) {
+    ImageCommand paste;
+    paste.apply = [](const QImage&, winImageViewer&) -> QImage {
+        QImage pasted = ui().clipboardImage();
+        if (pasted.isNull())
+            ui().showMessage(QStringLiteral("No picture available on the clipboard."));
+        return pasted;
+    };
+    if (!runPictureCommand(window, paste)) return;
+
+    DocumentState& doc = window.doc();
+    doc.f = pastedImagePath();
+    doc.OriginalFile = doc.f;
+    doc.OriginalFileIsOurs = false;  // a file of that name may exist: Save asks first
+    window.setWindowTitle(doc.WindowTitles + QStringLiteral(" - Image Name = ") +
+                          QFileInfo(doc.f).fileName());
+    window.ShowTakenInPicture();
+    window.ImageIsLoaded();
+}
+
+void pasteIntoSelection(winImageViewer& window) {
+    DocumentState& doc = window.doc();
+    if (!doc.mSelectedRect || doc.mypict.isNull()) return;
+    const QImage pasted = ui().clipboardImage();
+    if (pasted.isNull()) return;
+
+    const QRect target =
+        pasteTargetRect(*doc.mSelectedRect, currentViewToPicture(window), pasted.size());
+    ImageCommand paste;
+    paste.apply = [&pasted, target](const QImage& current, winImageViewer&) -> QImage {
+        if (target.isEmpty() || !target.intersects(current.rect())) return QImage();
+        QImage result = current.copy();
+        QPainter painter(&result);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(target, pasted);
+        return result;
+    };
+    runPictureCommand(window, paste);
+    clearSelection(window);
+    window.UpdateScrollbars();
+    window.ImageIsLoaded();
+}

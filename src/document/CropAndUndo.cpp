@@ -1,0 +1,61 @@
+#include "document/CropAndUndo.h"
+
+#include "app/DocumentState.h"
+#include "app/winImageViewer.h"
+#include "canvas/CustomCanvas.h"
+
+ViewToPicture currentViewToPicture(const winImageViewer& window) {
+    ViewToPicture view;
+    view.zoom = window.Canvas1()->ZoomFactor();
+    view.scrollX = double(window.doc().scrollOffsetX);
+    view.scrollY = double(window.doc().scrollOffsetY);
+    return view;
+}
+
+std::optional<QRect> currentSelectionPictureRect(const winImageViewer& window) {
+    const DocumentState& doc = window.doc();
+    if (!doc.mSelectedRect || doc.mypict.isNull()) return std::nullopt;
+    return selectionPictureRect(*doc.mSelectedRect, currentViewToPicture(window),
+                                doc.mypict.size());
+}
+
+QImage cropPicture(const QImage& picture, const QRect& rect) {
+    return picture.copy(rect);
+}
+
+bool runPictureCommand(winImageViewer& window, const ImageCommand& command) {
+    const qint64 before = window.doc().mypict.cacheKey();
+    runImageCommand(window, command);
+    return window.doc().mypict.cacheKey() != before;
+}
+
+void clearSelection(winImageViewer& window) {
+    window.doc().mDragging = false;
+    window.doc().mSelectedRect.reset();
+    window.Canvas1()->update();
+}
+
+void cropToSelection(winImageViewer& window) {
+    ImageCommand crop;
+    crop.apply = [](const QImage& current, winImageViewer& w) -> QImage {
+        const std::optional<QRect> rect = currentSelectionPictureRect(w);
+        return rect ? cropPicture(current, *rect) : QImage();
+    };
+    if (!runPictureCommand(window, crop)) return;
+    clearSelection(window);
+    window.ShowTakenInPicture();
+}
+
+bool restoreUndoCopy(DocumentState& doc) {
+    if (doc.UndoMypict.isNull()) return false;
+    doc.mypict = doc.UndoMypict;
+    return true;
+}
+
+void undoLastChange(winImageViewer& window) {
+    if (window.doc().UndoMypict.isNull()) return;
+    window.WorkingOn();
+    restoreUndoCopy(window.doc());
+    window.ShowTakenInPicture();
+    window.WorkingOff();
+}

@@ -1,0 +1,130 @@
+#include "document/PictureDownscale.h"
+
+#include <QtGlobal>
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#include <xmmintrin.h>
+#endif
+
+namespace {
+
+// Runs `work(first, last)` over [0, rows) split into bands, one per thread.
+void forRowBands(int rows, const std::function<void(int, int)>& work) {
+    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    const int bands = std::clamp(rows / 64, 1, std::min(cores, 16));
+    if (bands == 1) {
+        work(0, rows);
+        return;
+    }
+    std::vector<std::thread> threads;
+    const int step = (rows + bands - 1) / bands;
+    int first = step;
+    try {
+        threads.reserve(size_t(bands - 1));
+        for (; first < rows; first += step)
+            threads.emplace_back(work, first, std::min(rows, first + step));
+    } catch (...) {  // no more threads to be had: do the rest here
+        for (; first < rows; first += step) work(first, std::min(rows, first + step));
+    }
+    work(0, std::min(rows, step));
+    for (std::thread& t : threads) t.join();
+}
+
+// The mean of two pixels, each 8-bit channel on its own, rounded up (as SSE2's pavgb).
+inline quint32 mean2(quint32 a, quint32 b) {
+    return (a | b) - (((a ^ b) & 0xFEFEFEFEu) >> 1);
+}
+
+// Halves output pixels [0, w) of one row pair; returns how many it did, 4 at a time.
+int halveRowFast(const quint32* r0, const quint32* r1, quint32* out, int w, quint32& alphaAnd) {
+    int x = 0;
+#if defined(__SSE2__)
+    __m128i all = _mm_set1_epi32(-1);
+    for (; x + 4 <= w; x += 4) {
+        const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + 2 * x));
+        const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + 2 * x + 4));
+        const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + 2 * x));
+        const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + 2 * x + 4));
+        all = _mm_and_si128(all, _mm_and_si128(_mm_and_si128(a0, a1), _mm_and_si128(b0, b1)));
+        const __m128 v0 = _mm_castsi128_ps(_mm_avg_epu8(a0, b0));  // columns 0..3, rows averaged
+        const __m128 v1 = _mm_castsi128_ps(_mm_avg_epu8(a1, b1));  // columns 4..7
+        const __m128i even = _mm_castps_si128(_mm_shuffle_ps(v0, v1, _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m128i odd = _mm_castps_si128(_mm_shuffle_ps(v0, v1, _MM_SHUFFLE(3, 1, 3, 1)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_avg_epu8(even, odd));
+    }
+    alignas(16) quint32 lanes[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), all);
+    alphaAnd &= lanes[0] & lanes[1] & lanes[2] & lanes[3];
+#else
+    Q_UNUSED(r0);
+    Q_UNUSED(r1);
+    Q_UNUSED(out);
+    Q_UNUSED(w);
+    Q_UNUSED(alphaAnd);
+#endif
+    return x;
+}
+
+}  // namespace
+
+QImage halvePicture(const QImage& picture) {
+    const QImage::Format format = picture.format();
+    const int w = picture.width() / 2, h = picture.height() / 2;
+    if (w < 1 || h < 1) return picture;
+    const bool straight = format == QImage::Format_ARGB32;
+    const QImage::Format outFormat = straight ? QImage::Format_RGB32 : format;
+    QImage out(w, h, outFormat);
+    if (out.isNull()) return QImage();
+    // Row addresses are taken here: scanLine() on the output from several threads would race.
+    uchar* const outBits = out.bits();
+    const qsizetype outStride = out.bytesPerLine();
+    std::atomic<bool> opaque{true};
+    forRowBands(h, [&](int first, int last) {
+        quint32 alphaAnd = 0xFFFFFFFFu;
+        for (int y = first; y < last; ++y) {
+            const auto* r0 = reinterpret_cast<const quint32*>(picture.constScanLine(2 * y));
+            const auto* r1 = reinterpret_cast<const quint32*>(picture.constScanLine(2 * y + 1));
+            auto* o = reinterpret_cast<quint32*>(outBits + y * outStride);
+            for (int x = halveRowFast(r0, r1, o, w, alphaAnd); x < w; ++x) {
+                const quint32 a = r0[2 * x], b = r0[2 * x + 1], c = r1[2 * x], d = r1[2 * x + 1];
+                alphaAnd &= a & b & c & d;
+                o[x] = mean2(mean2(a, c), mean2(b, d));
+            }
+        }
+        if ((alphaAnd >> 24) != 0xFFu) opaque = false;
+    });
+    // Straight (non-premultiplied) colours of see-through pixels must not be averaged.
+    if (straight && !opaque) return QImage();
+    return out;
+}
+
+QImage downscaleToFit(const QImage& picture, QSize limit) {
+    if (picture.isNull() || limit.isEmpty() ||
+        (picture.width() <= limit.width() && picture.height() <= limit.height())) {
+        return picture;
+    }
+    QImage work = picture;
+    const QImage::Format f = work.format();
+    if (f != QImage::Format_ARGB32 && f != QImage::Format_RGB32 &&
+        f != QImage::Format_ARGB32_Premultiplied) {
+        work = work.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    }
+    while (work.width() >= 2 * limit.width() && work.height() >= 2 * limit.height()) {
+        QImage half = halvePicture(work);
+        if (half.isNull()) {  // transparency: average premultiplied colours
+            work = work.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            half = halvePicture(work);
+        }
+        work = half;
+    }
+    if (work.format() == QImage::Format_ARGB32)
+        work = work.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (work.width() <= limit.width() && work.height() <= limit.height()) return work;
+    return work.scaled(limit, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
