@@ -91,7 +91,7 @@ BENCHMARK(BM_CanvasPaint_DragScrollStep)->Unit(benchmark::kMillisecond);
 
 // What a new picture or a new zoom below 100 % costs once, before the cached
 // repaints above: the paint-format image and the scaled copy for 20 %.
-static void BM_CanvasPaint_FirstPaintAtZoom020(benchmark::State& state) {
+static void BM_CanvasPrepare_NewPictureAtZoom020(benchmark::State& state) {
     const QImage& picture = benchPicture();
     QImage surface = windowSurface();
     for (auto _ : state) {
@@ -102,11 +102,11 @@ static void BM_CanvasPaint_FirstPaintAtZoom020(benchmark::State& state) {
         benchmark::DoNotOptimize(surface.constBits());
     }
 }
-BENCHMARK(BM_CanvasPaint_FirstPaintAtZoom020)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CanvasPrepare_NewPictureAtZoom020)->Unit(benchmark::kMillisecond);
 
-// A zoom step below 100 % with the picture already prepared: the scaled copy is
-// made again (91 % and 90 % alternate, so every paint makes one).
-static void BM_CanvasPaint_ZoomStepNear090(benchmark::State& state) {
+// A zoom step below 100 % with the picture already prepared: the scaled copy of
+// the part around the view is made again (91 % and 90 % alternate).
+static void BM_CanvasPrepare_ZoomStepNear090(benchmark::State& state) {
     const QImage& picture = benchPicture();
     QImage surface = windowSurface();
     PictureLayer layer;
@@ -120,4 +120,4 @@ static void BM_CanvasPaint_ZoomStepNear090(benchmark::State& state) {
         benchmark::DoNotOptimize(surface.constBits());
     }
 }
-BENCHMARK(BM_CanvasPaint_ZoomStepNear090)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CanvasPrepare_ZoomStepNear090)->Unit(benchmark::kMillisecond);

@@ -146,7 +146,35 @@ TEST(PictureLayerTest, ZoomBelowOneDrawsTheScaledCopyAveraged) {
     EXPECT_NEAR(qRed(surface.pixel(50, 50)), 127, 2);
     EXPECT_NEAR(qGreen(surface.pixel(50, 50)), 127, 2);
     EXPECT_EQ(surface.pixel(200, 50), qRgb(255, 0, 0));  // beside the 200-wide picture
-    EXPECT_EQ(layer.scaledImage(stripes, QSize(200, 100)).size(), QSize(200, 100));
+}
+
+TEST(PictureLayerTest, LargePictureBelowOneIsScaledAroundTheView) {
+    // Too large at 90 % to be scaled whole: the part around the view is, and
+    // again when the view moves beyond it.
+    QImage gradient(3000, 2000, QImage::Format_ARGB32);
+    for (int y = 0; y < gradient.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(gradient.scanLine(y));
+        for (int x = 0; x < gradient.width(); ++x)
+            line[x] = qRgb(x * 255 / 3000, y * 255 / 2000, 0);
+    }
+    PictureLayer layer;
+    QImage surface(200, 150, QImage::Format_ARGB32_Premultiplied);
+    for (const QPoint scroll :
+         {QPoint(0, 0), QPoint(30, 20), QPoint(2400, 1600), QPoint(1200, 0)}) {
+        const ViewMapping m{0.9, scroll.x(), scroll.y()};
+        surface.fill(Qt::blue);
+        {
+            QPainter painter(&surface);
+            layer.draw(painter, gradient, m, surface.rect());
+        }
+        for (const QPoint view : {QPoint(0, 0), QPoint(199, 149), QPoint(100, 70)}) {
+            const QRgb expected = gradient.pixel(*m.pixelAt(view, gradient.size()));
+            const QRgb got = surface.pixel(view);
+            EXPECT_NEAR(qRed(got), qRed(expected), 2) << scroll.x() << " " << view.x();
+            EXPECT_NEAR(qGreen(got), qGreen(expected), 2) << scroll.y() << " " << view.y();
+            EXPECT_EQ(qBlue(got), 0);
+        }
+    }
 }
 
 TEST(PictureLayerTest, HalvingAveragesBlocks) {

@@ -204,6 +204,9 @@ void winImageViewer::createControls() {
     setTabOrder(sldZoom_, hScrollbar_);
     setTabOrder(hScrollbar_, vScrollbar_);
 
+    // The overlay belongs to the mode: show the new mode's at once, not at the next repaint.
+    connect(popMouseAction_, &QComboBox::currentIndexChanged, Canvas1_,
+            [this] { Canvas1_->update(); });
     connect(sldZoom_, &QSlider::valueChanged, this,
             [this] { runGuarded([this] { sldZoom_ValueChanged(); }); });
     connect(btnSet1to1_, &QPushButton::clicked, this,

@@ -81,20 +81,46 @@ const QImage& PictureLayer::level(int k) {
     return levels_[size_t(k)];
 }
 
-const QImage& PictureLayer::scaledImage(const QImage& picture, QSize size) {
+const QImage& PictureLayer::scaledImage(const QImage& picture, double zoom, QSize zoomedSize,
+                                        const QRect& needed) {
     const QImage& full = paintImage(picture);
-    if (scaled_.size() == size && !scaled_.isNull()) return scaled_;
-    // Scale from the smallest halving that is still at least as large as the
-    // target: same look, a fraction of the work.
+    if (!scaled_.isNull() && scaledZoom_ == zoom && scaledRect_.contains(needed)) return scaled_;
+
+    // A zoomed picture up to a few screens is scaled whole, so scrolling never
+    // rescales; a larger one only around what is needed, a screen's worth of margin
+    // on every side.
+    const QRect whole(QPoint(), zoomedSize);
+    constexpr qint64 kWholeLimit = 4'000'000;
+    QRect region = whole;
+    if (qint64(zoomedSize.width()) * zoomedSize.height() > kWholeLimit) {
+        const int mx = std::max(256, needed.width());
+        const int my = std::max(256, needed.height());
+        region = needed.adjusted(-mx, -my, mx, my) & whole;
+    }
+
+    // Scale from the smallest halving still at least as large as the zoomed
+    // picture: the halvings average every pixel, the last step is at most 2:1.
     int k = 0;
-    while ((full.width() >> (k + 1)) >= size.width() &&
-           (full.height() >> (k + 1)) >= size.height() && (full.width() >> (k + 1)) > 0 &&
+    while ((full.width() >> (k + 1)) >= zoomedSize.width() &&
+           (full.height() >> (k + 1)) >= zoomedSize.height() && (full.width() >> (k + 1)) > 0 &&
            (full.height() >> (k + 1)) > 0)
         ++k;
     const QImage& from = level(k);
-    scaled_ = from.size() == size
-                  ? from
-                  : from.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage::Format format =
+        from.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    scaled_ = QImage(region.size(), format);
+    scaled_.fill(Qt::transparent);
+    {
+        QPainter painter(&scaled_);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, from.size() != zoomedSize);
+        painter.translate(-region.topLeft());
+        painter.scale(double(zoomedSize.width()) / from.width(),
+                      double(zoomedSize.height()) / from.height());
+        painter.drawImage(QPoint(0, 0), from);
+    }
+    scaledRect_ = region;
+    scaledZoom_ = zoom;
     return scaled_;
 }
 
@@ -159,8 +185,9 @@ void PictureLayer::draw(QPainter& painter, const QImage& picture, const ViewMapp
     if (visible.isEmpty()) return;
     // Every path ends in a one-to-one copy, the quickest thing a painter draws.
     if (mapping.zoom < 1.0) {
-        const QImage& scaled = scaledImage(picture, placed.size());
-        painter.drawImage(visible.topLeft(), scaled, visible.translated(-placed.topLeft()));
+        const QRect needed = visible.translated(-placed.topLeft());
+        const QImage& scaled = scaledImage(picture, mapping.zoom, placed.size(), needed);
+        painter.drawImage(visible.topLeft(), scaled, needed.translated(-scaledOrigin()));
     } else if (mapping.zoom == 1.0) {
         painter.drawImage(visible.topLeft(), paintImage(picture),
                           visible.translated(int(mapping.scrollX), int(mapping.scrollY)));

@@ -10,9 +10,10 @@ class QPainter;
 
 // Draws the current picture for the canvas, fast enough for a 24-megapixel photo:
 // the picture is turned into the quickest format to paint once per picture (keyed
-// on its cacheKey), zooms below 1 paint from a scaled copy kept until the zoom or
-// the picture changes, and only the part of the picture inside the area to repaint
-// is drawn.
+// on its cacheKey), zooms below 1 paint from a scaled copy of the picture (or, for
+// a large one, of the part around the view) kept while the zoom stays and the view
+// lies inside it, and only the part of the picture inside the area to repaint is
+// drawn.
 class PictureLayer {
 public:
     // Draws `picture` through `mapping` wherever it meets `area` (view pixels).
@@ -21,8 +22,12 @@ public:
 
     // The picture in its paint format (shares the pixels when it can).
     const QImage& paintImage(const QImage& picture);
-    // The picture scaled down to `size` for zooms below 1, from the cache when it can.
-    const QImage& scaledImage(const QImage& picture, QSize size);
+    // Zooms below 1: the zoomed picture (of `zoomedSize`) scaled down at least over
+    // `needed` (zoomed-picture pixels), from the cache when it covers them. Its
+    // top-left corner lies at scaledOrigin() in zoomed-picture pixels.
+    const QImage& scaledImage(const QImage& picture, double zoom, QSize zoomedSize,
+                              const QRect& needed);
+    QPoint scaledOrigin() const { return scaledRect_.topLeft(); }
 
 private:
     const QImage& level(int k);  // the paint image halved k times
@@ -34,6 +39,8 @@ private:
     QImage source_;               // keeps the picture's pixels alive while they are shared
     std::vector<QImage> levels_;  // levels_[0] the paint image, then halves
     QImage scaled_;
+    QRect scaledRect_;  // the zoomed-picture pixels scaled_ holds
+    double scaledZoom_ = 0;
     QImage magnified_;  // reused from paint to paint
     struct Run {
         int column;  // picture column
