@@ -199,17 +199,16 @@ TEST(AnnotationLabelsTest, RulerLengthIsCutNotRounded) {
 
 TEST(AnnotationLabelsTest, RulerLabelSitsBesideTheMiddleWithinTheCanvas) {
     const QSize canvas(850, 585);
-    const double z = 2.0;
     // Flat: above the middle; steep: right of it; diagonal: up and right.
-    EXPECT_EQ(rulerLabelPoint({100, 100}, {300, 120}, 100, 10, z, canvas), QPointF(200, 105));
-    EXPECT_EQ(rulerLabelPoint({100, 100}, {120, 300}, 10, 100, z, canvas), QPointF(115, 200));
-    EXPECT_EQ(rulerLabelPoint({100, 100}, {200, 200}, 50, 50, z, canvas), QPointF(152.5, 147.5));
+    EXPECT_EQ(rulerLabelPoint({100, 100}, {300, 120}, 100, 10, canvas), QPointF(200, 100));
+    EXPECT_EQ(rulerLabelPoint({100, 100}, {120, 300}, 10, 100, canvas), QPointF(120, 200));
+    EXPECT_EQ(rulerLabelPoint({100, 100}, {200, 200}, 50, 50, canvas), QPointF(155, 145));
     // Kept inside: left edge 5, right edge width - 50, top 10, bottom height - 10.
-    EXPECT_EQ(rulerLabelPoint({0, 300}, {0, 300}, 0, 0, 1.0, canvas).x(), 5);
-    EXPECT_EQ(rulerLabelPoint({900, 300}, {900, 300}, 5, 0, 1.0, canvas).x(), 800);
-    EXPECT_EQ(rulerLabelPoint({100, 0}, {300, 0}, 5, 0, 1.0, canvas).y(), 10);
-    EXPECT_EQ(rulerLabelPoint({100, 700}, {100, 700}, 0, 5, 1.0, canvas).y(), 575);
-    EXPECT_EQ(rulerLabelPoint({100, 100}, {300, 100}, 5, 0, 1.0, QSize(40, 300)).x(), 5);
+    EXPECT_EQ(rulerLabelPoint({0, 300}, {0, 300}, 0, 0, canvas).x(), 5);
+    EXPECT_EQ(rulerLabelPoint({900, 300}, {900, 300}, 5, 0, canvas).x(), 800);
+    EXPECT_EQ(rulerLabelPoint({100, 0}, {300, 0}, 5, 0, canvas).y(), 10);
+    EXPECT_EQ(rulerLabelPoint({100, 700}, {100, 700}, 0, 5, canvas).y(), 575);
+    EXPECT_EQ(rulerLabelPoint({100, 100}, {300, 100}, 5, 0, QSize(40, 300)).x(), 5);
 }
 
 TEST(AnnotationLabelsTest, ProtractorAngle) {
@@ -341,4 +340,21 @@ TEST_F(CanvasPaintTest, AnnotationColourShowsAtOnce) {
         EXPECT_EQ(doc().AnnotationColor, c.color) << c.item;
         EXPECT_EQ(window->lblAnnotationColor()->text(), c.label);
     }
+}
+
+TEST_F(CanvasPaintTest, AnnotationsKeepTheirSizeOnScreenAtEveryZoom) {
+    show(patterned(1000, 800));
+    doc().mypict.fill(Qt::white);
+    window->popMouseAction()->setCurrentIndex(CustomCanvas::DrawProtractor);
+    window->Canvas1()->Event_MouseDown(50, 40);  // vertex at picture (50, 40)
+    int dots[2] = {};
+    const double zooms[2] = {0.5, 4.0};
+    for (int i = 0; i < 2; ++i) {
+        window->Canvas1()->setZoomFactor(zooms[i]);
+        const QPoint at(int(50 * zooms[i]), int(40 * zooms[i]));
+        dots[i] = countNear(render(), QRect(at - QPoint(20, 20), QSize(41, 41)), qRgb(255, 0, 0));
+    }
+    EXPECT_GT(dots[0], 50);  // a dot about 10 view pixels across
+    EXPECT_LT(dots[0], 120);
+    EXPECT_NEAR(dots[1], dots[0], 10);
 }

@@ -18,16 +18,15 @@ inline QString rulerLengthText(int64_t startX, int64_t startY, int64_t endX, int
 
 // Beside the middle of the ruler (view points s and e): above a flat one, right of
 // a steep one, up and right of a diagonal one; kept inside the canvas.
-inline QPointF rulerLabelPoint(QPointF s, QPointF e, int64_t spanX, int64_t spanY, double zoom,
-                               QSize canvas) {
+inline QPointF rulerLabelPoint(QPointF s, QPointF e, int64_t spanX, int64_t spanY, QSize canvas) {
     const QPointF mid((s.x() + e.x()) * 0.5, (s.y() + e.y()) * 0.5);
     QPointF p;
     if (spanX > spanY) {
-        p = QPointF(mid.x(), mid.y() - 10 / zoom);
+        p = QPointF(mid.x(), mid.y() - 10);
     } else if (spanY > spanX) {
-        p = QPointF(mid.x() + 10 / zoom, mid.y());
+        p = QPointF(mid.x() + 10, mid.y());
     } else {
-        p = QPointF(mid.x() + 5 / zoom, mid.y() - 5 / zoom);
+        p = QPointF(mid.x() + 5, mid.y() - 5);
     }
     const auto clamp = [](double v, double lo, double hi) { return std::max(lo, std::min(v, hi)); };
     return QPointF(clamp(p.x(), 5, canvas.width() - 50), clamp(p.y(), 10, canvas.height() - 10));

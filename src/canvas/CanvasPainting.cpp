@@ -84,9 +84,10 @@ void CustomCanvas::drawSelection(QPainter& g) const {
     g.restore();
 }
 
-// Sizes of both annotations are constants divided by the zoom.
+// Both annotations keep their size on screen at every zoom (lines, dots, arrow
+// heads and labels in view pixels), so they stay readable from 20 % to 4000 %.
 void CustomCanvas::DrawArrow(QPainter& g, double x, double y, double angle) const {
-    const double length = 10 / mZoomFactor;
+    constexpr double length = 10;
     g.drawLine(QPointF(x, y), QPointF(x + std::cos(angle + kArrowStroke) * length,
                                       y + std::sin(angle + kArrowStroke) * length));
     g.drawLine(QPointF(x, y), QPointF(x + std::cos(angle - kArrowStroke) * length,
@@ -95,19 +96,17 @@ void CustomCanvas::DrawArrow(QPainter& g, double x, double y, double angle) cons
 
 void CustomCanvas::DrawClickMarker(QPainter& g, double x, double y) const {
     const QColor color = annotationColor(doc_.AnnotationColor);
-    const double z = mZoomFactor;
-    setPen(g, color, 1 / z);
+    setPen(g, color, 1);
     g.setBrush(color);
     g.save();
     g.setPen(Qt::NoPen);
-    g.drawEllipse(QRectF(x - 5 / z, y - 5 / z, 10 / z, 10 / z));
+    g.drawEllipse(QRectF(x - 5, y - 5, 10, 10));
     g.restore();
 }
 
 void CustomCanvas::drawRuler(QPainter& g, const ViewMapping& m) const {
-    const double z = mZoomFactor;
     const QColor color = annotationColor(doc_.AnnotationColor);
-    setPen(g, color, 2 / z);
+    setPen(g, color, 2);
     const QPointF s = m.toView(QPointF(double(doc_.startX), double(doc_.startY)));
     const QPointF e = m.toView(QPointF(double(doc_.endX), double(doc_.endY)));
     g.drawLine(s, e);
@@ -115,14 +114,13 @@ void CustomCanvas::drawRuler(QPainter& g, const ViewMapping& m) const {
     DrawArrow(g, s.x(), s.y(), theta);
     DrawArrow(g, e.x(), e.y(), theta + kPi);
 
-    setFontSize(g, 12 / z);
+    setFontSize(g, 12);
     const QPointF p = rulerLabelPoint(s, e, std::abs(doc_.endX - doc_.startX),
-                                      std::abs(doc_.endY - doc_.startY), z, size());
+                                      std::abs(doc_.endY - doc_.startY), size());
     g.drawText(p, rulerLengthText(doc_.startX, doc_.startY, doc_.endX, doc_.endY));
 }
 
 void CustomCanvas::drawProtractor(QPainter& g, const ViewMapping& m) const {
-    const double z = mZoomFactor;
     const QPointF v = m.toView(QPointF(vertexX, vertexY));
     const QPointF a1 = m.toView(QPointF(arm1X, arm1Y));
     const QPointF a2 = m.toView(QPointF(arm2X, arm2Y));
@@ -138,6 +136,6 @@ void CustomCanvas::drawProtractor(QPainter& g, const ViewMapping& m) const {
     const double angle =
         CalculateAngle(arm1X - vertexX, arm1Y - vertexY, arm2X - vertexX, arm2Y - vertexY);
     g.setPen(annotationColor(doc_.AnnotationColor));
-    setFontSize(g, 12 / z);
-    g.drawText(QPointF(v.x() + 10 / z, v.y() - 10 / z), angleText(angle));
+    setFontSize(g, 12);
+    g.drawText(QPointF(v.x() + 10, v.y() - 10), angleText(angle));
 }

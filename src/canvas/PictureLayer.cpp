@@ -28,6 +28,7 @@ QImage halvePicture(const QImage& image) {
     const int w = std::max(1, image.width() / 2);
     const int h = std::max(1, image.height() / 2);
     QImage half(w, h, image.format());
+    if (image.isNull() || half.isNull()) return QImage();  // out of memory: draw nothing
     const int lastX = image.width() - 1;
     const int lastY = image.height() - 1;
     for (int y = 0; y < h; ++y) {
@@ -109,6 +110,9 @@ const QImage& PictureLayer::scaledImage(const QImage& picture, double zoom, QSiz
     const QImage::Format format =
         from.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
     scaled_ = QImage(region.size(), format);
+    scaledRect_ = region;
+    scaledZoom_ = zoom;
+    if (scaled_.isNull() || from.isNull()) return scaled_;  // out of memory: draw nothing
     scaled_.fill(Qt::transparent);
     {
         QPainter painter(&scaled_);
@@ -119,8 +123,6 @@ const QImage& PictureLayer::scaledImage(const QImage& picture, double zoom, QSiz
                       double(zoomedSize.height()) / from.height());
         painter.drawImage(QPoint(0, 0), from);
     }
-    scaledRect_ = region;
-    scaledZoom_ = zoom;
     return scaled_;
 }
 
@@ -136,6 +138,7 @@ const QImage& PictureLayer::magnified(const QImage& picture, const ViewMapping& 
             QImage(QSize(visible.width() + kBlock, visible.height()).expandedTo(magnified_.size()),
                    full.format());
     }
+    if (magnified_.isNull() || full.isNull()) return magnified_;  // out of memory: draw nothing
     const double z = mapping.zoom;
     const int64_t lastX = full.width() - 1;
     const int64_t lastY = full.height() - 1;
