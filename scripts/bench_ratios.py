@@ -10,10 +10,14 @@ import sys
 
 def main(path):
     with open(path) as f:
-        runs = [b for b in json.load(f)["benchmarks"] if b.get("run_type", "iteration") == "iteration"]
+        benchmarks = json.load(f)["benchmarks"]
+    # With repetitions, the medians; otherwise the single runs.
+    medians = [b for b in benchmarks if b.get("aggregate_name") == "median"]
+    runs = medians or [b for b in benchmarks if b.get("run_type", "iteration") == "iteration"]
+    scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
     times = {}
     for b in runs:
-        times.setdefault(b["name"], b["real_time"] * {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b["time_unit"]])
+        times.setdefault(b.get("run_name", b["name"]), b["real_time"] * scale[b["time_unit"]])
     baselines = {n[len("BM_Baseline_"):]: t for n, t in times.items() if n.startswith("BM_Baseline_")}
     rows = []
     for name, t in times.items():
