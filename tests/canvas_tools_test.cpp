@@ -273,3 +273,21 @@ TEST_F(CanvasToolsTest, CrosshairsOnlyChangesNothing) {
     EXPECT_EQ(canvas().clickCount, 0);
     EXPECT_EQ(DefaultInstance<winLineChart>::existing(), nullptr);
 }
+
+TEST_F(CanvasToolsTest, PicFitsTheWidthAndCentres) {
+    struct Case {
+        QSize picture;
+        double zoom;  // 0: the fit is refused and the zoom stays 1
+        int64_t xScroll, yScroll;
+    };
+    for (const Case c : {Case{{850, 585}, 1.0, 0, 0}, Case{{401, 300}, 850.0 / 401, 224, 142},
+                         Case{{1001, 585}, 850.0 / 1001, -75, 0}, Case{{5000, 585}, 0, -2075, 0},
+                         Case{{20, 585}, 0, 415, 0}}) {
+        canvas().setZoomFactor(1.0);
+        canvas().Pic(filled(c.picture.width(), c.picture.height(), qRgb(0, 0, 0)));
+        EXPECT_DOUBLE_EQ(canvas().ZoomFactor(), c.zoom == 0 ? 1.0 : c.zoom) << c.picture.width();
+        EXPECT_EQ(canvas().mXScroll, c.xScroll) << c.picture.width();
+        EXPECT_EQ(canvas().mYScroll, c.yScroll) << c.picture.width();
+        EXPECT_EQ(canvas().picture().size(), c.picture);
+    }
+}
