@@ -15,6 +15,7 @@
 #include "app/DefaultInstance.h"
 #include "app/ExceptionGuard.h"
 #include "canvas/CustomCanvas.h"
+#include "dialogs/charts/winLineChart.h"
 #include "menus/MenuHandlerTable.h"
 #include "menus/winImageViewerMenuBar.h"
 
@@ -101,7 +102,8 @@ void winImageViewer::createControls() {
 
     sldZoom_ = new QSlider(Qt::Horizontal, c);
     sldZoom_->setObjectName(QStringLiteral("sldZoom"));
-    sldZoom_->setRange(2, 500);
+    // The canvas takes no zoom below 20 %, so the slider offers none.
+    sldZoom_->setRange(20, 500);
     sldZoom_->setValue(100);
     sldZoom_->setSingleStep(1);
     sldZoom_->setPageStep(20);
@@ -135,6 +137,23 @@ void winImageViewer::createControls() {
     };
     Canvas1_->onMouseEnter = [this] { Canvas1_MouseEnter(); };
     Canvas1_->onMouseExit = [this] { Canvas1_MouseExit(); };
+    Canvas1_->mouseMode = [this] { return mouseMode(); };
+    Canvas1_->scrollBars = [this] {
+        return CustomCanvas::ScrollBars{hScrollbar_->value(), vScrollbar_->value(),
+                                        hScrollbar_->maximum(), vScrollbar_->maximum()};
+    };
+    Canvas1_->setScrollBars = [this](int64_t x, int64_t y) {
+        hScrollbar_->setValue(int(x));
+        vScrollbar_->setValue(int(y));
+    };
+    Canvas1_->onPickRow = [this](int64_t row) {
+        GetScanLine(row);
+        winLineChart::ShowPick();
+    };
+    Canvas1_->onPickColumn = [this](int64_t column) {
+        GetScanColumn(column);
+        winLineChart::ShowPick();
+    };
 
     lblStatusLine_ = makeLabel(c, QStringLiteral("lblStatusLine"),
                                QStringLiteral("Pixel Position X = , Y = "), 0x000000, 12,
@@ -189,6 +208,9 @@ void winImageViewer::createControls() {
     setTabOrder(sldZoom_, hScrollbar_);
     setTabOrder(hScrollbar_, vScrollbar_);
 
+    // The overlay belongs to the mode: show the new mode's at once, not at the next repaint.
+    connect(popMouseAction_, &QComboBox::currentIndexChanged, Canvas1_,
+            [this] { Canvas1_->update(); });
     connect(sldZoom_, &QSlider::valueChanged, this,
             [this] { runGuarded([this] { sldZoom_ValueChanged(); }); });
     connect(btnSet1to1_, &QPushButton::clicked, this,
