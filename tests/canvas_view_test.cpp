@@ -11,6 +11,7 @@
 #include "canvas/AnnotationLabels.h"
 #include "canvas/CustomCanvas.h"
 #include "canvas/PictureLayer.h"
+#include "imaging/PictureDownscale.h"
 #include "canvas/ViewMapping.h"
 #include "support/MainWindowFixture.h"
 

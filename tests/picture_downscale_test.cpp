@@ -1,7 +1,7 @@
 // Scaling pictures down for pages and PDF files.
 #include <gtest/gtest.h>
 
-#include "document/PictureDownscale.h"
+#include "imaging/PictureDownscale.h"
 
 TEST(PictureDownscale, HalvingAveragesEachBlock) {
     // Odd sizes: the last row and column are dropped; wide enough for the vector path and its tail.

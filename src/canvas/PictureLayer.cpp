@@ -1,5 +1,7 @@
 #include "canvas/PictureLayer.h"
 
+#include "imaging/PictureDownscale.h"
+
 #include <QPainter>
 #include <cmath>
 #include <cstdint>
@@ -17,34 +19,7 @@ bool allOpaque(const QImage& image) {
     return true;
 }
 
-// Per-channel average of two 8-bit-per-channel pixels, rounded down.
-inline uint32_t average(uint32_t a, uint32_t b) {
-    return ((a & 0xFEFEFEFEu) >> 1) + ((b & 0xFEFEFEFEu) >> 1) + (a & b & 0x01010101u);
-}
-
 }  // namespace
-
-QImage halvePicture(const QImage& image) {
-    const int w = std::max(1, image.width() / 2);
-    const int h = std::max(1, image.height() / 2);
-    QImage half(w, h, image.format());
-    if (image.isNull() || half.isNull()) return QImage();  // out of memory: draw nothing
-    const int lastX = image.width() - 1;
-    const int lastY = image.height() - 1;
-    for (int y = 0; y < h; ++y) {
-        const auto* a =
-            reinterpret_cast<const uint32_t*>(image.constScanLine(std::min(2 * y, lastY)));
-        const auto* b =
-            reinterpret_cast<const uint32_t*>(image.constScanLine(std::min(2 * y + 1, lastY)));
-        auto* out = reinterpret_cast<uint32_t*>(half.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            const int x0 = std::min(2 * x, lastX);
-            const int x1 = std::min(2 * x + 1, lastX);
-            out[x] = average(average(a[x0], a[x1]), average(b[x0], b[x1]));
-        }
-    }
-    return half;
-}
 
 const QImage& PictureLayer::paintImage(const QImage& picture) {
     if (picture.cacheKey() == key_ && !levels_.empty()) return levels_[0];

@@ -49,6 +49,3 @@ private:
     std::vector<Run> runs_;
 };
 
-// Half the size of a 32-bit RGB32 or premultiplied picture, each pixel the average
-// of a 2x2 block (an odd last row or column is left out).
-QImage halvePicture(const QImage& image);

@@ -9,7 +9,7 @@
 
 #include "app/UiServices.h"
 #include "app/winImageViewer.h"
-#include "document/PictureDownscale.h"
+#include "imaging/PictureDownscale.h"
 
 QRectF fitAtTopLeft(QSizeF surface, QSize picture, bool enlarge) {
     if (picture.isEmpty() || surface.isEmpty()) return QRectF();

@@ -1,4 +1,4 @@
-#include "document/PictureDownscale.h"
+#include "imaging/PictureDownscale.h"
 
 #include <QtGlobal>
 #include <algorithm>
