@@ -6,7 +6,8 @@
 namespace {
 struct RectCase {
     const char* what;
-    double zoom, scrollX, scrollY;
+    double zoom;
+    int64_t scrollX, scrollY;
     QRectF selection;
     QSize picture;
     std::optional<QRect> expected;
@@ -42,7 +43,7 @@ TEST(SelectionMapping, SelectionToPictureRect) {
     };
     for (const RectCase& c : cases) {
         SCOPED_TRACE(c.what);
-        const ViewToPicture view{c.zoom, c.scrollX, c.scrollY};
+        const ViewMapping view{c.zoom, c.scrollX, c.scrollY};
         EXPECT_EQ(selectionPictureRect(c.selection, view, c.picture), c.expected);
     }
 }
@@ -50,7 +51,8 @@ TEST(SelectionMapping, SelectionToPictureRect) {
 TEST(SelectionMapping, PasteTargetFitsInsideTheBox) {
     struct Case {
         const char* what;
-        double zoom, scrollX;
+        double zoom;
+        int64_t scrollX;
         QRectF selection;
         QSize pasted;
         QRect expected;
@@ -82,7 +84,7 @@ TEST(SelectionMapping, PasteTargetFitsInsideTheBox) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(pasteTargetRect(c.selection, ViewToPicture{c.zoom, c.scrollX, 0}, c.pasted),
+        EXPECT_EQ(pasteTargetRect(c.selection, ViewMapping{c.zoom, c.scrollX, 0}, c.pasted),
                   c.expected);
     }
 }

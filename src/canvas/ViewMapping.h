@@ -35,11 +35,26 @@ struct ViewMapping {
         return QPoint(int(px), int(py));
     }
 
+    // A usable mapping: a positive, finite zoom.
+    bool valid() const { return zoom > 0.0 && std::isfinite(zoom); }
+    // Picture column/row under a view coordinate and a view length in picture
+    // pixels, truncated toward zero (negative results are kept; NaN gives 0).
+    int64_t column(double viewX) const { return truncated((viewX + double(scrollX)) / zoom); }
+    int64_t row(double viewY) const { return truncated((viewY + double(scrollY)) / zoom); }
+    int64_t length(double viewLength) const { return truncated(viewLength / zoom); }
+
     // Where the whole picture lands on the view: its corner at (-scrollX, -scrollY),
     // its size the zoomed size cut to whole view pixels.
     QRect pictureRect(QSize size) const {
         return QRect(int(-scrollX), int(-scrollY), int(size.width() * zoom),
                      int(size.height() * zoom));
+    }
+
+    // Truncation toward zero into a safe integer range (NaN gives 0).
+    static int64_t truncated(double v) {
+        static constexpr double kLimit = double(int64_t(1) << 40);  // far beyond any picture
+        if (std::isnan(v)) return 0;
+        return int64_t(std::clamp(v, -kLimit, kLimit));
     }
 
 private:

@@ -53,7 +53,7 @@ void pasteIntoSelection(winImageViewer& window) {
     if (pasted.isNull()) return;
 
     const QRect target =
-        pasteTargetRect(*doc.mSelectedRect, currentViewToPicture(window), pasted.size());
+        pasteTargetRect(*doc.mSelectedRect, currentViewMapping(window), pasted.size());
     ImageCommand paste;
     paste.apply = [&pasted, target](const QImage& current, winImageViewer&) -> QImage {
         if (target.isEmpty() || !target.intersects(current.rect())) return QImage();

@@ -4,18 +4,18 @@
 #include "app/winImageViewer.h"
 #include "canvas/CustomCanvas.h"
 
-ViewToPicture currentViewToPicture(const winImageViewer& window) {
-    ViewToPicture view;
+ViewMapping currentViewMapping(const winImageViewer& window) {
+    ViewMapping view;
     view.zoom = window.Canvas1()->ZoomFactor();
-    view.scrollX = double(window.doc().scrollOffsetX);
-    view.scrollY = double(window.doc().scrollOffsetY);
+    view.scrollX = window.doc().scrollOffsetX;
+    view.scrollY = window.doc().scrollOffsetY;
     return view;
 }
 
 std::optional<QRect> currentSelectionPictureRect(const winImageViewer& window) {
     const DocumentState& doc = window.doc();
     if (!doc.mSelectedRect || doc.mypict.isNull()) return std::nullopt;
-    return selectionPictureRect(*doc.mSelectedRect, currentViewToPicture(window),
+    return selectionPictureRect(*doc.mSelectedRect, currentViewMapping(window),
                                 doc.mypict.size());
 }
 

@@ -12,7 +12,7 @@ class winImageViewer;
 // How the main window currently maps view pixels to picture pixels: the
 // canvas's real zoom (which a drop may have set apart from the slider) and the
 // scroll offsets.
-ViewToPicture currentViewToPicture(const winImageViewer& window);
+ViewMapping currentViewMapping(const winImageViewer& window);
 
 // The selection's picture rectangle on the current picture, if it covers at
 // least one pixel.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "canvas/ViewMapping.h"
+
 #include <QRect>
 #include <QRectF>
 #include <QSize>
@@ -9,33 +11,13 @@
 #include <limits>
 #include <optional>
 
-// How the canvas shows the picture: picture pixel (px, py) lands on view pixel
-// (px * zoom - scrollX, py * zoom - scrollY). The Edit commands turn view
-// positions and lengths back into picture pixels with it.
-struct ViewToPicture {
-    double zoom = 1.0;  // the canvas's own zoom factor, view pixels per picture pixel
-    double scrollX = 0.0;
-    double scrollY = 0.0;
-
-    // Truncates toward zero; huge or NaN values end up in a safe integer range.
-    static int64_t trunc(double v) {
-        static constexpr double kLimit = double(int64_t(1) << 40);
-        if (!(v == v)) return 0;
-        return int64_t(std::clamp(v, -kLimit, kLimit));
-    }
-    bool valid() const { return zoom > 0.0 && std::isfinite(zoom); }
-    int64_t column(double viewX) const { return trunc((viewX + scrollX) / zoom); }
-    int64_t row(double viewY) const { return trunc((viewY + scrollY) / zoom); }
-    int64_t length(double viewLength) const { return trunc(viewLength / zoom); }
-};
-
 // The picture pixels a view selection covers, for Crop To Selection and Copy
 // Selection. The origin is raised to 0 without shortening the size (a drag past
 // the canvas's left or top edge still counts its full length); only the
 // picture's right and bottom edges shorten it. No rectangle when less than one
 // pixel in either direction is left (a click without a drag, a backwards
 // selection, one beyond the picture).
-inline std::optional<QRect> selectionPictureRect(const QRectF& selection, const ViewToPicture& view,
+inline std::optional<QRect> selectionPictureRect(const QRectF& selection, const ViewMapping& view,
                                                  QSize picture) {
     if (!view.valid() || picture.isEmpty()) return std::nullopt;
     const int64_t x = std::max<int64_t>(0, view.column(selection.left()));
@@ -50,7 +32,7 @@ inline std::optional<QRect> selectionPictureRect(const QRectF& selection, const 
 // selection's box in picture pixels (not clamped to the picture), with the pasted
 // picture fitted inside keeping its proportions and centred along the other
 // direction. Empty when nothing would be drawn.
-inline QRect pasteTargetRect(const QRectF& selection, const ViewToPicture& view, QSize pasted) {
+inline QRect pasteTargetRect(const QRectF& selection, const ViewMapping& view, QSize pasted) {
     if (!view.valid() || pasted.isEmpty()) return QRect();
     const int64_t bx = view.column(selection.left());
     const int64_t by = view.row(selection.top());
@@ -61,12 +43,12 @@ inline QRect pasteTargetRect(const QRectF& selection, const ViewToPicture& view,
     int64_t dx = 0, dy = 0, dw = 0, dh = 0;
     if (ratio > double(bw) / double(bh)) {
         dw = bw;
-        dh = ViewToPicture::trunc(bw / ratio);
-        dy = ViewToPicture::trunc((bh - dh) * 0.5);
+        dh = ViewMapping::truncated(bw / ratio);
+        dy = ViewMapping::truncated((bh - dh) * 0.5);
     } else {  // ties take the full box height
         dh = bh;
-        dw = ViewToPicture::trunc(ratio * bh);
-        dx = ViewToPicture::trunc((bw - dw) * 0.5);
+        dw = ViewMapping::truncated(ratio * bh);
+        dx = ViewMapping::truncated((bw - dw) * 0.5);
     }
     if (dw < 1 || dh < 1) return QRect();
     // Selections are canvas-sized, so the box fits an int unless the view state is absurd.
