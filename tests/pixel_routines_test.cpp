@@ -59,7 +59,11 @@ TEST(AutoWhiteBalance, GreyWorldGammaOffsetAndClamps) {
         {"white clamps high", {qRgb(255, 255, 255)}, 1.0, 60, {qRgb(255, 255, 255)}},
         {"white darkened", {qRgb(255, 255, 255)}, 1.0, -100, {qRgb(155, 155, 155)}},
         // A channel that is 0 everywhere keeps scale 1 instead of dividing by 0.
-        {"no blue", {qRgb(100, 50, 0), qRgb(50, 100, 0)}, 1.0, 0, {qRgb(66, 33, 0), qRgb(33, 66, 0)}},
+        {"no blue",
+         {qRgb(100, 50, 0), qRgb(50, 100, 0)},
+         1.0,
+         0,
+         {qRgb(66, 33, 0), qRgb(33, 66, 0)}},
         {"black with offset", {qRgb(0, 0, 0)}, 1.0, 20, {qRgb(20, 20, 20)}},
         {"black", {qRgb(0, 0, 0)}, 1.0, 0, {qRgb(0, 0, 0)}},
     };
@@ -128,7 +132,8 @@ TEST(PencilSketch, BlendWhiteLimitWeightsAndClamp) {
         {qRgb(100, 100, 100), qRgb(200, 100, 50), 6.0, qRgb(255, 255, 0)},
     };
     for (const Case& c : cases) {
-        const QImage out = imaging::pencil::blendWithColor(row({c.drawing}), row({c.colour}), c.weight);
+        const QImage out =
+            imaging::pencil::blendWithColor(row({c.drawing}), row({c.colour}), c.weight);
         EXPECT_EQ(out.pixel(0, 0), c.out) << std::hex << c.drawing << " over " << c.colour;
     }
 }
@@ -143,6 +148,31 @@ TEST(PencilSketch, FlatAreasWhiteEdgesDark) {
     EXPECT_LT(qRed(drawing.pixel(30, 20)), 128);  // the dark side of the edge
     const QRgb p = drawing.pixel(30, 20);
     EXPECT_TRUE(qRed(p) == qGreen(p) && qGreen(p) == qBlue(p));
+}
+
+TEST(PencilSketch, RowPipelineEqualsWholePlanes) {
+    // The drawing is made row by row with a ring of blurred rows; it must equal
+    // the dodge of whole planes, at both radii, for pictures lower than the blur
+    // and for one large enough to be made in bands of rows at once.
+    for (QSize size : {QSize(97, 61), QSize(805, 23), QSize(40, 3), QSize(1700, 1300)}) {
+        const QImage picture = randomPicture(size.width(), size.height(), 11);
+        const int w = size.width(), h = size.height();
+        std::vector<uint8_t> grey(size_t(w) * h), negative(grey.size()), blurred(grey.size());
+        imaging::pencil::greyPlane(picture, grey.data());
+        for (size_t i = 0; i < grey.size(); ++i) negative[i] = uint8_t(255 - grey[i]);
+        imaging::pencil::gaussianBlurPlane(negative.data(), blurred.data(), w, h,
+                                           imaging::pencil::blurRadiusFor(w));
+        const QImage drawing = imaging::pencil::sketch(picture);
+        int mismatches = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const int v = imaging::pencil::dodge(grey[y * w + x], blurred[y * w + x]);
+                mismatches += drawing.pixel(x, y) != qRgb(v, v, v);
+            }
+        EXPECT_EQ(mismatches, 0) << w << "x" << h;
+        EXPECT_EQ(imaging::pencil::applyColor(picture, 4.2),
+                  imaging::pencil::blendWithColor(drawing, picture, 4.2));
+    }
 }
 
 TEST(PencilSketch, GaussianBlurKeepsFlatPlanesAndMass) {
@@ -170,7 +200,8 @@ TEST(PrismScreen, WavesOnSinglePixels) {
         {30, 40, qRgb(200, 100, 50), qRgb(181, 41, 26)},
         {10, 10, qRgb(255, 255, 255), qRgb(157, 223, 214)},
         {15, 0, qRgb(200, 255, 10), qRgb(168, 0, 0)},
-        {0, 7, qRgb(255, 255, 255), qRgb(0, 0, 0) | (uint32_t(std::abs(int(std::cos(0.35) * 255)) % 255) << 8)},
+        {0, 7, qRgb(255, 255, 255),
+         qRgb(0, 0, 0) | (uint32_t(std::abs(int(std::cos(0.35) * 255)) % 255) << 8)},
         {33, 21, qRgb(0, 0, 0), qRgb(0, 0, 0)},
     };
     for (const Case& c : cases) {
@@ -181,17 +212,18 @@ TEST(PrismScreen, WavesOnSinglePixels) {
 }
 
 TEST(PrismScreen, MatchesTheDirectFormulaEverywhere) {
-    // The blue wave is advanced along each row; it must agree with the formula.
-    const QImage picture = randomPicture(517, 263, 7);
+    // The blue wave is advanced along each row; it must agree with the formula,
+    // also when bands of rows are made at once.
+    const QImage picture = randomPicture(1700, 1300, 7);
     const QImage out = imaging::prism::apply(picture);
     int mismatches = 0;
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x) {
             const QRgb p = picture.pixel(x, y);
             auto wave = [](double v) { return int(std::abs(int64_t(v) % 255)); };
-            const QRgb want = qRgb(wave(std::sin(x / 15.0) * qRed(p)),
-                                   wave(std::cos(y / 20.0) * qGreen(p)),
-                                   wave(std::sin(double(x * y) / 100.0) * qBlue(p)));
+            const QRgb want =
+                qRgb(wave(std::sin(x / 15.0) * qRed(p)), wave(std::cos(y / 20.0) * qGreen(p)),
+                     wave(std::sin(double(x * y) / 100.0) * qBlue(p)));
             mismatches += out.pixel(x, y) != want;
         }
     EXPECT_EQ(mismatches, 0);
@@ -259,7 +291,8 @@ TEST(Deskew, StraightensAPageKeepingItsSize) {
         int differing = 0;
         for (int y = 400; y < 577; ++y)
             for (int x = 550; x < 750; ++x)
-                differing += std::abs(qRed(straight.pixel(x, y)) - qRed(reference.pixel(x, y))) > 128;
+                differing +=
+                    std::abs(qRed(straight.pixel(x, y)) - qRed(reference.pixel(x, y))) > 128;
         EXPECT_LT(differing, 200 * 177 / 10) << angle;
     }
 }

@@ -55,20 +55,15 @@ ImageCommand prismScreenEffect() {
 }
 
 ImageCommand deskew() {
-    return {{}, [](const QImage& current, winImageViewer&) {
-                return imaging::deskew::apply(current);
-            }};
+    return {{},
+            [](const QImage& current, winImageViewer&) { return imaging::deskew::apply(current); }};
 }
 
 ImageCommand histogram(ParameterDialog dialog) {
     ImageCommand command;
-    command.askParameters = [dialog](winImageViewer& window) {
-        return dialog && dialog(window);
-    };
+    command.askParameters = [dialog](winImageViewer& window) { return dialog && dialog(window); };
     // An empty result keeps the picture (the frame ignores a null result).
-    command.apply = [](const QImage&, winImageViewer& window) {
-        return window.doc().HistoResult;
-    };
+    command.apply = [](const QImage&, winImageViewer& window) { return window.doc().HistoResult; };
     return command;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <Magick++.h>
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,7 @@
 #include "info/winEXIF.h"
 
 #include <Magick++.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -43,7 +44,9 @@ winEXIF::winEXIF() {
     list->setGeometry(kMargin, kMargin, 580, 380);
 }
 
-QTreeWidget* winEXIF::List() const { return findChild<QTreeWidget*>(QStringLiteral("List")); }
+QTreeWidget* winEXIF::List() const {
+    return findChild<QTreeWidget*>(QStringLiteral("List"));
+}
 
 void winEXIF::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
@@ -82,8 +85,7 @@ void winEXIF::Event_Opening() {
     }
     try {
         Magick::Image image = info::pingImage(bytes, kind);
-        ShowTags(image, QStringLiteral("Exif"), QStringLiteral("EXIF:"),
-                 info::exifTagCatalogue());
+        ShowTags(image, QStringLiteral("Exif"), QStringLiteral("EXIF:"), info::exifTagCatalogue());
     } catch (...) {
         ui().showMessage(QStringLiteral("Unable to read the EXIF information of \"%1\": %2")
                              .arg(name, describeException(std::current_exception())));

@@ -9,8 +9,8 @@
 namespace imaging::awb {
 
 struct Params {
-    double gamma = 1.0;             // curve exponent is 1 / gamma; 0.01..5.00
-    int64_t brightnessOffset = 0;   // added after the curve; -100..100
+    double gamma = 1.0;            // curve exponent is 1 / gamma; 0.01..5.00
+    int64_t brightnessOffset = 0;  // added after the curve; -100..100
 };
 
 // A new opaque picture; the source is not changed.

@@ -22,7 +22,8 @@ std::vector<uint16_t> gaussianWeights(int radius) {
         total += w[k + radius] = std::exp(-(k * k) / (2 * sigma * sigma));
     std::vector<uint16_t> weights(w.size());
     int sum = 0;
-    for (size_t i = 0; i < w.size(); ++i) sum += weights[i] = uint16_t(std::lround(w[i] / total * 256));
+    for (size_t i = 0; i < w.size(); ++i)
+        sum += weights[i] = uint16_t(std::lround(w[i] / total * 256));
     weights[radius] = uint16_t(weights[radius] + (256 - sum));  // exact total
     return weights;
 }
@@ -60,19 +61,131 @@ BlendTable blendTable(double weight) {
 
 }  // namespace
 
-void greyPlane(const QImage& argb, uint8_t* grey) {
-    const int w = argb.width(), h = argb.height();
-    // 0.299, 0.587, 0.114 in 16-bit fixed point.
-    for (int y = 0; y < h; ++y) {
-        const auto* in = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-        uint8_t* g = grey + size_t(y) * w;
-        for (int x = 0; x < w; ++x) {
-            const QRgb p = in[x];
-            g[x] = uint8_t((19595u * ((p >> 16) & 0xFF) + 38470u * ((p >> 8) & 0xFF) +
-                            7471u * (p & 0xFF) + 32768u) >>
-                           16);
-        }
+namespace {
+
+// 0.299, 0.587, 0.114 in 16-bit fixed point.
+void greyRow(const QRgb* in, uint8_t* grey, int width) {
+    for (int x = 0; x < width; ++x) {
+        const QRgb p = in[x];
+        grey[x] = uint8_t((19595u * ((p >> 16) & 0xFF) + 38470u * ((p >> 8) & 0xFF) +
+                           7471u * (p & 0xFF) + 32768u) >>
+                          16);
     }
+}
+
+// Gaussian blur of byte rows, the edge pixels repeated beyond the picture.
+class RowBlur {
+public:
+    RowBlur(int width, int radius)
+        : width_(width),
+          radius_(radius),
+          weights_(gaussianWeights(radius)),
+          padded_(size_t(width) + 2 * radius),
+          acc_(width) {}
+
+    int radius() const { return radius_; }
+    int taps() const { return int(weights_.size()); }
+
+    // One row blurred across; with `invert` the row is read as its negative.
+    // (Members are copied to locals before the loops: stores through byte
+    // pointers may alias them, which would stop the loops from vectorising.)
+    void across(const uint8_t* in, uint8_t* out, bool invert) {
+        const int width = width_, radius = radius_;
+        uint8_t* mid = padded_.data() + radius;
+        if (invert) {
+            for (int x = 0; x < width; ++x) mid[x] = uint8_t(255 - in[x]);
+        } else {
+            std::copy(in, in + width, mid);
+        }
+        std::fill(mid - radius, mid, mid[0]);
+        std::fill(mid + width, mid + width + radius, mid[width - 1]);
+        weigh([this](int k) { return padded_.data() + k; }, out);
+    }
+
+    // One row blurred down from the taps() rows around it, top to bottom.
+    void down(const uint8_t* const* rows, uint8_t* out) {
+        weigh([rows](int k) { return rows[k]; }, out);
+    }
+
+private:
+    // out[x] = sum over the taps k of weight k times source(k)[x], rounded. The
+    // kernel is symmetric, so the two sources of one weight are added first.
+    // The sums of one row stay in a small buffer that the cache keeps.
+    template <class Source>
+    void weigh(Source source, uint8_t* out) {
+        const int width = width_, radius = radius_;
+        uint16_t* acc = acc_.data();
+        const uint16_t centre = weights_[radius];
+        const uint8_t* mid = source(radius);
+        for (int x = 0; x < width; ++x) acc[x] = uint16_t(128 + centre * mid[x]);  // rounding
+        for (int k = 0; k < radius; ++k) {
+            const uint16_t wk = weights_[k];
+            const uint8_t* a = source(k);
+            const uint8_t* b = source(2 * radius - k);
+            for (int x = 0; x < width; ++x) acc[x] = uint16_t(acc[x] + wk * uint16_t(a[x] + b[x]));
+        }
+        for (int x = 0; x < width; ++x) out[x] = uint8_t(acc[x] >> 8);
+    }
+
+    int width_, radius_;
+    std::vector<uint16_t> weights_;
+    std::vector<uint8_t> padded_;
+    std::vector<uint16_t> acc_;
+};
+
+// The drawing, row after row from `firstRow` down: only the rows the blur
+// needs are kept (a ring of blurred negatives), never a whole plane.
+class SketchRows {
+public:
+    SketchRows(const QImage& argb, int firstRow)
+        : bits_(argb.constBits()),
+          stride_(argb.bytesPerLine()),
+          width_(argb.width()),
+          height_(argb.height()),
+          blur_(width_, blurRadiusFor(width_)),
+          ring_(size_t(blur_.taps()) * width_),
+          grey_(width_),
+          blurred_(width_),
+          rows_(blur_.taps()),
+          next_(std::max(0, firstRow - blur_.radius())) {}
+
+    // The drawing's values of row y; rows are asked for in order.
+    void row(int y, uint8_t* out) {
+        const int r = blur_.radius();
+        while (next_ <= std::min(height_ - 1, y + r)) {
+            greyRow(line(next_), grey_.data(), width_);
+            blur_.across(grey_.data(), slot(next_), true);
+            ++next_;
+        }
+        for (int k = 0; k < blur_.taps(); ++k)
+            rows_[k] = slot(std::clamp(y + k - r, 0, height_ - 1));
+        blur_.down(rows_.data(), blurred_.data());
+        greyRow(line(y), grey_.data(), width_);
+        const DodgeTable& table = dodgeTable();
+        const uint8_t* grey = grey_.data();
+        const uint8_t* blurred = blurred_.data();
+        for (int x = 0, width = width_; x < width; ++x) out[x] = table[grey[x] * 256 + blurred[x]];
+    }
+
+private:
+    const QRgb* line(int y) const { return routines::rowOf(bits_, stride_, y); }
+    uint8_t* slot(int y) { return ring_.data() + size_t(y % blur_.taps()) * width_; }
+
+    const uchar* bits_;
+    qsizetype stride_;
+    int width_, height_;
+    RowBlur blur_;
+    std::vector<uint8_t> ring_, grey_, blurred_;
+    std::vector<const uint8_t*> rows_;
+    int next_;
+};
+
+}  // namespace
+
+void greyPlane(const QImage& argb, uint8_t* grey) {
+    for (int y = 0; y < argb.height(); ++y)
+        greyRow(reinterpret_cast<const QRgb*>(argb.constScanLine(y)),
+                grey + size_t(y) * argb.width(), argb.width());
 }
 
 void gaussianBlurPlane(const uint8_t* in, uint8_t* out, int width, int height, int radius) {
@@ -80,95 +193,91 @@ void gaussianBlurPlane(const uint8_t* in, uint8_t* out, int width, int height, i
         std::copy(in, in + size_t(width) * height, out);
         return;
     }
-    const std::vector<uint16_t> weights = gaussianWeights(radius);
-    const int taps = int(weights.size());
+    RowBlur blur(width, radius);
     std::vector<uint8_t> across(size_t(width) * height);
-    std::vector<uint8_t> padded(size_t(width) + 2 * radius);
-    std::vector<uint16_t> acc(width);
-
-    // Across each row, the row's edge pixels repeated beyond it.
+    for (int y = 0; y < height; ++y)
+        blur.across(in + size_t(y) * width, across.data() + size_t(y) * width, false);
+    std::vector<const uint8_t*> rows(blur.taps());
     for (int y = 0; y < height; ++y) {
-        const uint8_t* row = in + size_t(y) * width;
-        std::fill(padded.begin(), padded.begin() + radius, row[0]);
-        std::copy(row, row + width, padded.begin() + radius);
-        std::fill(padded.begin() + radius + width, padded.end(), row[width - 1]);
-        std::fill(acc.begin(), acc.end(), uint16_t(128));  // rounding
-        for (int k = 0; k < taps; ++k) {
-            const uint16_t wk = weights[k];
-            const uint8_t* src = padded.data() + k;
-            for (int x = 0; x < width; ++x) acc[x] = uint16_t(acc[x] + wk * src[x]);
-        }
-        uint8_t* dst = across.data() + size_t(y) * width;
-        for (int x = 0; x < width; ++x) dst[x] = uint8_t(acc[x] >> 8);
-    }
-    // Down each column, the top and bottom rows repeated beyond the picture.
-    for (int y = 0; y < height; ++y) {
-        std::fill(acc.begin(), acc.end(), uint16_t(128));
-        for (int k = 0; k < taps; ++k) {
-            const int sy = std::clamp(y + k - radius, 0, height - 1);
-            const uint16_t wk = weights[k];
-            const uint8_t* src = across.data() + size_t(sy) * width;
-            for (int x = 0; x < width; ++x) acc[x] = uint16_t(acc[x] + wk * src[x]);
-        }
-        uint8_t* dst = out + size_t(y) * width;
-        for (int x = 0; x < width; ++x) dst[x] = uint8_t(acc[x] >> 8);
+        for (int k = 0; k < blur.taps(); ++k)
+            rows[k] = across.data() + size_t(std::clamp(y + k - radius, 0, height - 1)) * width;
+        blur.down(rows.data(), out + size_t(y) * width);
     }
 }
+
+namespace {
+
+// Each band of rows makes its own drawing rows, from its own first row.
+template <class WriteRow>
+QImage drawRows(const QImage& src, WriteRow writeRow) {
+    const int w = src.width(), h = src.height();
+    QImage out = routines::newPicture(w, h);
+    uchar* outBits = out.bits();
+    const qsizetype outStride = out.bytesPerLine();
+    routines::parallelRows(h, w, [&](int begin, int end) {
+        SketchRows rows(src, begin);
+        std::vector<uint8_t> values(w);
+        for (int y = begin; y < end; ++y) {
+            rows.row(y, values.data());
+            writeRow(y, values.data(), routines::rowOf(outBits, outStride, y), w);
+        }
+    });
+    return out;
+}
+
+}  // namespace
 
 QImage sketch(const QImage& source) {
     const QImage src = routines::asArgb32(source);
     if (src.isNull()) return {};
-    const int w = src.width(), h = src.height();
-    const size_t n = size_t(w) * h;
-    std::vector<uint8_t> grey(n), negative(n);
-    greyPlane(src, grey.data());
-    for (size_t i = 0; i < n; ++i) negative[i] = uint8_t(255 - grey[i]);
-    std::vector<uint8_t> blurred(n);
-    gaussianBlurPlane(negative.data(), blurred.data(), w, h, blurRadiusFor(w));
-
-    QImage out(w, h, QImage::Format_ARGB32);
-    if (out.isNull()) throw std::bad_alloc();
-    const DodgeTable& table = dodgeTable();
-    for (int y = 0; y < h; ++y) {
-        const uint8_t* g = grey.data() + size_t(y) * w;
-        const uint8_t* b = blurred.data() + size_t(y) * w;
-        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            const uint32_t v = table[g[x] * 256 + b[x]];
+    return drawRows(src, [](int, const uint8_t* values, QRgb* line, int width) {
+        for (int x = 0; x < width; ++x) {
+            const uint32_t v = values[x];
             line[x] = 0xFF000000u | (v << 16) | (v << 8) | v;
         }
-    }
-    return out;
+    });
 }
+
+namespace {
+
+// One blended pixel of drawing `s` over colour `c`.
+inline QRgb blendPixel(uint32_t sr, uint32_t sg, uint32_t sb, QRgb c, const BlendTable& table) {
+    if ((sr + sg + sb) / 3 > 245) return 0xFFFFFFFFu;
+    return 0xFF000000u | (uint32_t(table[sr * 256 + ((c >> 16) & 0xFF)]) << 16) |
+           (uint32_t(table[sg * 256 + ((c >> 8) & 0xFF)]) << 8) | table[sb * 256 + (c & 0xFF)];
+}
+
+}  // namespace
 
 QImage blendWithColor(const QImage& drawingIn, const QImage& colourIn, double weight) {
     const QImage drawing = routines::asArgb32(drawingIn);
     const QImage colour = routines::asArgb32(colourIn);
     if (drawing.isNull() || colour.size() != drawing.size()) return {};
-    const int w = drawing.width(), h = drawing.height();
     const BlendTable table = blendTable(weight);
-    QImage out(w, h, QImage::Format_ARGB32);
-    if (out.isNull()) throw std::bad_alloc();
-    for (int y = 0; y < h; ++y) {
-        const auto* s = reinterpret_cast<const QRgb*>(drawing.constScanLine(y));
-        const auto* c = reinterpret_cast<const QRgb*>(colour.constScanLine(y));
-        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            const uint32_t sr = (s[x] >> 16) & 0xFF, sg = (s[x] >> 8) & 0xFF, sb = s[x] & 0xFF;
-            if ((sr + sg + sb) / 3 > 245) {
-                line[x] = 0xFFFFFFFFu;
-                continue;
-            }
-            const uint32_t cr = (c[x] >> 16) & 0xFF, cg = (c[x] >> 8) & 0xFF, cb = c[x] & 0xFF;
-            line[x] = 0xFF000000u | (uint32_t(table[sr * 256 + cr]) << 16) |
-                      (uint32_t(table[sg * 256 + cg]) << 8) | table[sb * 256 + cb];
-        }
-    }
-    return out;
+    const uchar* colourBits = colour.constBits();
+    const qsizetype colourStride = colour.bytesPerLine();
+    return routines::mapRows(drawing, [&](int y, const QRgb* s, QRgb* line, int width) {
+        const QRgb* c = routines::rowOf(colourBits, colourStride, y);
+        for (int x = 0; x < width; ++x)
+            line[x] = blendPixel((s[x] >> 16) & 0xFF, (s[x] >> 8) & 0xFF, s[x] & 0xFF, c[x], table);
+    });
 }
 
 QImage applyColor(const QImage& source, double weight) {
-    return blendWithColor(sketch(source), source, weight);
+    // The same as blendWithColor(sketch(source), source, weight), row by row,
+    // without a full-size drawing in between.
+    const QImage src = routines::asArgb32(source);
+    if (src.isNull()) return {};
+    const BlendTable table = blendTable(weight);
+    const uchar* colourBits = src.constBits();
+    const qsizetype colourStride = src.bytesPerLine();
+    return drawRows(src, [&](int y, const uint8_t* values, QRgb* line, int width) {
+        const QRgb* c = routines::rowOf(colourBits, colourStride, y);
+        for (int x = 0; x < width; ++x) {
+            const uint32_t v = values[x];
+            line[x] = blendPixel(v, v, v, c[x], table);
+        }
+    });
 }
 
 }  // namespace imaging::pencil

@@ -8,7 +8,9 @@
 namespace imaging::pencil {
 
 // The blur radius used for a picture of this width.
-inline int blurRadiusFor(int width) { return width <= 800 ? 5 : 8; }
+inline int blurRadiusFor(int width) {
+    return width <= 800 ? 5 : 8;
+}
 
 // Colour dodge of a grey value by a blurred-negative value.
 inline int dodge(int grey, int blurredNegative) {

@@ -25,19 +25,13 @@ QImage apply(const QImage& source, int level) {
         // white must stay white, so the value is clamped.
         table[v] = uint8_t(routines::clampChannel((long long)(q * step)));
     }
-    const int w = src.width(), h = src.height();
-    QImage out(w, h, QImage::Format_ARGB32);
-    if (out.isNull()) throw std::bad_alloc();
-    for (int y = 0; y < h; ++y) {
-        const auto* in = reinterpret_cast<const QRgb*>(src.constScanLine(y));
-        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 0; x < w; ++x) {
+    return routines::mapRows(src, [&table](int, const QRgb* in, QRgb* line, int width) {
+        for (int x = 0; x < width; ++x) {
             const QRgb p = in[x];
             line[x] = 0xFF000000u | (uint32_t(table[(p >> 16) & 0xFF]) << 16) |
                       (uint32_t(table[(p >> 8) & 0xFF]) << 8) | table[p & 0xFF];
         }
-    }
-    return out;
+    });
 }
 
 }  // namespace imaging::posterize

@@ -12,49 +12,87 @@ namespace imaging::prism {
 
 namespace {
 
+// Truncate toward zero, reduce modulo 255 (sign of the dividend), drop the sign.
 inline uint32_t wave(double product) {
-    // Truncate toward zero, reduce modulo 255 (sign of the dividend), drop the sign.
     return uint32_t(std::abs(int64_t(product) % 255));
 }
 
-void onePass(const QImage& src, QImage& out, int n) {
-    const int w = src.width(), h = src.height();
-    std::vector<double> redWave(w);
-    for (int x = 0; x < w; ++x) redWave[x] = std::sin(x / 15.0);
-    std::vector<double> blueSin(w);
-    // sin(x * y / 100) along a row is a sine of x at a fixed frequency: advance
-    // it by the angle-addition rule and start afresh from the exact value every
-    // few pixels, so the rounding never drifts.
-    constexpr int kRestart = 64;
-    for (int y = 0; y < h; ++y) {
-        const double greenWave = std::cos(y / 20.0);
-        uint8_t greenTable[256];
-        for (int g = 0; g < 256; ++g) greenTable[g] = uint8_t(wave((greenWave * g) * n));
+// The same for a single pass, whose products lie within -255..255: the
+// remainder only turns 255 into 0, so no division is needed.
+inline uint32_t singleWave(double product) {
+    const int v = std::abs(int(product));
+    return uint32_t(v == 255 ? 0 : v);
+}
 
+// sin(x * y / 100) for x = 0 .. width-1 of row y. Along a row this is a sine
+// of x at one frequency d = y / 100: every block of kBlock pixels starts from
+// the exact value at its first pixel and adds the offsets within the block by
+// the angle-addition rule, so rounding never builds up along the row.
+class BlueWave {
+public:
+    static constexpr int kBlock = 256;
+    explicit BlueWave(int width) : values_(width), sinJ_(kBlock), cosJ_(kBlock) {}
+
+    const double* row(int y) {
         const double d = y / 100.0;
         const double sinD = std::sin(d), cosD = std::cos(d);
-        for (int x0 = 0; x0 < w; x0 += kRestart) {
+        double s = 0.0, c = 1.0;
+        for (int j = 0; j < kBlock; ++j) {
+            sinJ_[j] = s;
+            cosJ_[j] = c;
+            const double s2 = s * cosD + c * sinD;
+            c = c * cosD - s * sinD;
+            s = s2;
+        }
+        const int width = int(values_.size());
+        for (int x0 = 0; x0 < width; x0 += kBlock) {
             const double a = double(int64_t(x0) * y) / 100.0;
-            double s = std::sin(a), c = std::cos(a);
-            const int end = std::min(w, x0 + kRestart);
-            for (int x = x0; x < end; ++x) {
-                blueSin[x] = s;
-                const double s2 = s * cosD + c * sinD;
-                c = c * cosD - s * sinD;
-                s = s2;
+            const double s0 = std::sin(a), c0 = std::cos(a);
+            const int n = std::min(kBlock, width - x0);
+            double* out = values_.data() + x0;
+            for (int j = 0; j < n; ++j) out[j] = s0 * cosJ_[j] + c0 * sinJ_[j];
+            out[0] = s0;  // exact at the block's start (x = 0 or y = 0 gives 0)
+        }
+        return values_.data();
+    }
+
+private:
+    std::vector<double> values_, sinJ_, cosJ_;
+};
+
+// One pass from `src` into `out` (which may be the same pixels).
+void onePass(const uchar* srcBits, qsizetype srcStride, uchar* outBits, qsizetype outStride, int w,
+             int h, int n) {
+    std::vector<double> redWave(w);
+    for (int x = 0; x < w; ++x) redWave[x] = std::sin(x / 15.0);
+    routines::parallelRows(h, w, [&](int begin, int end) {
+        BlueWave blue(w);
+        for (int y = begin; y < end; ++y) {
+            const double greenWave = std::cos(y / 20.0);
+            uint8_t greenTable[256];
+            for (int g = 0; g < 256; ++g) greenTable[g] = uint8_t(wave((greenWave * g) * n));
+            const double* blueSin = blue.row(y);
+            const QRgb* in = routines::rowOf(srcBits, srcStride, y);
+            QRgb* line = routines::rowOf(outBits, outStride, y);
+            if (n == 1) {
+                for (int x = 0; x < w; ++x) {
+                    const QRgb p = in[x];
+                    const uint32_t r = singleWave(redWave[x] * double((p >> 16) & 0xFF));
+                    const uint32_t b = singleWave(blueSin[x] * double(p & 0xFF));
+                    line[x] =
+                        0xFF000000u | (r << 16) | (uint32_t(greenTable[(p >> 8) & 0xFF]) << 8) | b;
+                }
+            } else {
+                for (int x = 0; x < w; ++x) {
+                    const QRgb p = in[x];
+                    const uint32_t r = wave((redWave[x] * double((p >> 16) & 0xFF)) * n);
+                    const uint32_t b = wave((blueSin[x] * n) * double(p & 0xFF));
+                    line[x] =
+                        0xFF000000u | (r << 16) | (uint32_t(greenTable[(p >> 8) & 0xFF]) << 8) | b;
+                }
             }
         }
-
-        const auto* in = reinterpret_cast<const QRgb*>(src.constScanLine(y));
-        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            const QRgb p = in[x];
-            const uint32_t r = wave((redWave[x] * double((p >> 16) & 0xFF)) * n);
-            const uint32_t g = greenTable[(p >> 8) & 0xFF];
-            const uint32_t b = wave((blueSin[x] * n) * double(p & 0xFF));
-            line[x] = 0xFF000000u | (r << 16) | (g << 8) | b;
-        }
-    }
+    });
 }
 
 }  // namespace
@@ -62,20 +100,23 @@ void onePass(const QImage& src, QImage& out, int n) {
 QImage apply(const QImage& source, int passes) {
     const QImage src = routines::asArgb32(source);
     if (src.isNull()) return {};
-    QImage out(src.width(), src.height(), QImage::Format_ARGB32);
-    if (out.isNull()) throw std::bad_alloc();
     if (passes < 1) {
-        out = src.copy();
+        QImage out = src.copy();
         for (int y = 0; y < out.height(); ++y) {
             auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
             for (int x = 0; x < out.width(); ++x) line[x] |= 0xFF000000u;
         }
         return out;
     }
+    QImage out = routines::newPicture(src.width(), src.height());
+    uchar* outBits = out.bits();
+    const qsizetype outStride = out.bytesPerLine();
     // Each further pass reads and paints the previous result with one pass
     // fewer, pixel by pixel; painting in place equals painting a copy.
-    onePass(src, out, passes);
-    for (int n = passes - 1; n >= 1; --n) onePass(out, out, n);
+    onePass(src.constBits(), src.bytesPerLine(), outBits, outStride, src.width(), src.height(),
+            passes);
+    for (int n = passes - 1; n >= 1; --n)
+        onePass(outBits, outStride, outBits, outStride, src.width(), src.height(), n);
     return out;
 }
 
