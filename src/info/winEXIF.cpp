@@ -1,6 +1,7 @@
 #include "info/winEXIF.h"
 
 #include <Magick++.h>
+#include <algorithm>
 
 #include <QFile>
 #include <QFileInfo>
@@ -50,14 +51,15 @@ QTreeWidget* winEXIF::List() const {
 
 void winEXIF::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    // The list keeps a 10-pixel margin on every side; "Type" takes a fifth of it
-    // and "Tag" a third, "Value" the rest.
+    // The list keeps a 10-pixel margin on every side; "Type" takes a fifth of
+    // its width, "Tag" a little over a third, "Value" the rest.
     QTreeWidget* list = List();
     list->setGeometry(kMargin, kMargin, std::max(0, width() - 2 * kMargin),
                       std::max(0, height() - 2 * kMargin));
-    const int inner = list->viewport()->width();
+    // (The viewport is laid out later; the list's own width is known now.)
+    const int inner = std::max(0, list->width() - 2 * list->frameWidth());
     list->setColumnWidth(0, inner / 5);
-    list->setColumnWidth(1, inner / 3);
+    list->setColumnWidth(1, inner * 7 / 20);
 }
 
 void winEXIF::Event_Opening() {
