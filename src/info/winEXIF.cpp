@@ -1,12 +1,12 @@
 #include "info/winEXIF.h"
 
 #include <Magick++.h>
-#include <algorithm>
 
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "app/DefaultInstance.h"
 #include "app/ExceptionGuard.h"
@@ -78,14 +78,14 @@ void winEXIF::Event_Opening() {
         ui().showMessage(QStringLiteral("Unable to open the file \"%1\".").arg(name));
         return;
     }
-    const QByteArray bytes = file.readAll();
-    const QString kind = info::readableKind(bytes);
-    if (kind.isEmpty()) {
-        ui().showMessage(
-            QStringLiteral("No EXIF information can be read from the file \"%1\".").arg(name));
-        return;
-    }
     try {
+        const QByteArray bytes = file.readAll();
+        const QString kind = info::readableKind(bytes);
+        if (kind.isEmpty()) {
+            ui().showMessage(
+                QStringLiteral("No EXIF information can be read from the file \"%1\".").arg(name));
+            return;
+        }
         Magick::Image image = info::pingImage(bytes, kind);
         ShowTags(image, QStringLiteral("Exif"), QStringLiteral("EXIF:"), info::exifTagCatalogue());
     } catch (...) {
