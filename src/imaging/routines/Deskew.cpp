@@ -100,8 +100,8 @@ double detectSkewAngle(const QImage& source) {
     for (int angle = -35; angle <= 35; ++angle)
         if (angle != 0) consider(angle);
     const double whole = bestAngle;
-    consider(whole - 0.5);
-    consider(whole + 0.5);
+    if (whole > -35.0) consider(whole - 0.5);
+    if (whole < 35.0) consider(whole + 0.5);
     return bestAngle;
 }
 
