@@ -73,6 +73,31 @@ void greyRow(const QRgb* in, uint8_t* grey, int width) {
     }
 }
 
+// Processors with wider vector units get their own copy of the hot loop.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define VEXLO_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
+#else
+#define VEXLO_WIDE_VECTORS
+#endif
+
+// out[x] = sum over the taps k of weights[k] * sources[k][x], rounded. The
+// kernel is symmetric, so the two sources of one weight are added first. The
+// sums of one row stay in `acc`, a small buffer that the cache keeps.
+VEXLO_WIDE_VECTORS
+void weighRow(const uint8_t* const* sources, const uint16_t* weights, int radius, int width,
+              uint16_t* acc, uint8_t* out) {
+    const uint16_t centre = weights[radius];
+    const uint8_t* mid = sources[radius];
+    for (int x = 0; x < width; ++x) acc[x] = uint16_t(128 + centre * mid[x]);  // rounding
+    for (int k = 0; k < radius; ++k) {
+        const uint16_t wk = weights[k];
+        const uint8_t* a = sources[k];
+        const uint8_t* b = sources[2 * radius - k];
+        for (int x = 0; x < width; ++x) acc[x] = uint16_t(acc[x] + wk * uint16_t(a[x] + b[x]));
+    }
+    for (int x = 0; x < width; ++x) out[x] = uint8_t(acc[x] >> 8);
+}
+
 // Gaussian blur of byte rows, the edge pixels repeated beyond the picture.
 class RowBlur {
 public:
@@ -81,7 +106,10 @@ public:
           radius_(radius),
           weights_(gaussianWeights(radius)),
           padded_(size_t(width) + 2 * radius),
-          acc_(width) {}
+          acc_(width),
+          shifted_(weights_.size()) {
+        for (size_t k = 0; k < shifted_.size(); ++k) shifted_[k] = padded_.data() + k;
+    }
 
     int radius() const { return radius_; }
     int taps() const { return int(weights_.size()); }
@@ -99,38 +127,20 @@ public:
         }
         std::fill(mid - radius, mid, mid[0]);
         std::fill(mid + width, mid + width + radius, mid[width - 1]);
-        weigh([this](int k) { return padded_.data() + k; }, out);
+        weighRow(shifted_.data(), weights_.data(), radius, width, acc_.data(), out);
     }
 
     // One row blurred down from the taps() rows around it, top to bottom.
     void down(const uint8_t* const* rows, uint8_t* out) {
-        weigh([rows](int k) { return rows[k]; }, out);
+        weighRow(rows, weights_.data(), radius_, width_, acc_.data(), out);
     }
 
 private:
-    // out[x] = sum over the taps k of weight k times source(k)[x], rounded. The
-    // kernel is symmetric, so the two sources of one weight are added first.
-    // The sums of one row stay in a small buffer that the cache keeps.
-    template <class Source>
-    void weigh(Source source, uint8_t* out) {
-        const int width = width_, radius = radius_;
-        uint16_t* acc = acc_.data();
-        const uint16_t centre = weights_[radius];
-        const uint8_t* mid = source(radius);
-        for (int x = 0; x < width; ++x) acc[x] = uint16_t(128 + centre * mid[x]);  // rounding
-        for (int k = 0; k < radius; ++k) {
-            const uint16_t wk = weights_[k];
-            const uint8_t* a = source(k);
-            const uint8_t* b = source(2 * radius - k);
-            for (int x = 0; x < width; ++x) acc[x] = uint16_t(acc[x] + wk * uint16_t(a[x] + b[x]));
-        }
-        for (int x = 0; x < width; ++x) out[x] = uint8_t(acc[x] >> 8);
-    }
-
     int width_, radius_;
     std::vector<uint16_t> weights_;
     std::vector<uint8_t> padded_;
     std::vector<uint16_t> acc_;
+    std::vector<const uint8_t*> shifted_;  // padded_ seen from each tap
 };
 
 // The drawing, row after row from `firstRow` down: only the rows the blur

@@ -24,6 +24,27 @@ inline uint32_t singleWave(double product) {
     return uint32_t(v == 255 ? 0 : v);
 }
 
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define VEXLO_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
+#else
+#define VEXLO_WIDE_VECTORS
+#endif
+
+// Red and blue of one single-pass row, in plain loops that vectorise; the
+// green table lookup follows in a loop of its own.
+VEXLO_WIDE_VECTORS
+void singlePassRow(const double* redWave, const double* blueSin, const uint8_t* greenTable,
+                   const QRgb* in, QRgb* out, int width) {
+    for (int x = 0; x < width; ++x) {
+        const QRgb p = in[x];
+        const uint32_t r = singleWave(redWave[x] * double((p >> 16) & 0xFF));
+        const uint32_t b = singleWave(blueSin[x] * double(p & 0xFF));
+        out[x] = 0xFF000000u | (r << 16) | (p & 0xFF00u) | b;  // green still to come
+    }
+    for (int x = 0; x < width; ++x)
+        out[x] = (out[x] & 0xFFFF00FFu) | (uint32_t(greenTable[(out[x] >> 8) & 0xFF]) << 8);
+}
+
 // sin(x * y / 100) for x = 0 .. width-1 of row y. Along a row this is a sine
 // of x at one frequency d = y / 100: every block of kBlock pixels starts from
 // the exact value at its first pixel and adds the offsets within the block by
@@ -75,13 +96,7 @@ void onePass(const uchar* srcBits, qsizetype srcStride, uchar* outBits, qsizetyp
             const QRgb* in = routines::rowOf(srcBits, srcStride, y);
             QRgb* line = routines::rowOf(outBits, outStride, y);
             if (n == 1) {
-                for (int x = 0; x < w; ++x) {
-                    const QRgb p = in[x];
-                    const uint32_t r = singleWave(redWave[x] * double((p >> 16) & 0xFF));
-                    const uint32_t b = singleWave(blueSin[x] * double(p & 0xFF));
-                    line[x] =
-                        0xFF000000u | (r << 16) | (uint32_t(greenTable[(p >> 8) & 0xFF]) << 8) | b;
-                }
+                singlePassRow(redWave.data(), blueSin, greenTable, in, line, w);
             } else {
                 for (int x = 0; x < w; ++x) {
                     const QRgb p = in[x];
