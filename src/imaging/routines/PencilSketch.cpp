@@ -73,13 +73,6 @@ void greyRow(const QRgb* in, uint8_t* grey, int width) {
     }
 }
 
-// Processors with wider vector units get their own copy of the hot loop.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define VEXLO_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
-#else
-#define VEXLO_WIDE_VECTORS
-#endif
-
 // out[x] = sum over the taps k of weights[k] * sources[k][x], rounded. The
 // kernel is symmetric, so the two sources of one weight are added first. The
 // sums of one row stay in `acc`, a small buffer that the cache keeps.
@@ -278,14 +271,20 @@ QImage applyColor(const QImage& source, double weight) {
     // without a full-size drawing in between.
     const QImage src = routines::asArgb32(source);
     if (src.isNull()) return {};
-    const BlendTable table = blendTable(weight);
+    // The drawing is grey, so its mean is its value: values above 245 give
+    // white, which their rows of the table now say themselves.
+    BlendTable table = blendTable(weight);
+    std::fill(table.begin() + 246 * 256, table.end(), uint8_t(255));
     const uchar* colourBits = src.constBits();
     const qsizetype colourStride = src.bytesPerLine();
     return drawRows(src, [&](int y, const uint8_t* values, QRgb* line, int width) {
         const QRgb* c = routines::rowOf(colourBits, colourStride, y);
+        const uint8_t* t = table.data();
         for (int x = 0; x < width; ++x) {
-            const uint32_t v = values[x];
-            line[x] = blendPixel(v, v, v, c[x], table);
+            const uint8_t* row = t + values[x] * 256;
+            const QRgb p = c[x];
+            line[x] = 0xFF000000u | (uint32_t(row[(p >> 16) & 0xFF]) << 16) |
+                      (uint32_t(row[(p >> 8) & 0xFF]) << 8) | row[p & 0xFF];
         }
     });
 }

@@ -7,6 +7,14 @@
 #include <memory>
 #include <new>
 
+// A hot loop marked so gets a copy for processors with wider vector units,
+// chosen when the program starts.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define VEXLO_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
+#else
+#define VEXLO_WIDE_VECTORS
+#endif
+
 // Small helpers shared by our pixel routines.
 namespace imaging::routines {
 

@@ -24,12 +24,6 @@ inline uint32_t singleWave(double product) {
     return uint32_t(v == 255 ? 0 : v);
 }
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define VEXLO_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
-#else
-#define VEXLO_WIDE_VECTORS
-#endif
-
 // Red and blue of one single-pass row, in plain loops that vectorise; the
 // green table lookup follows in a loop of its own.
 VEXLO_WIDE_VECTORS
