@@ -19,6 +19,7 @@
 #include "imaging/routines/AutoWhiteBalance.h"
 #include "imaging/routines/Deskew.h"
 #include "imaging/routines/PencilSketch.h"
+#include "imaging/routines/PixelAccess.h"
 #include "imaging/routines/Posterize.h"
 #include "imaging/routines/PrismScreen.h"
 #include "imaging/routines/UniqueColors.h"
@@ -100,6 +101,18 @@ void timedAgainst(benchmark::State& state, double baselineSeconds, Work work) {
 }
 
 }  // namespace
+
+// The floor under every routine that returns a new picture: making one and
+// writing each of its pixels once (the fresh memory's first touch included).
+static void BM_Baseline_NewPictureFill(benchmark::State& state) {
+    const QImage& picture = benchPicture();
+    timedAgainst(state, memoryCopySeconds(), [&] {
+        QImage out = imaging::routines::newPicture(picture.width(), picture.height());
+        std::memset(out.bits(), 0xFF, size_t(out.sizeInBytes()));
+        benchmark::DoNotOptimize(out.bits());
+    });
+}
+BENCHMARK(BM_Baseline_NewPictureFill)->Unit(benchmark::kMillisecond);
 
 static void BM_AutoWhiteBalance(benchmark::State& state) {
     const QImage& picture = benchPicture();
