@@ -1,0 +1,33 @@
+#pragma once
+
+#include <functional>
+
+#include "commands/CommandFrame.h"
+
+class winImageViewer;
+
+// The commands built on our own pixel routines, as frames for runImageCommand.
+// A command whose parameter dialog is not given (an empty `dialog`) runs with
+// the parameters stored in the document. A dialog returns true for OK.
+namespace commands {
+
+using ParameterDialog = std::function<bool(winImageViewer&)>;
+
+ImageCommand autoWhiteBalance(ParameterDialog dialog = {});
+ImageCommand posterize(ParameterDialog dialog = {});
+ImageCommand pencilSketchGray();
+ImageCommand pencilSketchColor(ParameterDialog dialog = {});
+ImageCommand prismScreenEffect();
+ImageCommand deskew();
+
+// The levels dialog leaves its full-size result in HistoResult; OK makes it the
+// picture. Without a dialog the command ends as after Cancel.
+ImageCommand histogram(ParameterDialog dialog);
+
+// The matrix filter dialog leaves its result in mypict at OK; it becomes the
+// picture through the frame (so the undo copy is the picture before the
+// dialog). Without a picture the dialog is not opened; without a dialog the
+// command ends as after Cancel.
+ImageCommand matrixFilter(ParameterDialog dialog);
+
+}  // namespace commands

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QImage>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <new>
+
+// A hot loop marked so gets a copy for processors with wider vector units,
+// chosen when the program starts.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define VEXLO_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
+#else
+#define VEXLO_WIDE_VECTORS
+#endif
+
+// Small helpers shared by our pixel routines.
+namespace imaging::routines {
+
+// The picture as Format_ARGB32 (a shallow copy when it already is).
+inline QImage asArgb32(const QImage& picture) {
+    return picture.format() == QImage::Format_ARGB32
+               ? picture
+               : picture.convertToFormat(QImage::Format_ARGB32);
+}
+
+inline int clampChannel(long long v) {
+    return v < 0 ? 0 : (v > 255 ? 255 : int(v));
+}
+
+// Asks the kernel to back a large, not yet touched block with huge pages, so
+// that writing a 24-megapixel picture costs a few dozen page faults instead of
+// tens of thousands. Harmless where huge pages are not available.
+void adviseHugePages(void* data, size_t bytes);
+
+// A new, uninitialised Format_ARGB32 picture for a routine's result.
+// Throws std::bad_alloc when it cannot be made.
+QImage newPicture(int width, int height);
+
+// An uninitialised byte plane of `size` bytes for a routine's intermediate work.
+std::unique_ptr<uint8_t[]> newPlane(size_t size);
+
+// Runs work(begin, end) on bands of rows that together cover 0..height-1, on
+// a few threads at once for large pictures; returns when all bands are done.
+// The first exception of any band is thrown again here. Bands must write
+// disjoint rows; pixel rows are reached through bits()/constBits() taken
+// before the call, never through QImage's own accessors.
+void parallelRows(int height, int width, const std::function<void(int begin, int end)>& work);
+
+// Row y of a picture's pixels.
+inline const QRgb* rowOf(const uchar* bits, qsizetype bytesPerLine, int y) {
+    return reinterpret_cast<const QRgb*>(bits + bytesPerLine * y);
+}
+inline QRgb* rowOf(uchar* bits, qsizetype bytesPerLine, int y) {
+    return reinterpret_cast<QRgb*>(bits + bytesPerLine * y);
+}
+
+// A new picture of the source's size whose rows rowWork(y, in, out, width)
+// fills from the source's rows, bands of rows in parallel. `rowWork` must only
+// read shared state.
+template <class RowWork>
+QImage mapRows(const QImage& argb, RowWork rowWork) {
+    const int w = argb.width(), h = argb.height();
+    QImage out = newPicture(w, h);
+    const uchar* inBits = argb.constBits();
+    uchar* outBits = out.bits();
+    const qsizetype inStride = argb.bytesPerLine(), outStride = out.bytesPerLine();
+    parallelRows(h, w, [&](int begin, int end) {
+        for (int y = begin; y < end; ++y)
+            rowWork(y, rowOf(inBits, inStride, y), rowOf(outBits, outStride, y), w);
+    });
+    return out;
+}
+
+}  // namespace imaging::routines

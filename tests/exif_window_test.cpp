@@ -1,0 +1,175 @@
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QtEndian>
+
+#include "info/ExifTags.h"
+#include "info/winEXIF.h"
+#include "support/MainWindowFixture.h"
+
+namespace {
+
+// An EXIF APP1 payload ("Exif\0\0" + little-endian TIFF) holding ASCII tags.
+QByteArray exifPayload(const QList<QPair<quint16, QByteArray>>& asciiTags) {
+    QByteArray tiff("II*\0\x08\0\0\0", 8);
+    const int count = int(asciiTags.size());
+    const int dataStart = 8 + 2 + count * 12 + 4;
+    QByteArray entries, data;
+    auto put16 = [](QByteArray& a, quint16 v) { a.append(char(v & 0xFF)).append(char(v >> 8)); };
+    auto put32 = [&](QByteArray& a, quint32 v) {
+        put16(a, quint16(v & 0xFFFF));
+        put16(a, quint16(v >> 16));
+    };
+    put16(entries, quint16(count));
+    for (const auto& [tag, text] : asciiTags) {
+        QByteArray value = text + '\0';
+        put16(entries, tag);
+        put16(entries, 2);  // ASCII
+        put32(entries, quint32(value.size()));
+        if (value.size() <= 4) {
+            entries.append(value.leftJustified(4, '\0'));
+        } else {
+            put32(entries, quint32(dataStart + data.size()));
+            data.append(value);
+            if (data.size() % 2) data.append('\0');
+        }
+    }
+    put32(entries, 0);  // no further IFD
+    return QByteArray("Exif\0\0", 6) + tiff + entries + data;
+}
+
+// A small JPEG with the given EXIF tags, built by hand after the SOI marker.
+QByteArray jpegWithExif(const QList<QPair<quint16, QByteArray>>& tags) {
+    QImage picture(16, 12, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "JPEG");
+    const QByteArray payload = exifPayload(tags);
+    QByteArray app1("\xFF\xE1", 2);
+    const int length = int(payload.size()) + 2;
+    app1.append(char(length >> 8)).append(char(length & 0xFF)).append(payload);
+    return jpeg.left(2) + app1 + jpeg.mid(2);
+}
+
+}  // namespace
+
+class ExifWindowTest : public MainWindowFixture {
+protected:
+    void TearDown() override {
+        DefaultInstance<winEXIF>::destroy();
+        MainWindowFixture::TearDown();
+    }
+    QString writeFile(const QString& name, const QByteArray& bytes) {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+    // Opens the window for `path` and returns it, or nullptr when none stays open.
+    winEXIF* open(const QString& path) {
+        doc().OriginalFile = path;
+        EXPECT_TRUE(window->chooseMenuItem("ImageInfoViewEXIF"));
+        return DefaultInstance<winEXIF>::existing();
+    }
+    static QList<QStringList> rows(winEXIF& exif) {
+        QList<QStringList> out;
+        QTreeWidget* list = exif.List();
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* item = list->topLevelItem(i);
+            out << QStringList{item->text(0), item->text(1), item->text(2)};
+        }
+        return out;
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(ExifWindowTest, ListsTheTagsTheFileCarriesInCatalogueOrder) {
+    // DateTime, Model, Make given out of order; the rows follow the catalogue.
+    const QString path = writeFile("photo.jpg", jpegWithExif({{0x010F, "Vexlo Cam"},
+                                                              {0x0110, "Model 7"},
+                                                              {0x0132, "2024:01:02 03:04:05"}}));
+    winEXIF* exif = open(path);
+    ASSERT_NE(exif, nullptr);
+    EXPECT_EQ(exif->windowTitle(), "Vexlo Image Viewer - EXIF Information - Image = photo.jpg");
+    EXPECT_EQ(exif->size(), QSize(600, 400));
+    QTreeWidget* list = exif->List();
+    EXPECT_EQ(list->headerItem()->text(0), "Type");
+    EXPECT_EQ(list->headerItem()->text(1), "Tag");
+    EXPECT_EQ(list->headerItem()->text(2), "Value");
+    EXPECT_EQ(rows(*exif), QList<QStringList>({{"Exif", "EXIF:Make", "Vexlo Cam"},
+                                               {"Exif", "EXIF:Model", "Model 7"},
+                                               {"Exif", "EXIF:DateTime", "2024:01:02 03:04:05"}}));
+    EXPECT_TRUE(ui->messages.isEmpty());
+
+    // Asked again while open: the same window, unchanged, although another file
+    // is the document now.
+    const QString other = writeFile("other.jpg", jpegWithExif({{0x010F, "Other"}}));
+    EXPECT_EQ(open(other), exif);
+    EXPECT_EQ(rows(*exif).size(), 3);
+
+    // Closed and asked again: a new window reads the new file.
+    exif->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    winEXIF* fresh = open(other);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(rows(*fresh), QList<QStringList>({{"Exif", "EXIF:Make", "Other"}}));
+}
+
+TEST_F(ExifWindowTest, FileWithoutExifShowsNoRows) {
+    QImage picture(5, 5, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    const QString png = dir.filePath("plain.png");
+    ASSERT_TRUE(picture.save(png));
+    winEXIF* exif = open(png);
+    ASSERT_NE(exif, nullptr);
+    EXPECT_EQ(exif->List()->topLevelItemCount(), 0);
+    EXPECT_TRUE(ui->messages.isEmpty());
+}
+
+TEST_F(ExifWindowTest, UnreadableFilesGiveAMessage) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;  // empty: the file is not written
+        const char* message;
+    } cases[] = {
+        {"missing.jpg", {}, "Unable to open the file \"missing.jpg\"."},
+        {"broken.jpg", QByteArray("\xFF\xD8\xFF\xE0garbage", 11),
+         "Unable to read the EXIF information of \"broken.jpg\""},
+        // PostScript would run a program in the interpreter GraphicsMagick calls.
+        {"page.jpg", "%!PS-Adobe-3.0\n(x) print\n",
+         "No EXIF information can be read from the file \"page.jpg\"."},
+    };
+    for (const Case& c : cases) {
+        ui->messages.clear();
+        const QString path = c.bytes.isEmpty() ? dir.filePath(c.name) : writeFile(c.name, c.bytes);
+        winEXIF* exif = open(path);
+        ASSERT_EQ(ui->messages.size(), 1) << c.name;
+        EXPECT_TRUE(ui->messages[0].startsWith(c.message)) << ui->messages[0].toStdString();
+        ASSERT_NE(exif, nullptr);
+        EXPECT_EQ(exif->List()->topLevelItemCount(), 0);
+        DefaultInstance<winEXIF>::destroy();
+    }
+}
+
+TEST_F(ExifWindowTest, NoDocumentFileOpensNoWindow) {
+    EXPECT_EQ(open(QString()), nullptr);
+    EXPECT_TRUE(ui->messages.isEmpty());
+}
+
+TEST(ExifCatalogue, HoldsTheTagNamesInRowOrder) {
+    const QStringList& names = info::exifTagCatalogue();
+    ASSERT_EQ(names.size(), 246);
+    EXPECT_EQ(names[35], "Make");
+    EXPECT_EQ(names[36], "Model");
+    EXPECT_EQ(names[59], "DateTime");
+    EXPECT_EQ(names[176], "CFAPattern");
+    EXPECT_EQ(names[232], "CFAPattern");
+    EXPECT_EQ(names.last(), "ImageUniqueID");
+}
