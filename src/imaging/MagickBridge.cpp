@@ -1,5 +1,7 @@
 #include "imaging/MagickBridge.h"
 
+#include "imaging/MagickSafety.h"
+
 #include <QByteArray>
 #include <mutex>
 #include <stdexcept>
@@ -8,10 +10,12 @@ namespace imaging {
 
 void ensureMagickInitialised() {
     static std::once_flag once;
-    std::call_once(once, [] { Magick::InitializeMagick(nullptr); });
+    std::call_once(once, [] {
+        Magick::InitializeMagick(nullptr);
+        installMagickSafeguards();
+    });
 }
 
-namespace {
 bool hasTransparency(const QImage& picture) {
     for (int y = 0; y < picture.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
@@ -20,7 +24,6 @@ bool hasTransparency(const QImage& picture) {
     }
     return false;
 }
-}  // namespace
 
 Magick::Image toMagick(const QImage& picture) {
     ensureMagickInitialised();
