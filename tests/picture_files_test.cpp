@@ -9,6 +9,7 @@
 
 #include "document/FileTypes1.h"
 #include "document/PictureFiles.h"
+#include "imaging/MagickBridge.h"
 #include "support/PictureFixtures.h"
 
 using fixtures::pattern;
@@ -266,4 +267,51 @@ TEST_F(PictureFiles, NothingGivenMeansFalseWithoutAMessage) {
     EXPECT_TRUE(readPictureFile(QString()).message.isEmpty());
     EXPECT_TRUE(writePictureFile(QImage(), path(QStringLiteral("x.png"))).message.isEmpty());
     EXPECT_TRUE(writePictureFile(pattern(2, 2), QString()).message.isEmpty());
+}
+
+TEST_F(PictureFiles, FormatsNamedByTheirExtensionOpenThroughTheirPrograms) {
+    // PostScript through ghostscript, text with a font the system has.
+    writeFile(path(QStringLiteral("page.ps")),
+              "%!PS-Adobe-3.0\n%%BoundingBox: 0 0 40 30\n0 0 1 setrgbcolor\n"
+              "0 0 moveto 40 0 lineto 40 30 lineto 0 30 lineto fill\nshowpage\n");
+    const PictureFileOutcome ps = readPictureFile(path(QStringLiteral("page.ps")));
+    ASSERT_TRUE(ps.ok) << ps.message.toStdString();
+    EXPECT_EQ(qBlue(ps.picture.pixel(ps.picture.width() / 2, ps.picture.height() / 2)), 255);
+
+    writeFile(path(QStringLiteral("note.txt")), "Hello");
+    const PictureFileOutcome txt = readPictureFile(path(QStringLiteral("note.txt")));
+    EXPECT_TRUE(txt.ok) << txt.message.toStdString();
+
+    // A camera RAW name goes to dcraw, which says when the content is no RAW file.
+    writeFile(path(QStringLiteral("camera.nef")), QByteArray(5000, '\x42'));
+    const PictureFileOutcome raw = readPictureFile(path(QStringLiteral("camera.nef")));
+    EXPECT_FALSE(raw.ok);
+    EXPECT_TRUE(raw.message.startsWith(QLatin1String("Failed to load image: dcraw")))
+        << raw.message.toStdString();
+}
+
+TEST_F(PictureFiles, CmykAndGreyFilesOpenInTheirColours) {
+    QImage red(16, 16, QImage::Format_ARGB32);
+    red.fill(qRgb(220, 30, 40));
+    const QString cmykPath = path(QStringLiteral("cmyk.tif"));
+    {
+        Magick::Image image = imaging::toMagick(red);
+        image.colorSpace(Magick::CMYKColorspace);
+        image.magick("TIFF");
+        Magick::Blob blob;
+        image.write(&blob);
+        writeFile(cmykPath, QByteArray(static_cast<const char*>(blob.data()), int(blob.length())));
+    }
+    const PictureFileOutcome cmyk = readPictureFile(cmykPath);
+    ASSERT_TRUE(cmyk.ok) << cmyk.message.toStdString();
+    // Still red (GraphicsMagick's own CMYK arithmetic is not exact both ways),
+    // not the cyan that CMYK samples read as RGB would give.
+    const QRgb c = cmyk.picture.pixel(3, 3);
+    EXPECT_TRUE(qRed(c) > 170 && qGreen(c) < 60 && qBlue(c) < 60) << std::hex << c;
+
+    QImage grey(16, 16, QImage::Format_Grayscale8);
+    grey.fill(100);
+    const PictureFileOutcome back = readPictureFile(saved(grey, QStringLiteral("grey.png")));
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(back.picture.pixel(3, 3), qRgb(100, 100, 100));
 }
