@@ -81,9 +81,10 @@ void magickEncode(const char* format) {
 }
 
 // Runs `ours` as the timed body and reports its ratio to `baseline`.
+// Best times are compared, since other work on the machine only ever adds time.
 void compare(benchmark::State& state, const std::function<void()>& ours,
-             const std::function<void()>& baseline) {
-    const double base = bestOf(2, baseline);
+             const std::function<void()>& baseline, int baselineRuns = 3) {
+    const double base = bestOf(baselineRuns, baseline);
     double best = std::numeric_limits<double>::max();
     for (auto _ : state) {
         const double t = secondsOf(ours);
@@ -111,7 +112,7 @@ static void BM_OpenJpeg(benchmark::State& state) {
         },
         magickDecodeJpeg);
 }
-BENCHMARK(BM_OpenJpeg)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_OpenJpeg)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 static void BM_Baseline_MagickEncodePng(benchmark::State& state) {
     for (auto _ : state) magickEncode("PNG");
@@ -121,9 +122,9 @@ BENCHMARK(BM_Baseline_MagickEncodePng)->Unit(benchmark::kMillisecond);
 static void BM_SavePng(benchmark::State& state) {
     compare(
         state, [] { writePictureFile(benchPicture(), workPath("out.png")); },
-        [] { magickEncode("PNG"); });
+        [] { magickEncode("PNG"); }, 2);
 }
-BENCHMARK(BM_SavePng)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_SavePng)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 
 static void BM_Baseline_MagickEncodeTiff(benchmark::State& state) {
     for (auto _ : state) magickEncode("TIFF");
@@ -135,7 +136,7 @@ static void BM_SaveTiff(benchmark::State& state) {
         state, [] { writePictureFile(benchPicture(), workPath("out.tif")); },
         [] { magickEncode("TIFF"); });
 }
-BENCHMARK(BM_SaveTiff)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_SaveTiff)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 // The bridge both ways, each as a share of one JPEG decode ("xGM" < 0.15 wanted).
 static void BM_BridgeFromMagick(benchmark::State& state) {

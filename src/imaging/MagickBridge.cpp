@@ -2,8 +2,13 @@
 
 #include "imaging/MagickSafety.h"
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 #include <QByteArray>
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <stdexcept>
@@ -26,13 +31,28 @@ void ensureMagickInitialised() {
 bool hasTransparency(const QImage& picture) {
     for (int y = 0; y < picture.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-        for (int x = 0; x < picture.width(); ++x)
-            if (qAlpha(line[x]) != 255) return true;
+        QRgb all = 0xFFFFFFFFu;  // a whole row at a time, so the loop vectorises
+        for (int x = 0; x < picture.width(); ++x) all &= line[x];
+        if (qAlpha(all) != 255) return true;
     }
     return false;
 }
 
 namespace {
+
+// Large fresh buffers cost a page fault per 4 KiB page on first touch; asking for
+// huge pages makes that one fault per 2 MiB. Only a hint: harmless if refused.
+void adviseHugePages(void* start, size_t bytes) {
+#ifdef __linux__
+    constexpr uintptr_t kHuge = uintptr_t(2) << 20;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(start) + kHuge - 1) & ~(kHuge - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(start) + bytes) & ~(kHuge - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)start;
+    (void)bytes;
+#endif
+}
 
 // Runs work(firstRow, endRow) over bands of rows on all cores. The work must only
 // touch memory of its own rows.
@@ -60,30 +80,44 @@ Magick::Image toMagick(const QImage& picture) {
     const QImage argb = picture.format() == QImage::Format_ARGB32
                             ? picture
                             : picture.convertToFormat(QImage::Format_ARGB32);
-    const bool alpha = argb.hasAlphaChannel() && hasTransparency(argb);
     const unsigned w = unsigned(argb.width()), h = unsigned(argb.height());
 
-    Magick::Image image(Magick::Geometry(w, h), Magick::Color(0, 0, 0, 0));
-    image.type(Magick::TrueColorType);
-    image.matte(alpha);
-    // One region for the whole picture: a pointer straight into GraphicsMagick's
-    // pixel cache, filled in parallel and handed back with one sync.
-    Magick::PixelPacket* pixels = image.setPixels(0, 0, w, h);
-    if (!pixels) throw std::bad_alloc();
+    // A bare image whose pixel cache is filled in place: one region for the whole
+    // picture is a pointer straight into the cache, written in parallel and
+    // handed back with one sync. (Magick++'s size-and-colour constructor would
+    // first paint every pixel through the "xc:" reader.)
+    MagickLib::Image* raw = AllocateImage(nullptr);
+    if (!raw) throw std::bad_alloc();
+    Magick::Image image(raw);  // owns it from here
+    raw->columns = w;
+    raw->rows = h;
+    PixelPacket* pixels = SetImagePixels(raw, 0, 0, w, h);
+    if (!pixels) {
+        const char* reason = raw->exception.reason;
+        throw std::runtime_error(reason ? reason : "No memory for the picture.");
+    }
+    adviseHugePages(pixels, size_t(w) * h * sizeof(PixelPacket));
+    // Opacity is written for every pixel (0 where opaque); whether the picture
+    // needs a matte channel at all is found on the same pass.
+    std::atomic<bool> transparent{false};
     forEachRowBand(int(h), [&](int first, int end) {
+        QRgb all = 0xFFFFFFFFu;
         for (int y = first; y < end; ++y) {
             const auto* in = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-            Magick::PixelPacket* out = pixels + size_t(y) * w;
+            PixelPacket* out = pixels + size_t(y) * w;
             for (unsigned x = 0; x < w; ++x) {
                 const QRgb c = in[x];
+                all &= c;
                 out[x].red = ScaleCharToQuantum(qRed(c));
                 out[x].green = ScaleCharToQuantum(qGreen(c));
                 out[x].blue = ScaleCharToQuantum(qBlue(c));
-                out[x].opacity = alpha ? ScaleCharToQuantum(255 - qAlpha(c)) : 0;
+                out[x].opacity = ScaleCharToQuantum(255 - qAlpha(c));
             }
         }
+        if (qAlpha(all) != 255) transparent = true;
     });
-    image.syncPixels();
+    raw->matte = transparent ? MagickTrue : MagickFalse;
+    if (!SyncImagePixels(raw)) throw std::runtime_error("The picture could not be stored.");
     return image;
 }
 
@@ -97,6 +131,7 @@ QImage fromMagick(const Magick::Image& source) {
         image.colorSpace(Magick::RGBColorspace);
     QImage picture(int(w), int(h), QImage::Format_ARGB32);
     if (picture.isNull()) throw std::bad_alloc();
+    adviseHugePages(picture.bits(), size_t(picture.sizeInBytes()));
     const bool alpha = image.matte();
     const Magick::PixelPacket* pixels = image.getConstPixels(0, 0, w, h);
     if (!pixels) throw std::runtime_error("The image's pixels cannot be read.");
