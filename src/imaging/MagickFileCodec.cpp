@@ -131,6 +131,19 @@ QString describe(const Magick::Exception& error) {
     return message.trimmed();
 }
 
+// A picture GraphicsMagick calls corrupt is missing data (a truncated JPEG comes
+// back grey at the bottom): showing it invites saving the damage over the file.
+// Only warnings known to leave every pixel intact are let through.
+bool isDamaged(const MagickLib::ExceptionInfo& exception) {
+    if (exception.severity != MagickLib::CorruptImageWarning) return false;
+    const QString reason = text(exception.reason);
+    for (const char* harmless :
+         {"extraneous bytes before marker", "Invalid SOS parameters for sequential JPEG"}) {
+        if (reason.contains(QLatin1String(harmless), Qt::CaseInsensitive)) return false;
+    }
+    return true;
+}
+
 struct ImageInfoDeleter {
     void operator()(MagickLib::ImageInfo* info) const { MagickLib::DestroyImageInfo(info); }
 };
@@ -170,10 +183,8 @@ QImage decodeChosen(const QByteArray& bytes, const QString& format) {
         return QImage();
     }
     Magick::Image image(decoded);  // owns it from here
-    if (exception.info.severity >= MagickLib::ErrorException ||
-        exception.info.severity == MagickLib::CorruptImageWarning) {
+    if (exception.info.severity >= MagickLib::ErrorException || isDamaged(exception.info))
         throw CodecError(describe(exception.info));
-    }
     if (!image.isValid()) return QImage();
     return fromMagick(image);
 }
