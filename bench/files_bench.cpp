@@ -2,9 +2,8 @@
 // the same bytes in the same process, and the QImage <-> Magick::Image bridge
 // against a decode. Each of ours also reports `xGM`: its best time over the best
 // time of its baseline, measured in the same benchmark.
-#include <benchmark/benchmark.h>
-
 #include <Magick++.h>
+#include <benchmark/benchmark.h>
 
 #include <QDir>
 #include <QFile>
@@ -38,7 +37,9 @@ const QTemporaryDir& workFolder() {
     return dir;
 }
 
-QString workPath(const char* name) { return workFolder().filePath(QString::fromLatin1(name)); }
+QString workPath(const char* name) {
+    return workFolder().filePath(QString::fromLatin1(name));
+}
 
 // The bench picture as a JPEG file, made once.
 const QString& jpegFile() {

@@ -20,8 +20,9 @@ using fixtures::writeFile;
 namespace {
 
 const char* const kPictureDependent[] = {
-    "FileSave",           "FileSaveAs",    "FileExporttoPDF",   "FileReload", "FilePrint",
-    "EditPasteSelection", "EditCopyImage", "EditCopySelection", "EditUndo",   "EditCropToSelection"};
+    "FileSave",  "FileSaveAs",         "FileExporttoPDF", "FileReload",
+    "FilePrint", "EditPasteSelection", "EditCopyImage",   "EditCopySelection",
+    "EditUndo",  "EditCropToSelection"};
 
 class FileCommands : public MainWindowFixture {
 protected:

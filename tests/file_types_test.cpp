@@ -15,7 +15,8 @@ TEST(FileTypes, ListsHaveTheirCountsOrderAndNoRepeats) {
     // Ascending character order, except .TIFF before .TIF; .PNG first when saving.
     auto ordered = [](QStringList list) {
         const int tiff = list.indexOf(QStringLiteral(".TIFF"));
-        if (tiff >= 0 && list.value(tiff + 1) == QLatin1String(".TIF")) list.swapItemsAt(tiff, tiff + 1);
+        if (tiff >= 0 && list.value(tiff + 1) == QLatin1String(".TIF"))
+            list.swapItemsAt(tiff, tiff + 1);
         for (int i = 1; i < list.size(); ++i)
             if (!(list[i - 1] < list[i])) return list[i - 1] + QStringLiteral(" > ") + list[i];
         return QString();

@@ -188,9 +188,11 @@ TEST_F(PictureFiles, DecompressionBombIsRefusedWithAClearMessage) {
 
 TEST_F(PictureFiles, ScriptsInFileNamesOrMisnamedContentNeverRun) {
     const QString marker = path(QStringLiteral("ran.png"));
-    const QByteArray msl = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<image>\n"
-                           "<read filename=\"" + path(QStringLiteral("real.png")).toUtf8() +
-                           "\"/>\n<write filename=\"" + marker.toUtf8() + "\"/>\n</image>\n";
+    const QByteArray msl =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<image>\n"
+        "<read filename=\"" +
+        path(QStringLiteral("real.png")).toUtf8() + "\"/>\n<write filename=\"" + marker.toUtf8() +
+        "\"/>\n</image>\n";
     saved(pattern(4, 4), QStringLiteral("real.png"));
     // GraphicsMagick's own file-name syntax would run this as a script.
     for (const char* name : {"msl:script.png", "script.msl", "script.png", "@script.txt"}) {
@@ -214,8 +216,10 @@ TEST_F(PictureFiles, VectorDrawingsCannotPullInOtherFiles) {
     QImage secret(8, 8, QImage::Format_ARGB32);
     secret.fill(qRgb(255, 0, 0));
     const QString secretPath = saved(secret, QStringLiteral("secret.png"));
-    const QByteArray mvg = "viewbox 0 0 8 8\nfill white\nrectangle 0,0 8,8\n"
-                           "image over 0,0 8,8 '" + secretPath.toUtf8() + "'\n";
+    const QByteArray mvg =
+        "viewbox 0 0 8 8\nfill white\nrectangle 0,0 8,8\n"
+        "image over 0,0 8,8 '" +
+        secretPath.toUtf8() + "'\n";
     writeFile(path(QStringLiteral("drawing.mvg")), mvg);
     const PictureFileOutcome out = readPictureFile(path(QStringLiteral("drawing.mvg")));
     if (out.ok) {

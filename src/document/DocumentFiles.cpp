@@ -25,4 +25,6 @@ WorkingIndicator::WorkingIndicator(winImageViewer& window) : window_(window) {
     window_.WorkingOn();
 }
 
-WorkingIndicator::~WorkingIndicator() { window_.WorkingOff(); }
+WorkingIndicator::~WorkingIndicator() {
+    window_.WorkingOff();
+}

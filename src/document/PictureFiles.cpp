@@ -17,9 +17,13 @@ namespace {
 // A larger file is refused before it is read into memory.
 constexpr qint64 kMaxFileBytes = qint64(2) * 1024 * 1024 * 1024 - 1;
 
-bool isAvifName(const QString& path) { return path.endsWith(QLatin1String(".avif"), Qt::CaseInsensitive); }
+bool isAvifName(const QString& path) {
+    return path.endsWith(QLatin1String(".avif"), Qt::CaseInsensitive);
+}
 
-QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
+QString shown(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
 
 // The file's bytes; throws CodecError with the reason it cannot be read.
 QByteArray readBytes(const QString& path) {
@@ -49,7 +53,9 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
     }
 }
 
-PictureFileOutcome failure(const QString& message) { return {false, message, QImage()}; }
+PictureFileOutcome failure(const QString& message) {
+    return {false, message, QImage()};
+}
 
 PictureFileOutcome readAvif(const QString& path) {
     try {

@@ -34,7 +34,9 @@ struct ImageDeleter {
 constexpr avifRGBFormat kArgb32Layout =
     QSysInfo::ByteOrder == QSysInfo::LittleEndian ? AVIF_RGB_FORMAT_BGRA : AVIF_RGB_FORMAT_ARGB;
 
-int threadCount() { return std::max(1, QThread::idealThreadCount()); }
+int threadCount() {
+    return std::max(1, QThread::idealThreadCount());
+}
 
 [[noreturn]] void fail(avifResult result, const avifDiagnostics& diag) {
     QString message = QString::fromLatin1(avifResultToString(result));
@@ -80,9 +82,8 @@ QByteArray encodeAvif(const QImage& input) {
     const QImage picture = input.format() == QImage::Format_ARGB32
                                ? input
                                : input.convertToFormat(QImage::Format_ARGB32);
-    std::unique_ptr<avifImage, ImageDeleter> image(
-        avifImageCreate(uint32_t(picture.width()), uint32_t(picture.height()), 8,
-                        AVIF_PIXEL_FORMAT_YUV444));
+    std::unique_ptr<avifImage, ImageDeleter> image(avifImageCreate(
+        uint32_t(picture.width()), uint32_t(picture.height()), 8, AVIF_PIXEL_FORMAT_YUV444));
     if (!image) throw std::bad_alloc();
     image->yuvRange = AVIF_RANGE_FULL;
 
@@ -94,7 +95,8 @@ QByteArray encodeAvif(const QImage& input) {
     rgb.pixels = const_cast<uint8_t*>(picture.constBits());  // only read
     rgb.rowBytes = uint32_t(picture.bytesPerLine());
     avifResult result = avifImageRGBToYUV(image.get(), &rgb);
-    if (result != AVIF_RESULT_OK) throw AvifCodecError(QString::fromLatin1(avifResultToString(result)));
+    if (result != AVIF_RESULT_OK)
+        throw AvifCodecError(QString::fromLatin1(avifResultToString(result)));
 
     std::unique_ptr<avifEncoder, EncoderDeleter> encoder(avifEncoderCreate());
     if (!encoder) throw std::bad_alloc();

@@ -16,8 +16,9 @@ constexpr int kDevelopTimeoutMs = 120'000;
 QByteArray developCameraRaw(const QByteArray& bytes) {
     const QString dcraw = QStandardPaths::findExecutable(QStringLiteral("dcraw"));
     if (dcraw.isEmpty())
-        throw CodecError(QStringLiteral("Camera RAW files need the program dcraw, which is not "
-                                        "installed."));
+        throw CodecError(
+            QStringLiteral("Camera RAW files need the program dcraw, which is not "
+                           "installed."));
 
     QTemporaryFile copy(QDir::tempPath() + QStringLiteral("/vexlo-raw-XXXXXX.raw"));
     if (!copy.open() || copy.write(bytes) != bytes.size() || !copy.flush())
@@ -28,8 +29,7 @@ QByteArray developCameraRaw(const QByteArray& bytes) {
     QProcess process;
     process.start(dcraw, {QStringLiteral("-c"), QStringLiteral("-w"), QStringLiteral("-6"),
                           QStringLiteral("-T"), copy.fileName()});
-    if (!process.waitForStarted())
-        throw CodecError(QStringLiteral("dcraw could not be started."));
+    if (!process.waitForStarted()) throw CodecError(QStringLiteral("dcraw could not be started."));
     if (!process.waitForFinished(kDevelopTimeoutMs)) {
         process.kill();
         process.waitForFinished();

@@ -22,12 +22,12 @@ using FormatSet = QSet<QString>;
 // reports). None of them is ever used to read a file.
 const FormatSet& neverRead() {
     static const FormatSet set = {
-        "HTTP",      "FTP",       "FILE",     "URL",       "CAPTION",  "LABEL",    "GRADIENT",
-        "PLASMA",    "FRACTAL",   "XC",       "NULL",      "IDENTITY", "IMAGE",    "TILE",
-        "PATTERN",   "LOGO",      "ROSE",     "GRANITE",   "NETSCAPE", "H",        "STEGANO",
-        "VID",       "MPR",       "MPRI",     "X",         "MPC",      "CACHE",    "LOCALE",
-        "CLIPBOARD", "8BIM",      "8BIMTEXT", "8BIMWTEXT", "APP1",     "APP1JPEG", "EXIF",
-        "ICC",       "ICM",       "IPTC",     "IPTCTEXT",  "IPTCWTEXT", "XMP"};
+        "HTTP",      "FTP",     "FILE",     "URL",       "CAPTION",   "LABEL",    "GRADIENT",
+        "PLASMA",    "FRACTAL", "XC",       "NULL",      "IDENTITY",  "IMAGE",    "TILE",
+        "PATTERN",   "LOGO",    "ROSE",     "GRANITE",   "NETSCAPE",  "H",        "STEGANO",
+        "VID",       "MPR",     "MPRI",     "X",         "MPC",       "CACHE",    "LOCALE",
+        "CLIPBOARD", "8BIM",    "8BIMTEXT", "8BIMWTEXT", "APP1",      "APP1JPEG", "EXIF",
+        "ICC",       "ICM",     "IPTC",     "IPTCTEXT",  "IPTCWTEXT", "XMP"};
     return set;
 }
 
@@ -46,16 +46,15 @@ const FormatSet& neverWritten() {
 
 // Scripts, vector drawings, text, fonts and delegate formats: only by extension.
 const FormatSet& byExtensionOnly() {
-    static const FormatSet set = {"PS",  "EPS",  "EPSF", "EPSI", "EPI", "EPT", "EPT2",
-                                  "EPT3", "PDF", "EPDF", "SVG",  "SVGZ", "MVG", "MSL",
-                                  "TXT", "TEXT", "WMF",  "TTF",  "PFA",  "PFB"};
+    static const FormatSet set = {"PS",   "EPS",  "EPSF", "EPSI", "EPI",  "EPT", "EPT2",
+                                  "EPT3", "PDF",  "EPDF", "SVG",  "SVGZ", "MVG", "MSL",
+                                  "TXT",  "TEXT", "WMF",  "TTF",  "PFA",  "PFB"};
     return set;
 }
 
 const FormatSet& cameraRawFormats() {
-    static const FormatSet set = {"3FR", "ARW", "CR2", "CRW", "DCR", "DNG", "ERF",
-                                  "K25", "KDC", "MEF", "MRW", "NEF", "ORF", "PEF",
-                                  "RAF", "SR2", "SRF", "X3F"};
+    static const FormatSet set = {"3FR", "ARW", "CR2", "CRW", "DCR", "DNG", "ERF", "K25", "KDC",
+                                  "MEF", "MRW", "NEF", "ORF", "PEF", "RAF", "SR2", "SRF", "X3F"};
     return set;
 }
 
@@ -68,8 +67,7 @@ const FormatSet& ghostscriptFormats() {
 // Names that stand for the same kind of content, so that "x.eps" may hold what
 // the content test calls PostScript.
 QString family(const QString& format) {
-    static const FormatSet postscript = {"PS",  "EPS", "EPSF", "EPSI",
-                                         "EPI", "EPT", "EPT2", "EPT3"};
+    static const FormatSet postscript = {"PS", "EPS", "EPSF", "EPSI", "EPI", "EPT", "EPT2", "EPT3"};
     if (postscript.contains(format)) return QStringLiteral("PS");
     if (format == QLatin1String("EPDF")) return QStringLiteral("PDF");
     if (format == QLatin1String("SVGZ")) return QStringLiteral("SVG");
@@ -84,8 +82,8 @@ const MagickLib::MagickInfo* formatInfo(const QString& name) {
     ensureMagickInitialised();
     MagickLib::ExceptionInfo exception;
     MagickLib::GetExceptionInfo(&exception);
-    const MagickLib::MagickInfo* info = MagickLib::GetMagickInfo(name.toLatin1().constData(),
-                                                                &exception);
+    const MagickLib::MagickInfo* info =
+        MagickLib::GetMagickInfo(name.toLatin1().constData(), &exception);
     MagickLib::DestroyExceptionInfo(&exception);
     return info;
 }
@@ -104,7 +102,9 @@ QString contentFormat(const QByteArray& bytes) {
     return QString::fromLatin1(format).toUpper();
 }
 
-QString text(const char* s) { return s ? QString::fromLocal8Bit(s).trimmed() : QString(); }
+QString text(const char* s) {
+    return s ? QString::fromLocal8Bit(s).trimmed() : QString();
+}
 
 // GraphicsMagick's reason, with a description that adds something.
 QString describe(const MagickLib::ExceptionInfo& exception) {
@@ -114,9 +114,9 @@ QString describe(const MagickLib::ExceptionInfo& exception) {
         message += QStringLiteral(" (") + detail + QStringLiteral(")");
     if (exception.severity == MagickLib::ResourceLimitError ||
         message.contains(QLatin1String("resource limit"))) {
-        message += QStringLiteral(
-                       ". The picture is larger than this program opens (%1 million pixels).")
-                       .arg(kMaxPicturePixels / 1'000'000);
+        message +=
+            QStringLiteral(". The picture is larger than this program opens (%1 million pixels).")
+                .arg(kMaxPicturePixels / 1'000'000);
     }
     return message.isEmpty() ? QStringLiteral("Unknown error.") : message;
 }
@@ -163,7 +163,8 @@ const char* textFont() {
 }
 
 QImage decodeChosen(const QByteArray& bytes, const QString& format) {
-    std::unique_ptr<MagickLib::ImageInfo, ImageInfoDeleter> info(MagickLib::CloneImageInfo(nullptr));
+    std::unique_ptr<MagickLib::ImageInfo, ImageInfoDeleter> info(
+        MagickLib::CloneImageInfo(nullptr));
     const QByteArray name = format.toLatin1();
     std::strncpy(info->magick, name.constData(), MaxTextExtent - 1);
     info->affirm = MagickTrue;
@@ -172,11 +173,10 @@ QImage decodeChosen(const QByteArray& bytes, const QString& format) {
     if (byExtensionOnly().contains(format)) info->font = MagickLib::AcquireString(textFont());
 
     ExceptionHolder exception;
-    const DelegateScope delegates(ghostscriptFormats().contains(format)
-                                      ? QStringList{QStringLiteral("gs")}
-                                      : QStringList{});
-    MagickLib::Image* decoded =
-        MagickLib::BlobToImage(info.get(), bytes.constData(), size_t(bytes.size()), &exception.info);
+    const DelegateScope delegates(
+        ghostscriptFormats().contains(format) ? QStringList{QStringLiteral("gs")} : QStringList{});
+    MagickLib::Image* decoded = MagickLib::BlobToImage(info.get(), bytes.constData(),
+                                                       size_t(bytes.size()), &exception.info);
     if (!decoded) {
         if (exception.info.severity != MagickLib::UndefinedException)
             throw CodecError(describe(exception.info));
@@ -216,10 +216,10 @@ DecoderChoice chooseDecoder(const QByteArray& bytes, const QString& extension) {
         if (neverRead().contains(detected)) {
             choice.refusal = QStringLiteral("%1 files are not opened.").arg(detected);
         } else if (byExtensionOnly().contains(detected) && family(detected) != family(ext)) {
-            choice.refusal =
-                QStringLiteral("The file holds %1 content but its name does not end in .%2, "
-                               "so it is not opened.")
-                    .arg(detected, detected.toLower());
+            choice.refusal = QStringLiteral(
+                                 "The file holds %1 content but its name does not end in .%2, "
+                                 "so it is not opened.")
+                                 .arg(detected, detected.toLower());
         } else {
             choice.format = detected;
         }
@@ -247,8 +247,9 @@ QImage decodeWithMagick(const QByteArray& bytes, const QString& extension) {
 QString encoderRefusal(const QString& extension) {
     const QString ext = extension.toUpper();
     if (ext.isEmpty())
-        return QStringLiteral("The file name has no extension to choose the picture format by "
-                              "(for example .png).");
+        return QStringLiteral(
+            "The file name has no extension to choose the picture format by "
+            "(for example .png).");
     const MagickLib::MagickInfo* info = formatInfo(ext);
     if (!info || !info->encoder || neverWritten().contains(ext) ||
         neverWritten().contains(QString::fromLatin1(info->name)))

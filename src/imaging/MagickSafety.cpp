@@ -34,13 +34,21 @@ bool isSystemData(const QString& path) {
 }
 
 MagickPassFail confirmAccess(const MagickLib::ConfirmAccessMode mode, const char* path,
-                                        MagickLib::ExceptionInfo*) {
+                             MagickLib::ExceptionInfo*) {
     AccessKind kind = AccessKind::Url;
     switch (mode) {
-        case MagickLib::FileExecuteConfirmAccessMode: kind = AccessKind::Execute; break;
-        case MagickLib::FileReadConfirmAccessMode: kind = AccessKind::Read; break;
-        case MagickLib::FileWriteConfirmAccessMode: kind = AccessKind::Write; break;
-        default: kind = AccessKind::Url; break;
+        case MagickLib::FileExecuteConfirmAccessMode:
+            kind = AccessKind::Execute;
+            break;
+        case MagickLib::FileReadConfirmAccessMode:
+            kind = AccessKind::Read;
+            break;
+        case MagickLib::FileWriteConfirmAccessMode:
+            kind = AccessKind::Write;
+            break;
+        default:
+            kind = AccessKind::Url;
+            break;
     }
     if (magickAccessAllowed(kind, path)) return MagickPass;
     qDebug() << "GraphicsMagick was refused" << MagickLib::ConfirmAccessModeToString(mode)
@@ -55,10 +63,14 @@ bool magickAccessAllowed(AccessKind kind, const char* path) {
     if (!path) return false;
     const QString p = QDir::cleanPath(QString::fromLocal8Bit(path));
     switch (kind) {
-        case AccessKind::Url: return false;
-        case AccessKind::Execute: return allowedPrograms.contains(QFileInfo(p).fileName());
-        case AccessKind::Write: return isMagickTemporaryFile(p);
-        case AccessKind::Read: return isMagickTemporaryFile(p) || isSystemData(p);
+        case AccessKind::Url:
+            return false;
+        case AccessKind::Execute:
+            return allowedPrograms.contains(QFileInfo(p).fileName());
+        case AccessKind::Write:
+            return isMagickTemporaryFile(p);
+        case AccessKind::Read:
+            return isMagickTemporaryFile(p) || isSystemData(p);
     }
     return false;
 }
@@ -71,8 +83,12 @@ void installMagickSafeguards() {
     });
 }
 
-DelegateScope::DelegateScope(QStringList programs) { allowedPrograms = std::move(programs); }
+DelegateScope::DelegateScope(QStringList programs) {
+    allowedPrograms = std::move(programs);
+}
 
-DelegateScope::~DelegateScope() { allowedPrograms.clear(); }
+DelegateScope::~DelegateScope() {
+    allowedPrograms.clear();
+}
 
 }  // namespace imaging

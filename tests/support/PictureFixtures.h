@@ -14,8 +14,9 @@ inline QImage pattern(int w, int h, bool alpha = false) {
     QImage p(w, h, QImage::Format_ARGB32);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            p.setPixel(x, y, qRgba((x * 37) & 255, (y * 53) & 255, ((x + y) * 11) & 255,
-                                   alpha ? (x * 255 / std::max(1, w - 1)) : 255));
+            p.setPixel(x, y,
+                       qRgba((x * 37) & 255, (y * 53) & 255, ((x + y) * 11) & 255,
+                             alpha ? (x * 255 / std::max(1, w - 1)) : 255));
     return p;
 }
 
