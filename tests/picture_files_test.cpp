@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -126,6 +127,7 @@ TEST_F(PictureFiles, BadFilesAreRefusedWithTheReadersMessage) {
     QByteArray png = readFile(saved(pattern(50, 50), QStringLiteral("good.png")));
     png[png.size() - 20] = char(png[png.size() - 20] ^ 0x55);  // inside the last chunk
     QDir(dir.path()).mkdir(QStringLiteral("folder.png"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(path(QStringLiteral("pipe.png"))).constData(), 0600), 0);
 
     struct Case {
         const char* name;
@@ -140,10 +142,11 @@ TEST_F(PictureFiles, BadFilesAreRefusedWithTheReadersMessage) {
         {"noise.avif", QByteArray(3000, '\x17'), "Failed to load AVIF file: "},
         {"folder.png", QByteArray(), "Failed to load image: "},
         {"missing.png", QByteArray(), "Failed to load image: "},
+        {"pipe.png", QByteArray(), "Failed to load image: "},  // must not block
     };
     for (const Case& c : cases) {
         const QString name = QString::fromLatin1(c.name);
-        if (name != QLatin1String("folder.png") && name != QLatin1String("missing.png"))
+        if (!c.bytes.isEmpty() || name == QLatin1String("empty.png"))
             writeFile(path(name), c.bytes);
         const PictureFileOutcome out = readPictureFile(path(name));
         EXPECT_FALSE(out.ok) << c.name;

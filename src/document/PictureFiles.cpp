@@ -32,6 +32,9 @@ QByteArray readBytes(const QString& path) {
         throw imaging::CodecError(QStringLiteral("%1 does not exist.").arg(shown(path)));
     if (info.isDir())
         throw imaging::CodecError(QStringLiteral("%1 is a folder, not a file.").arg(shown(path)));
+    // A pipe or a device could block or never end.
+    if (!info.isFile())
+        throw imaging::CodecError(QStringLiteral("%1 is not a regular file.").arg(shown(path)));
     if (info.size() > kMaxFileBytes)
         throw imaging::CodecError(QStringLiteral("%1 is too large to open.").arg(shown(path)));
     QFile file(path);
