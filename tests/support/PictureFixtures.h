@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QImage>
 #include <QString>
+#include <algorithm>
 
 // Small pictures and files the picture-file tests make for themselves.
 namespace fixtures {
