@@ -1,8 +1,100 @@
 // File menu: open, reload, save, save as, exit.
-#include "app/winImageViewer.h"
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 
-bool winImageViewer::FileLoad_Action() { return true; }  // not built yet
-bool winImageViewer::FileReload_Action() { return true; }  // not built yet
-bool winImageViewer::FileSave_Action() { return true; }  // not built yet
-bool winImageViewer::FileSaveAs_Action() { return true; }  // not built yet
-bool winImageViewer::FileQuit_Action() { return true; }  // not built yet
+#include "app/UiServices.h"
+#include "app/winImageViewer.h"
+#include "document/DocumentFiles.h"
+#include "document/FileTypes1.h"
+#include "document/PictureFiles.h"
+
+namespace {
+
+void LoadingImage(winImageViewer& window) {
+    const QString chosen = ui().chooseOpenFile(
+        QStringLiteral("Open Image"),
+        FileTypes1::dialogFilter({&FileTypes1::LoadAll(), &FileTypes1::AllFiles()}));
+    window.doc().f = chosen;
+    if (!chosen.isEmpty()) loadDocumentFile(window, chosen);
+}
+
+void ReloadImage(winImageViewer& window) {
+    const QString file = window.doc().OriginalFile;
+    if (file.isEmpty()) return;  // nothing to reload
+    loadDocumentFile(window, file);
+}
+
+// After a successful save the written file is the document's file.
+void showSavedFile(winImageViewer& window, const QImage& picture, const QString& file) {
+    DocumentState& doc = window.doc();
+    doc.OriginalFile = file;
+    doc.OriginalFileIsOurs = true;
+    showDocumentName(window, file);
+    doc.ImageWidth = picture.width();
+    doc.ImageHeight = picture.height();
+    window.ShowImageSize();
+}
+
+void SavingImage(winImageViewer& window) {
+    const QImage picture = window.doc().mypict;  // the picture shown when Save As was chosen
+    const QString chosen = ui().chooseSaveFile(QStringLiteral("Save Image As"), QString(),
+                                               FileTypes1::SaveAll().dialogFilter());
+    window.doc().f = chosen;
+    if (chosen.isEmpty()) return;
+    if (SavePictureToFolderItem(picture, chosen)) showSavedFile(window, picture, chosen);
+}
+
+// A default name (after Paste Image or a scan) may name a file this document
+// never came from: ask before replacing it.
+bool mayReplace(const DocumentState& doc) {
+    if (doc.OriginalFileIsOurs || !QFileInfo::exists(doc.OriginalFile)) return true;
+    const QFileInfo info(doc.OriginalFile);
+    return ui().askYesNo(QStringLiteral("The file \"%1\" already exists in %2.\n"
+                                        "Do you want to replace it? Choose No to save the "
+                                        "picture under another name.")
+                             .arg(info.fileName(), QDir::toNativeSeparators(info.absolutePath())));
+}
+
+void SavingImageToOriginal(winImageViewer& window) {
+    const DocumentState& doc = window.doc();
+    if (doc.OriginalFile.isEmpty() || !mayReplace(doc)) {
+        SavingImage(window);
+        return;
+    }
+    const QImage picture = doc.mypict;
+    const QString file = doc.OriginalFile;
+    if (SavePictureToFolderItem(picture, file)) showSavedFile(window, picture, file);
+}
+
+}  // namespace
+
+bool winImageViewer::FileLoad_Action() {
+    WorkingIndicator working(*this);
+    LoadingImage(*this);
+    return true;
+}
+
+bool winImageViewer::FileReload_Action() {
+    WorkingIndicator working(*this);
+    ReloadImage(*this);
+    return true;
+}
+
+bool winImageViewer::FileSave_Action() {
+    WorkingIndicator working(*this);
+    SavingImageToOriginal(*this);
+    return true;
+}
+
+bool winImageViewer::FileSaveAs_Action() {
+    WorkingIndicator working(*this);
+    SavingImage(*this);
+    return true;
+}
+
+bool winImageViewer::FileQuit_Action() {
+    // Nothing is asked or saved on the way out.
+    QCoreApplication::exit(0);
+    return true;
+}

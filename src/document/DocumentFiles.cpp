@@ -1,0 +1,30 @@
+#include "document/DocumentFiles.h"
+
+#include <QFileInfo>
+
+#include "app/winImageViewer.h"
+#include "document/PictureFiles.h"
+
+bool loadDocumentFile(winImageViewer& window, const QString& file) {
+    DocumentState& doc = window.doc();
+    if (!LoadPictureFromFolderItem(doc, file)) return false;
+    doc.OriginalFile = file;
+    doc.OriginalFileIsOurs = true;
+    showDocumentName(window, file);
+    window.ShowTakenInPicture();
+    window.ImageIsLoaded();
+    return true;
+}
+
+void showDocumentName(winImageViewer& window, const QString& file) {
+    window.setWindowTitle(window.doc().WindowTitles + QStringLiteral(" - Image Name = ") +
+                          QFileInfo(file).fileName());
+}
+
+WorkingIndicator::WorkingIndicator(winImageViewer& window) : window_(window) {
+    window_.WorkingOn();
+}
+
+WorkingIndicator::~WorkingIndicator() {
+    window_.WorkingOff();
+}

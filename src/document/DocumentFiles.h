@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+class winImageViewer;
+
+// What Open, Reload, the command line and a file drop share: a picture file
+// becomes the document.
+
+// Reads `file` into the current picture and shows it: `file` becomes the
+// document's file (OriginalFile), the title names it, the size label, zoom (100%)
+// and scrollbars follow the new picture and the picture-dependent commands are
+// enabled. When the file cannot be read its message is shown and nothing changes.
+bool loadDocumentFile(winImageViewer& window, const QString& file);
+
+// The main window's title for a document file: base title + " - Image Name = " + name.
+void showDocumentName(winImageViewer& window, const QString& file);
+
+// Shows the "Working" label for its lifetime.
+class WorkingIndicator {
+public:
+    explicit WorkingIndicator(winImageViewer& window);
+    ~WorkingIndicator();
+    WorkingIndicator(const WorkingIndicator&) = delete;
+    WorkingIndicator& operator=(const WorkingIndicator&) = delete;
+
+private:
+    winImageViewer& window_;
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+struct DocumentState;
+
+// Reading and writing picture files. A name ending in ".avif" (any letter case)
+// goes through libavif, every other file through GraphicsMagick, which recognises
+// the format from the content when reading and takes it from the extension when
+// writing (".tif"/".tiff" with LZW compression and predictor 2).
+//
+// The program reads and writes the bytes itself: a save goes to a temporary file
+// beside the target that then replaces it, so a failed save leaves the old file
+// as it was.
+
+// What became of a read or a write. `message` is the text for the user (empty when
+// there is nothing to say, e.g. no file was given).
+struct PictureFileOutcome {
+    bool ok = false;
+    QString message;
+    QImage picture;  // the picture read
+};
+
+// Reads a picture file; never throws.
+PictureFileOutcome readPictureFile(const QString& path);
+
+// Writes `picture` to `path` in the format its extension names; never throws.
+PictureFileOutcome writePictureFile(const QImage& picture, const QString& path);
+
+// Reads `file` into doc.mypict. On failure shows why (unless no file was given),
+// leaves the document as it was and returns false.
+bool LoadPictureFromFolderItem(DocumentState& doc, const QString& file);
+
+// Writes `picture` to `file`. On failure shows why (unless no picture or no file
+// was given) and returns false.
+bool SavePictureToFolderItem(const QImage& picture, const QString& file);

@@ -1,0 +1,286 @@
+#include "imaging/MagickFileCodec.h"
+
+#include <Magick++.h>
+
+#include <QRegularExpression>
+#include <QSet>
+#include <cstring>
+#include <memory>
+
+#include "imaging/CameraRaw.h"
+#include "imaging/MagickBridge.h"
+#include "imaging/MagickSafety.h"
+
+namespace imaging {
+
+namespace {
+
+using FormatSet = QSet<QString>;
+
+// Pseudo-formats that take their input from the file name (URLs, colours, text,
+// other files, the X screen) and formats that hold no picture (metadata only,
+// reports). None of them is ever used to read a file.
+const FormatSet& neverRead() {
+    static const FormatSet set = {
+        "HTTP",      "FTP",     "FILE",     "URL",       "CAPTION",   "LABEL",    "GRADIENT",
+        "PLASMA",    "FRACTAL", "XC",       "NULL",      "IDENTITY",  "IMAGE",    "TILE",
+        "PATTERN",   "LOGO",    "ROSE",     "GRANITE",   "NETSCAPE",  "H",        "STEGANO",
+        "VID",       "MPR",     "MPRI",     "X",         "MPC",       "CACHE",    "LOCALE",
+        "CLIPBOARD", "8BIM",    "8BIMTEXT", "8BIMWTEXT", "APP1",      "APP1JPEG", "EXIF",
+        "ICC",       "ICM",     "IPTC",     "IPTCTEXT",  "IPTCWTEXT", "XMP"};
+    return set;
+}
+
+// Formats that write something other than the picture (nothing, a report, only
+// the alpha channel, metadata, extra companion files) or need a program that is
+// not there. Refused before GraphicsMagick is asked: some of them crash it.
+const FormatSet& neverWritten() {
+    static const FormatSet set = [] {
+        FormatSet s = neverRead();
+        s.unite({"HISTOGRAM", "INFO", "PREVIEW", "MATTE", "HTML", "SHTML", "HTM", "MSL", "MVG",
+                 "M2V", "MPEG", "MPG", "LOCALEC", "LOCALEH", "LOCALEMC"});
+        return s;
+    }();
+    return set;
+}
+
+// Scripts, vector drawings, text, fonts and delegate formats: only by extension.
+const FormatSet& byExtensionOnly() {
+    static const FormatSet set = {"PS",   "EPS",  "EPSF", "EPSI", "EPI",  "EPT", "EPT2",
+                                  "EPT3", "PDF",  "EPDF", "SVG",  "SVGZ", "MVG", "MSL",
+                                  "TXT",  "TEXT", "WMF",  "TTF",  "PFA",  "PFB"};
+    return set;
+}
+
+const FormatSet& cameraRawFormats() {
+    static const FormatSet set = {"3FR", "ARW", "CR2", "CRW", "DCR", "DNG", "ERF", "K25", "KDC",
+                                  "MEF", "MRW", "NEF", "ORF", "PEF", "RAF", "SR2", "SRF", "X3F"};
+    return set;
+}
+
+const FormatSet& ghostscriptFormats() {
+    static const FormatSet set = {"PS",  "EPS",  "EPSF", "EPSI", "EPI",
+                                  "EPT", "EPT2", "EPT3", "PDF",  "EPDF"};
+    return set;
+}
+
+// Names that stand for the same kind of content, so that "x.eps" may hold what
+// the content test calls PostScript.
+QString family(const QString& format) {
+    static const FormatSet postscript = {"PS", "EPS", "EPSF", "EPSI", "EPI", "EPT", "EPT2", "EPT3"};
+    if (postscript.contains(format)) return QStringLiteral("PS");
+    if (format == QLatin1String("EPDF")) return QStringLiteral("PDF");
+    if (format == QLatin1String("SVGZ")) return QStringLiteral("SVG");
+    if (format == QLatin1String("TEXT")) return QStringLiteral("TXT");
+    return format;
+}
+
+// The registered GraphicsMagick format of that name, with its coders.
+const MagickLib::MagickInfo* formatInfo(const QString& name) {
+    static const QRegularExpression plainName(QStringLiteral("^[A-Z0-9]{1,16}$"));
+    if (!plainName.match(name).hasMatch()) return nullptr;
+    ensureMagickInitialised();
+    MagickLib::ExceptionInfo exception;
+    MagickLib::GetExceptionInfo(&exception);
+    const MagickLib::MagickInfo* info =
+        MagickLib::GetMagickInfo(name.toLatin1().constData(), &exception);
+    MagickLib::DestroyExceptionInfo(&exception);
+    return info;
+}
+
+// The format GraphicsMagick itself recognises in the leading bytes (it uses the
+// same test when it reads, so our choice and its choice agree).
+QString contentFormat(const QByteArray& bytes) {
+    ensureMagickInitialised();
+    char format[MaxTextExtent] = "";
+    MagickLib::ExceptionInfo exception;
+    MagickLib::GetExceptionInfo(&exception);
+    const size_t length = std::min<size_t>(size_t(bytes.size()), 4096);
+    MagickLib::GetMagickFileFormat(reinterpret_cast<const unsigned char*>(bytes.constData()),
+                                   length, format, sizeof format, &exception);
+    MagickLib::DestroyExceptionInfo(&exception);
+    return QString::fromLatin1(format).toUpper();
+}
+
+QString text(const char* s) {
+    return s ? QString::fromLocal8Bit(s).trimmed() : QString();
+}
+
+// GraphicsMagick's reason, with a description that adds something.
+QString describe(const MagickLib::ExceptionInfo& exception) {
+    QString message = text(exception.reason);
+    const QString detail = text(exception.description);
+    if (!detail.isEmpty() && !detail.startsWith(QLatin1String("/tmp/gm")))
+        message += QStringLiteral(" (") + detail + QStringLiteral(")");
+    if (exception.severity == MagickLib::ResourceLimitError ||
+        message.contains(QLatin1String("resource limit"))) {
+        message +=
+            QStringLiteral(". The picture is larger than this program opens (%1 million pixels).")
+                .arg(kMaxPicturePixels / 1'000'000);
+    }
+    return message.isEmpty() ? QStringLiteral("Unknown error.") : message;
+}
+
+// Magick++'s "Magick: reason (detail) reported by file:line (function)" as plain text.
+QString describe(const Magick::Exception& error) {
+    QString message = QString::fromLocal8Bit(error.what());
+    if (message.startsWith(QLatin1String("Magick: "))) message.remove(0, 8);
+    const int reported = message.indexOf(QLatin1String(" reported by "));
+    if (reported >= 0) message.truncate(reported);
+    message.remove(QStringLiteral(" ()"));
+    return message.trimmed();
+}
+
+// A picture GraphicsMagick calls corrupt is missing data (a truncated JPEG comes
+// back grey at the bottom): showing it invites saving the damage over the file.
+// Only warnings known to leave every pixel intact are let through.
+bool isDamaged(const MagickLib::ExceptionInfo& exception) {
+    if (exception.severity != MagickLib::CorruptImageWarning) return false;
+    const QString reason = text(exception.reason);
+    for (const char* harmless :
+         {"extraneous bytes before marker", "Invalid SOS parameters for sequential JPEG"}) {
+        if (reason.contains(QLatin1String(harmless), Qt::CaseInsensitive)) return false;
+    }
+    return true;
+}
+
+struct ImageInfoDeleter {
+    void operator()(MagickLib::ImageInfo* info) const { MagickLib::DestroyImageInfo(info); }
+};
+
+class ExceptionHolder {
+public:
+    ExceptionHolder() { MagickLib::GetExceptionInfo(&info); }
+    ~ExceptionHolder() { MagickLib::DestroyExceptionInfo(&info); }
+    MagickLib::ExceptionInfo info;
+};
+
+// A font file for text-based formats: GraphicsMagick's default fonts are not
+// installed on every system.
+const char* textFont() {
+    static const char* const path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    return path;
+}
+
+QImage decodeChosen(const QByteArray& bytes, const QString& format) {
+    std::unique_ptr<MagickLib::ImageInfo, ImageInfoDeleter> info(
+        MagickLib::CloneImageInfo(nullptr));
+    const QByteArray name = format.toLatin1();
+    std::strncpy(info->magick, name.constData(), MaxTextExtent - 1);
+    info->affirm = MagickTrue;
+    info->subimage = 0;  // the first picture of a multi-picture file only
+    info->subrange = 1;
+    if (byExtensionOnly().contains(format)) info->font = MagickLib::AcquireString(textFont());
+
+    ExceptionHolder exception;
+    const DelegateScope delegates(
+        ghostscriptFormats().contains(format) ? QStringList{QStringLiteral("gs")} : QStringList{});
+    MagickLib::Image* decoded = MagickLib::BlobToImage(info.get(), bytes.constData(),
+                                                       size_t(bytes.size()), &exception.info);
+    if (!decoded) {
+        if (exception.info.severity != MagickLib::UndefinedException)
+            throw CodecError(describe(exception.info));
+        return QImage();
+    }
+    Magick::Image image(decoded);  // owns it from here
+    if (exception.info.severity >= MagickLib::ErrorException || isDamaged(exception.info))
+        throw CodecError(describe(exception.info));
+    if (!image.isValid()) return QImage();
+    return fromMagick(image);
+}
+
+}  // namespace
+
+QString extensionOf(const QString& fileName) {
+    const QString name = fileName.section(QLatin1Char('/'), -1);
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0) return QString();
+    return name.mid(dot + 1).toUpper();
+}
+
+DecoderChoice chooseDecoder(const QByteArray& bytes, const QString& extension) {
+    DecoderChoice choice;
+    const QString ext = extension.toUpper();
+    if (bytes.isEmpty()) {
+        choice.refusal = QStringLiteral("The file is empty.");
+        return choice;
+    }
+    if (cameraRawFormats().contains(ext)) {
+        // Camera RAW files look like TIFF inside: their extension decides.
+        choice.format = ext;
+        choice.cameraRaw = true;
+        return choice;
+    }
+    const QString detected = contentFormat(bytes);
+    if (!detected.isEmpty()) {
+        if (neverRead().contains(detected)) {
+            choice.refusal = QStringLiteral("%1 files are not opened.").arg(detected);
+        } else if (byExtensionOnly().contains(detected) && family(detected) != family(ext)) {
+            choice.refusal = QStringLiteral(
+                                 "The file holds %1 content but its name does not end in .%2, "
+                                 "so it is not opened.")
+                                 .arg(detected, detected.toLower());
+        } else {
+            choice.format = detected;
+        }
+        return choice;
+    }
+    const MagickLib::MagickInfo* info = formatInfo(ext);
+    if (!info || !info->decoder) {
+        choice.refusal = QStringLiteral("The file's picture format is not recognised.");
+    } else if (neverRead().contains(ext)) {
+        choice.refusal = QStringLiteral("%1 files are not opened.").arg(ext);
+    } else {
+        choice.format = ext;
+    }
+    return choice;
+}
+
+QImage decodeWithMagick(const QByteArray& bytes, const QString& extension) {
+    ensureMagickInitialised();
+    const DecoderChoice choice = chooseDecoder(bytes, extension);
+    if (!choice.refusal.isEmpty()) throw CodecError(choice.refusal);
+    if (choice.cameraRaw) return decodeChosen(developCameraRaw(bytes), QStringLiteral("TIFF"));
+    return decodeChosen(bytes, choice.format);
+}
+
+QString encoderRefusal(const QString& extension) {
+    const QString ext = extension.toUpper();
+    if (ext.isEmpty())
+        return QStringLiteral(
+            "The file name has no extension to choose the picture format by "
+            "(for example .png).");
+    const MagickLib::MagickInfo* info = formatInfo(ext);
+    if (!info || !info->encoder || neverWritten().contains(ext) ||
+        neverWritten().contains(QString::fromLatin1(info->name)))
+        return QStringLiteral("Pictures cannot be written as %1 files.").arg(ext);
+    return QString();
+}
+
+QByteArray encodeWithMagick(const QImage& picture, const QString& extension) {
+    ensureMagickInitialised();
+    const QString ext = extension.toUpper();
+    const QString refusal = encoderRefusal(ext);
+    if (!refusal.isEmpty()) throw CodecError(refusal);
+
+    Magick::Image image = toMagick(picture);
+    image.magick(ext.toStdString());
+    if (ext == QLatin1String("TIF") || ext == QLatin1String("TIFF")) {
+        image.compressType(Magick::LZWCompression);
+        image.defineValue("tiff", "predictor", "2");
+    }
+    Magick::Blob blob;
+    const DelegateScope noPrograms({});
+    try {
+        image.write(&blob);
+    } catch (const Magick::Warning&) {
+        // The picture was written; a warning is no reason to lose it.
+    } catch (const Magick::Exception& error) {
+        throw CodecError(describe(error));
+    }
+    if (blob.length() == 0 || !blob.data())
+        throw CodecError(QStringLiteral("Nothing was written for the format %1.").arg(ext));
+    return QByteArray(static_cast<const char*>(blob.data()), qsizetype(blob.length()));
+}
+
+}  // namespace imaging

@@ -1,0 +1,292 @@
+#include <QAction>
+#include <QDir>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMimeData>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include "canvas/CustomCanvas.h"
+#include "document/PictureFiles.h"
+#include "support/MainWindowFixture.h"
+#include "support/PictureFixtures.h"
+
+using fixtures::pattern;
+using fixtures::readFile;
+using fixtures::writeFile;
+
+namespace {
+
+const char* const kPictureDependent[] = {
+    "FileSave",  "FileSaveAs",         "FileExporttoPDF", "FileReload",
+    "FilePrint", "EditPasteSelection", "EditCopyImage",   "EditCopySelection",
+    "EditUndo",  "EditCropToSelection"};
+
+class FileCommands : public MainWindowFixture {
+protected:
+    QString path(const QString& name) const { return dir.filePath(name); }
+    QString makePicture(const QString& name, int w, int h) {
+        const QString p = path(name);
+        EXPECT_TRUE(writePictureFile(pattern(w, h), p).ok);
+        return p;
+    }
+    bool itemsEnabled() const {
+        for (const char* name : kPictureDependent)
+            if (!window->menuEntry(QLatin1String(name))->isEnabled()) return false;
+        return true;
+    }
+    bool itemsDisabled() const {
+        for (const char* name : kPictureDependent)
+            if (window->menuEntry(QLatin1String(name))->isEnabled()) return false;
+        return true;
+    }
+    void open(const QString& file) {
+        ui->openAnswers.push_back(file);
+        window->chooseMenuItem(QStringLiteral("FileLoad"));
+    }
+    void drop(QMimeData* data) {
+        QDropEvent event(QPointF(10, 10), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        window->Canvas1_DropObject(&event);
+    }
+    // Everything a failed load must leave alone.
+    struct Snapshot {
+        QImage picture;
+        QString title, sizeLabel, original;
+        bool enabled;
+    };
+    Snapshot snapshot() const {
+        return {doc().mypict, window->windowTitle(), window->lblHeightWidth()->text(),
+                doc().OriginalFile, itemsEnabled()};
+    }
+    void expectUnchanged(const Snapshot& before, const char* what) const {
+        EXPECT_EQ(doc().mypict, before.picture) << what;
+        EXPECT_EQ(window->windowTitle(), before.title) << what;
+        EXPECT_EQ(window->lblHeightWidth()->text(), before.sizeLabel) << what;
+        EXPECT_EQ(doc().OriginalFile, before.original) << what;
+        EXPECT_EQ(itemsEnabled(), before.enabled) << what;
+        EXPECT_FALSE(window->lblWorking()->isVisibleTo(window)) << what;
+    }
+    const DocumentState& doc() const { return window->doc(); }
+    DocumentState& doc() { return window->doc(); }
+
+    QTemporaryDir dir;
+};
+
+}  // namespace
+
+TEST_F(FileCommands, OpenShowsTheFileAsTheDocument) {
+    const QString file = makePicture(QStringLiteral("photo.png"), 320, 240);
+    window->sldZoom()->setValue(250);
+    open(file);
+    EXPECT_TRUE(ui->messages.isEmpty()) << ui->messages.join('\n').toStdString();
+    EXPECT_EQ(ui->openFilters.value(0).left(20), QStringLiteral("Load/Images (*.app1 "));
+    EXPECT_TRUE(ui->openFilters.value(0).endsWith(QLatin1String(";;All/*.* (*)")));
+    EXPECT_EQ(window->windowTitle(), "Vexlo Image Viewer - Image Name = photo.png");
+    EXPECT_EQ(window->lblHeightWidth()->text(), "Width: 320, Height: 240");
+    EXPECT_EQ(doc().ImageWidth, 320);
+    EXPECT_EQ(doc().ImageHeight, 240);
+    EXPECT_EQ(doc().mypict.size(), QSize(320, 240));
+    EXPECT_EQ(doc().OriginalFile, file);
+    EXPECT_EQ(doc().f, file);
+    EXPECT_EQ(window->sldZoom()->value(), 100);
+    EXPECT_DOUBLE_EQ(window->Canvas1()->ZoomFactor(), 1.0);
+    EXPECT_TRUE(itemsEnabled());
+    EXPECT_FALSE(window->lblWorking()->isVisibleTo(window));
+}
+
+TEST_F(FileCommands, BadFilesLeaveEverythingAsItWas) {
+    open(makePicture(QStringLiteral("first.png"), 30, 20));
+    const QByteArray jpeg = readFile(makePicture(QStringLiteral("good.jpg"), 200, 100));
+    writeFile(path(QStringLiteral("truncated.jpg")), jpeg.left(jpeg.size() / 3));
+    writeFile(path(QStringLiteral("zero.png")), QByteArray());
+    writeFile(path(QStringLiteral("random.jpg")), QByteArray(2000, '\x5A'));
+    QDir(dir.path()).mkdir(QStringLiteral("folder.jpg"));
+
+    for (const char* name : {"truncated.jpg", "zero.png", "random.jpg", "folder.jpg", "gone.png"}) {
+        const Snapshot before = snapshot();
+        ui->messages.clear();
+        open(path(QString::fromLatin1(name)));
+        ASSERT_EQ(ui->messages.size(), 1) << name;
+        EXPECT_TRUE(ui->messages.first().startsWith(QLatin1String("Failed to load image")))
+            << name << ": " << ui->messages.first().toStdString();
+        expectUnchanged(before, name);
+        EXPECT_EQ(doc().f, path(QString::fromLatin1(name))) << name;
+    }
+}
+
+TEST_F(FileCommands, OpenCancelledForgetsTheChoiceOnly) {
+    const QString file = makePicture(QStringLiteral("a.png"), 10, 10);
+    open(file);
+    const Snapshot before = snapshot();
+    open(QString());
+    EXPECT_TRUE(doc().f.isEmpty());
+    expectUnchanged(before, "cancel");
+}
+
+TEST_F(FileCommands, ReloadReadsTheDocumentFileAgainOrDoesNothing) {
+    const Snapshot start = snapshot();
+    window->chooseMenuItem(QStringLiteral("FileReload"));
+    expectUnchanged(start, "reload without a file");
+    EXPECT_TRUE(ui->messages.isEmpty());
+
+    const QString file = makePicture(QStringLiteral("r.png"), 40, 30);
+    open(file);
+    ASSERT_TRUE(writePictureFile(pattern(50, 60), file).ok);  // changed on disk
+    window->sldZoom()->setValue(300);
+    window->chooseMenuItem(QStringLiteral("FileReload"));
+    EXPECT_EQ(doc().mypict.size(), QSize(50, 60));
+    EXPECT_EQ(window->lblHeightWidth()->text(), "Width: 50, Height: 60");
+    EXPECT_EQ(window->sldZoom()->value(), 100);
+}
+
+TEST_F(FileCommands, SaveAsWritesAndAdoptsTheFileCancelChangesNothing) {
+    open(makePicture(QStringLiteral("in.png"), 24, 16));
+    const QString target = path(QStringLiteral("out.TIF"));
+    ui->saveAnswers.push_back(target);
+    window->chooseMenuItem(QStringLiteral("FileSaveAs"));
+    EXPECT_TRUE(ui->saveFilters.value(0).startsWith(QLatin1String("Save/Images (*.png *.app1 ")));
+    EXPECT_TRUE(readPictureFile(target).ok);
+    EXPECT_EQ(doc().OriginalFile, target);
+    EXPECT_EQ(window->windowTitle(), "Vexlo Image Viewer - Image Name = out.TIF");
+
+    const Snapshot before = snapshot();
+    window->chooseMenuItem(QStringLiteral("FileSaveAs"));  // cancelled
+    EXPECT_TRUE(doc().f.isEmpty());
+    expectUnchanged(before, "save as cancelled");
+
+    // A following Save writes to the same file without a dialog.
+    doc().mypict = pattern(7, 5);
+    window->chooseMenuItem(QStringLiteral("FileSave"));
+    EXPECT_EQ(ui->saveCaptions.size(), 2);
+    EXPECT_EQ(readPictureFile(target).picture.size(), QSize(7, 5));
+    EXPECT_EQ(window->lblHeightWidth()->text(), "Width: 7, Height: 5");
+}
+
+TEST_F(FileCommands, FailedSaveKeepsTheDocumentFileAndTheOldFile) {
+    const QString file = makePicture(QStringLiteral("doc.png"), 12, 12);
+    open(file);
+    const QByteArray old = readFile(file);
+    ui->saveAnswers.push_back(path(QStringLiteral("bad.null")));
+    window->chooseMenuItem(QStringLiteral("FileSaveAs"));
+    ASSERT_EQ(ui->messages.size(), 1);
+    EXPECT_TRUE(ui->messages.first().startsWith(QLatin1String("Failed to write file: ")));
+    EXPECT_EQ(doc().OriginalFile, file);
+    EXPECT_EQ(doc().f, path(QStringLiteral("bad.null")));
+    EXPECT_EQ(window->windowTitle(), "Vexlo Image Viewer - Image Name = doc.png");
+    EXPECT_EQ(readFile(file), old);
+}
+
+TEST_F(FileCommands, SaveWithoutAFileAsksWhereAndSaveOntoADefaultNameAsksFirst) {
+    doc().mypict = pattern(9, 9);
+    window->chooseMenuItem(QStringLiteral("FileSave"));  // no file yet: Save As, cancelled
+    EXPECT_EQ(ui->saveCaptions.size(), 1);
+
+    // A default name (as Paste Image gives) that happens to name someone's file.
+    const QString existing = path(QStringLiteral("Pasted-Image.png"));
+    writeFile(existing, "someone else's picture");
+    doc().OriginalFile = existing;
+    doc().OriginalFileIsOurs = false;
+    ui->yesNoAnswers.push_back(false);  // No: choose another name (then cancel)
+    window->chooseMenuItem(QStringLiteral("FileSave"));
+    EXPECT_EQ(ui->questions.size(), 1);
+    EXPECT_EQ(ui->saveCaptions.size(), 2);
+    EXPECT_EQ(readFile(existing), QByteArray("someone else's picture"));
+
+    ui->yesNoAnswers.push_back(true);
+    window->chooseMenuItem(QStringLiteral("FileSave"));
+    EXPECT_EQ(readPictureFile(existing).picture.size(), QSize(9, 9));
+    EXPECT_TRUE(doc().OriginalFileIsOurs);
+    window->chooseMenuItem(QStringLiteral("FileSave"));  // ours now: no question
+    EXPECT_EQ(ui->questions.size(), 2);
+}
+
+TEST_F(FileCommands, CommandLineLoadsTheFirstArgument) {
+    const QString file = makePicture(QStringLiteral("a.png"), 64, 32);
+    window->setCommandLine({QStringLiteral("vexlo"), file, path(QStringLiteral("b.png"))});
+    window->CommandLineLoad();
+    EXPECT_EQ(window->windowTitle(), "Vexlo Image Viewer - Image Name = a.png");
+    EXPECT_EQ(window->lblHeightWidth()->text(), "Width: 64, Height: 32");
+    EXPECT_EQ(doc().OriginalFile, file);
+    EXPECT_TRUE(doc().f.isEmpty());
+    EXPECT_TRUE(itemsEnabled());
+    EXPECT_FALSE(window->lblWorking()->isVisibleTo(window));
+}
+
+TEST_F(FileCommands, CommandLineWithABadOrScriptedNameKeepsThePlaceholder) {
+    const QString marker = path(QStringLiteral("ran.png"));
+    makePicture(QStringLiteral("real.png"), 4, 4);
+    writeFile(path(QStringLiteral("msl:script.png")),
+              "<?xml version=\"1.0\"?>\n<image><read filename=\"" +
+                  path(QStringLiteral("real.png")).toUtf8() + "\"/><write filename=\"" +
+                  marker.toUtf8() + "\"/></image>\n");
+    const QString oldDir = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    for (const char* arg : {"msl:script.png", "missing.png", ""}) {
+        const Snapshot before = snapshot();
+        window->setCommandLine({QStringLiteral("vexlo"), QString::fromLatin1(arg)});
+        window->CommandLineLoad();
+        expectUnchanged(before, arg);
+        EXPECT_TRUE(itemsDisabled()) << arg;
+    }
+    QDir::setCurrent(oldDir);
+    EXPECT_FALSE(QFileInfo::exists(marker));
+    EXPECT_EQ(ui->messages.size(), 2);  // none for the empty argument
+}
+
+TEST_F(FileCommands, DroppedPictureHasNoFileOfItsOwn) {
+    open(makePicture(QStringLiteral("before.png"), 20, 20));
+    window->sldZoom()->setValue(250);
+    auto* data = new QMimeData;
+    QImage dropped(640, 480, QImage::Format_RGB32);
+    dropped.fill(Qt::green);
+    data->setImageData(dropped);
+    drop(data);
+    EXPECT_EQ(doc().mypict.size(), QSize(640, 480));
+    EXPECT_EQ(doc().mypict.format(), QImage::Format_ARGB32);
+    EXPECT_EQ(doc().ImageWidth, 640);
+    EXPECT_EQ(doc().ImageHeight, 480);
+    EXPECT_EQ(window->lblHeightWidth()->text(), "Width: 640, Height: 480");
+    EXPECT_EQ(window->sldZoom()->value(), 100);
+    EXPECT_DOUBLE_EQ(window->Canvas1()->ZoomFactor(), 1.0);
+    EXPECT_TRUE(doc().OriginalFile.isEmpty());
+    EXPECT_EQ(window->windowTitle(), "Vexlo Image Viewer");
+    EXPECT_TRUE(itemsEnabled());
+    // Save now asks where, instead of overwriting before.png.
+    window->chooseMenuItem(QStringLiteral("FileSave"));
+    EXPECT_EQ(ui->saveCaptions.size(), 1);
+    delete data;
+}
+
+TEST_F(FileCommands, DropWithoutAPictureSaysNilAndChangesNothing) {
+    const Snapshot before = snapshot();
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("application/x-qt-image"), QByteArray("not a picture"));
+    drop(data);
+    EXPECT_EQ(ui->messages, QStringList{QStringLiteral("NIL")});
+    expectUnchanged(before, "nil drop");
+    delete data;
+}
+
+TEST_F(FileCommands, DroppedFileBecomesTheDocumentOnlyTheFirstAndOnlyLocal) {
+    const QString first = makePicture(QStringLiteral("one.png"), 30, 10);
+    const QString second = makePicture(QStringLiteral("two.png"), 10, 30);
+    auto* data = new QMimeData;
+    data->setUrls({QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)});
+    drop(data);
+    EXPECT_EQ(window->windowTitle(), "Vexlo Image Viewer - Image Name = one.png");
+    EXPECT_EQ(doc().mypict.size(), QSize(30, 10));
+    EXPECT_EQ(doc().f, first);
+    EXPECT_EQ(doc().OriginalFile, first);
+    EXPECT_TRUE(itemsEnabled());
+    delete data;
+
+    const Snapshot before = snapshot();
+    auto* remote = new QMimeData;
+    remote->setUrls({QUrl(QStringLiteral("http://example.com/picture.png"))});
+    drop(remote);
+    expectUnchanged(before, "remote drop");
+    EXPECT_TRUE(ui->messages.isEmpty());
+    delete remote;
+}
