@@ -12,12 +12,12 @@
 #include "app/DefaultInstance.h"
 #include "app/UiServices.h"
 #include "app/winImageViewer.h"
+#include "document/FileTypes1.h"
 #include "document/Printing.h"
 #include "info/winPDFView.h"
 
 namespace {
 constexpr int kPdfDpi = 72;  // one device unit per point
-const QString kPdfFilter = QStringLiteral("PDF File/pdf (*.pdf *.PDF)");
 }  // namespace
 
 QRectF pdfPictureRect(QSize picture) {
@@ -58,7 +58,8 @@ void exportCurrentPictureToPdf(winImageViewer& window) {
         return;
     }
     const QString path = ui().chooseSaveFile(QStringLiteral("Export to PDF"),
-                                             suggestedPdfPath(window.doc()), kPdfFilter);
+                                             suggestedPdfPath(window.doc()),
+                                             FileTypes1::Pdf().dialogFilter());
     if (path.isEmpty()) return;
 
     const QByteArray pdf = renderPicturePdf(picture);
