@@ -1,58 +1,156 @@
 #include "imaging/MagickBridge.h"
 
 #include <QByteArray>
+#include <atomic>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
+
+#include "imaging/LargeAllocations.h"
+#include "imaging/effects/Parallel.h"
 
 namespace imaging {
 
 void ensureMagickInitialised() {
     static std::once_flag once;
-    std::call_once(once, [] { Magick::InitializeMagick(nullptr); });
+    std::call_once(once, [] {
+        keepLargeAllocationsForReuse();
+        Magick::InitializeMagick(nullptr);
+    });
 }
 
 namespace {
+
+using effects::parallelFor;
+using MagickLib::PixelPacket;
+using MagickLib::Quantum;
+
 bool hasTransparency(const QImage& picture) {
-    for (int y = 0; y < picture.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-        for (int x = 0; x < picture.width(); ++x)
-            if (qAlpha(line[x]) != 255) return true;
-    }
-    return false;
+    std::atomic<bool> found{false};
+    parallelFor(picture.height(), [&](int y0, int y1) {
+        for (int y = y0; y < y1 && !found.load(std::memory_order_relaxed); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+            for (int x = 0; x < picture.width(); ++x)
+                if (qAlpha(line[x]) != 255) {
+                    found = true;
+                    break;
+                }
+        }
+    });
+    return found;
 }
+
+// 8 bits to GraphicsMagick's 16 and back, exact both ways for 8-bit values.
+inline Quantum toQuantum(uint32_t v) { return Quantum(v * 257u); }
+inline uint32_t toByte(Quantum q) { return (uint32_t(q) + 128u) / 257u; }
+
+struct ExceptionInfoScope {
+    MagickLib::ExceptionInfo info;
+    ExceptionInfoScope() { MagickLib::GetExceptionInfo(&info); }
+    ~ExceptionInfoScope() { MagickLib::DestroyExceptionInfo(&info); }
+    void throwIfError() {
+        if (info.severity >= MagickLib::ErrorException)
+            Magick::throwException(info);
+    }
+};
+
+// Colour spaces whose pixel cache holds plain red, green and blue.
+bool plainRgb(const Magick::Image& image) {
+    const auto space = image.colorSpace();
+    return space == Magick::RGBColorspace || space == Magick::GRAYColorspace ||
+           space == Magick::sRGBColorspace || space == Magick::TransparentColorspace;
+}
+
 }  // namespace
 
 Magick::Image toMagick(const QImage& picture) {
     ensureMagickInitialised();
     if (picture.isNull()) throw std::invalid_argument("No picture to convert.");
-    const QImage argb = picture.format() == QImage::Format_ARGB32
-                            ? picture
-                            : picture.convertToFormat(QImage::Format_ARGB32);
-    // QImage lines may be padded; GraphicsMagick wants them packed. ARGB32 lines
-    // are 4*width bytes, which is already packed.
+    const QImage argb = effects::asArgb32(picture);
     const bool alpha = argb.hasAlphaChannel() && hasTransparency(argb);
-    // Format_ARGB32 in memory is B, G, R, A on little-endian machines.
-    Magick::Image image(argb.width(), argb.height(), alpha ? "BGRA" : "BGRP", Magick::CharPixel,
-                        argb.constBits());
-    image.matte(alpha);
+    const long w = argb.width(), h = argb.height();
+
+    // An image without pixels of its own; its cache is then filled in place,
+    // the rows split across the cores.
+    std::unique_ptr<MagickLib::ImageInfo, decltype(&MagickLib::DestroyImageInfo)> info(
+        MagickLib::CloneImageInfo(nullptr), MagickLib::DestroyImageInfo);
+    MagickLib::Image* raw = MagickLib::AllocateImage(info.get());
+    if (!raw) throw std::bad_alloc();
+    Magick::Image image(raw);  // owns it from here on
+    raw->columns = static_cast<unsigned long>(w);
+    raw->rows = static_cast<unsigned long>(h);
+    raw->matte = alpha ? MagickTrue : MagickFalse;
+    raw->depth = 8;  // our samples are 8 bits: writers keep them so
+
+    ExceptionInfoScope error;
+    PixelPacket* pixels = MagickLib::SetImagePixelsEx(raw, 0, 0, w, h, &error.info);
+    if (!pixels) {
+        error.throwIfError();
+        throw std::bad_alloc();
+    }
+    parallelFor(int(h), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const auto* in = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+            PixelPacket* out = pixels + ptrdiff_t(y) * w;
+            for (long x = 0; x < w; ++x) {
+                const QRgb c = in[x];
+                out[x].red = toQuantum((c >> 16) & 0xFF);
+                out[x].green = toQuantum((c >> 8) & 0xFF);
+                out[x].blue = toQuantum(c & 0xFF);
+                // GraphicsMagick keeps opacity: 0 is opaque.
+                out[x].opacity = alpha ? Quantum(MaxRGB - toQuantum(c >> 24)) : Quantum(0);
+            }
+        }
+    });
+    if (!MagickLib::SyncImagePixelsEx(raw, &error.info)) {
+        error.throwIfError();
+        throw std::runtime_error("The picture could not be handed to GraphicsMagick.");
+    }
     return image;
 }
 
 QImage fromMagick(const Magick::Image& source) {
     ensureMagickInitialised();
-    Magick::Image image(source);
-    const unsigned w = image.columns(), h = image.rows();
+    const unsigned w = source.columns(), h = source.rows();
     if (w == 0 || h == 0) throw std::runtime_error("The image has no pixels.");
-    QImage picture(int(w), int(h), QImage::Format_ARGB32);
-    if (picture.isNull()) throw std::bad_alloc();
-    image.write(0, 0, w, h, image.matte() ? "BGRA" : "BGRP", Magick::CharPixel, picture.bits());
-    if (!image.matte()) {
-        // 'P' leaves padding bytes: make every pixel opaque.
-        for (unsigned y = 0; y < h; ++y) {
-            auto* line = reinterpret_cast<QRgb*>(picture.scanLine(int(y)));
-            for (unsigned x = 0; x < w; ++x) line[x] |= 0xFF000000u;
+    QImage picture = effects::newPicture(QSize(int(w), int(h)));
+    uchar* bits = picture.bits();
+    const qsizetype stride = picture.bytesPerLine();
+
+    if (!plainRgb(source)) {
+        // CMYK and the like: let GraphicsMagick translate while it exports.
+        Magick::Image image(source);
+        image.write(0, 0, w, h, image.matte() ? "BGRA" : "BGRP", Magick::CharPixel, bits);
+        if (!image.matte()) {
+            parallelFor(int(h), [&](int y0, int y1) {
+                for (int y = y0; y < y1; ++y) {
+                    auto* line = reinterpret_cast<QRgb*>(bits + y * stride);
+                    for (unsigned x = 0; x < w; ++x) line[x] |= 0xFF000000u;
+                }
+            });
         }
+        return picture;
     }
+
+    const MagickLib::Image* raw = source.constImage();
+    ExceptionInfoScope error;
+    const PixelPacket* pixels = MagickLib::AcquireImagePixels(raw, 0, 0, w, h, &error.info);
+    if (!pixels) {
+        error.throwIfError();
+        throw std::runtime_error("The image's pixels could not be read.");
+    }
+    const bool matte = raw->matte != MagickFalse;
+    parallelFor(int(h), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const PixelPacket* in = pixels + ptrdiff_t(y) * w;
+            auto* line = reinterpret_cast<QRgb*>(bits + y * stride);
+            for (unsigned x = 0; x < w; ++x) {
+                const uint32_t a = matte ? 255u - toByte(in[x].opacity) : 255u;
+                line[x] = (a << 24) | (toByte(in[x].red) << 16) | (toByte(in[x].green) << 8) |
+                          toByte(in[x].blue);
+            }
+        }
+    });
     return picture;
 }
 

@@ -1,5 +1,7 @@
 #include "imaging/effects/Parallel.h"
 
+#include "imaging/LargeAllocations.h"
+
 #include <algorithm>
 #include <exception>
 #include <new>
@@ -43,6 +45,7 @@ QImage asArgb32(const QImage& picture) {
 }
 
 QImage newPicture(QSize size) {
+    keepLargeAllocationsForReuse();
     QImage picture(size, QImage::Format_ARGB32);
     if (picture.isNull()) throw std::bad_alloc();
     return picture;

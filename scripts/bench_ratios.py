@@ -1,0 +1,49 @@
+#!/usr/bin/env python3
+"""Prints the ratio table of a Google Benchmark JSON file.
+
+A benchmark whose label reads "vs NAME<=LIMIT NAME2<=LIMIT2" is compared with
+each named baseline measured in the same run: its time divided by the
+baseline's, and whether that stays within the limit.
+"""
+import json
+import re
+import sys
+
+def main(path):
+    with open(path) as f:
+        runs = json.load(f)["benchmarks"]
+    def plain(name):  # "BM_X/real_time" is measured as BM_X
+        return name.split("/")[0]
+
+    times = {}
+    for r in runs:
+        if r.get("run_type", "iteration") == "iteration":
+            times[plain(r["name"])] = r["real_time"]
+    rows = []
+    for r in runs:
+        if r.get("run_type", "iteration") != "iteration":
+            continue
+        label = r.get("label", "")
+        if not label.startswith("vs "):
+            continue
+        for name, limit in re.findall(r"(\S+?)<=([0-9.]+)", label[3:]):
+            ours = plain(r["name"])
+            if name not in times:
+                rows.append((ours, name, None, float(limit)))
+                continue
+            rows.append((ours, name, r["real_time"] / times[name], float(limit)))
+    print()
+    print(f"{'benchmark':34} {'baseline':38} {'ratio':>7} {'limit':>6}  ")
+    failing = 0
+    for ours, base, ratio, limit in rows:
+        if ratio is None:
+            failing += 1
+            print(f"{ours:34} {base:38} {'-':>7} {limit:6.2f}  baseline not run")
+            continue
+        ok = ratio <= limit
+        failing += 0 if ok else 1
+        print(f"{ours:34} {base:38} {ratio:7.3f} {limit:6.2f}  {'ok' if ok else 'OVER'}")
+    print(f"\n{len(rows) - failing} of {len(rows)} ratios within their limits")
+
+if __name__ == "__main__":
+    main(sys.argv[1])
