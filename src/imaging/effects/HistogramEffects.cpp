@@ -7,7 +7,8 @@
 
 namespace imaging::effects {
 
-Histograms histograms(const QImage& picture) {
+namespace {
+Histograms countLevels(const QImage& picture, bool withLuminance) {
     const QImage src = asArgb32(picture);
     Histograms total;
     std::mutex merge;
@@ -22,7 +23,8 @@ Histograms histograms(const QImage& picture) {
                 ++h.red[r];
                 ++h.green[g];
                 ++h.blue[b];
-                ++h.luminance[(r * 19595u + g * 38470u + b * 7471u + 32768u) >> 16];
+                if (withLuminance)
+                    ++h.luminance[(r * 19595u + g * 38470u + b * 7471u + 32768u) >> 16];
             }
         }
         std::lock_guard<std::mutex> lock(merge);
@@ -35,6 +37,9 @@ Histograms histograms(const QImage& picture) {
     });
     return total;
 }
+}  // namespace
+
+Histograms histograms(const QImage& picture) { return countLevels(picture, true); }
 
 namespace {
 
@@ -80,13 +85,13 @@ Table equalizeTable(const std::array<uint64_t, 256>& h) {
 }  // namespace
 
 QImage apply(const QImage& picture, const ContrastStretch&) {
-    const Histograms h = histograms(picture);
+    const Histograms h = countLevels(picture, false);
     const Table r = stretchTable(h.red), g = stretchTable(h.green), b = stretchTable(h.blue);
     return applyChannelTables(picture, r.data(), g.data(), b.data());
 }
 
 QImage apply(const QImage& picture, const Equalize&) {
-    const Histograms h = histograms(picture);
+    const Histograms h = countLevels(picture, false);
     const Table r = equalizeTable(h.red), g = equalizeTable(h.green), b = equalizeTable(h.blue);
     return applyChannelTables(picture, r.data(), g.data(), b.data());
 }

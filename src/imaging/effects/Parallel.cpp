@@ -3,6 +3,7 @@
 #include "imaging/LargeAllocations.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <new>
 #include <thread>
@@ -13,26 +14,35 @@ namespace imaging::effects {
 void parallelFor(int count, const std::function<void(int, int)>& work, int minimumPerSlice) {
     if (count <= 0) return;
     const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
-    const int slices = std::clamp(count / std::max(1, minimumPerSlice), 1, cores);
-    if (slices == 1) {
+    const int threads = std::clamp(count / std::max(1, minimumPerSlice), 1, cores);
+    if (threads == 1) {
         work(0, count);
         return;
     }
-    std::vector<std::thread> threads;
-    std::vector<std::exception_ptr> errors(static_cast<size_t>(slices));
-    threads.reserve(size_t(slices - 1));
-    auto run = [&](int slice) {
-        const int begin = int(int64_t(count) * slice / slices);
-        const int end = int(int64_t(count) * (slice + 1) / slices);
+    // Many more chunks than threads, taken in turn: a thread slowed down by
+    // other programs then holds up the others by one small chunk at most.
+    const int chunk = std::max(std::max(1, minimumPerSlice / 4), count / (threads * 8));
+    std::atomic<int> next{0};
+    std::atomic<bool> failed{false};
+    std::vector<std::exception_ptr> errors(static_cast<size_t>(threads));
+    auto run = [&](int t) {
         try {
-            work(begin, end);
+            for (;;) {
+                if (failed.load(std::memory_order_relaxed)) return;
+                const int begin = next.fetch_add(chunk);
+                if (begin >= count) return;
+                work(begin, std::min(count, begin + chunk));
+            }
         } catch (...) {
-            errors[size_t(slice)] = std::current_exception();
+            errors[size_t(t)] = std::current_exception();
+            failed = true;
         }
     };
-    for (int s = 1; s < slices; ++s) threads.emplace_back(run, s);
+    std::vector<std::thread> pool;
+    pool.reserve(size_t(threads - 1));
+    for (int t = 1; t < threads; ++t) pool.emplace_back(run, t);
     run(0);
-    for (auto& t : threads) t.join();
+    for (auto& t : pool) t.join();
     for (auto& e : errors)
         if (e) std::rethrow_exception(e);
 }

@@ -7,9 +7,10 @@
 // (the caller waits for all of them) and making result pictures.
 namespace imaging::effects {
 
-// Runs work(begin, end) on consecutive slices of [0, count), on several threads
-// when the job is large enough, and returns when every slice is done. An
-// exception in a slice is passed on to the caller after all threads finished.
+// Runs work(begin, end) on slices of [0, count) that together cover it once, on
+// several threads when the job is large enough, and returns when every slice
+// is done. Slices may run in any order. An exception in a slice is passed on
+// to the caller after all threads finished.
 void parallelFor(int count, const std::function<void(int begin, int end)>& work,
                  int minimumPerSlice = 16);
 

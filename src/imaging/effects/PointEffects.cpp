@@ -119,24 +119,22 @@ QImage apply(const QImage& picture, const Sepia& p) {
     // out = (1 - level) * rgb + level * M * rgb, M the classic sepia matrix
     static constexpr double M[3][3] = {
         {0.393, 0.769, 0.189}, {0.349, 0.686, 0.168}, {0.272, 0.534, 0.131}};
-    // Fixed point, 16 fraction bits: table[out][in][v] holds that input's share.
-    std::array<std::array<std::array<int32_t, 256>, 3>, 3> t{};
+    // Fixed point, 16 fraction bits; level 0 gives exactly the unit matrix.
+    uint32_t w[3][3];
     for (int o = 0; o < 3; ++o)
         for (int i = 0; i < 3; ++i)
-            for (int v = 0; v < 256; ++v) {
-                const double w = p.level * M[o][i] + (o == i ? 1.0 - p.level : 0.0);
-                t[size_t(o)][size_t(i)][size_t(v)] = int32_t(std::lround(w * v * 65536.0));
-            }
-    return mapLines(picture, [&t](const QRgb* in, QRgb* out, int w) {
-        for (int x = 0; x < w; ++x) {
-            const QRgb c = in[x];
-            const size_t r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
-            uint32_t rgb[3];
-            for (size_t o = 0; o < 3; ++o) {
-                const int32_t s = t[o][0][r] + t[o][1][g] + t[o][2][b] + 32768;
-                rgb[o] = uint32_t(std::min(255, s >> 16));
-            }
-            out[x] = (c & 0xFF000000u) | (rgb[0] << 16) | (rgb[1] << 8) | rgb[2];
+            w[o][i] = uint32_t(std::lround((p.level * M[o][i] + (o == i ? 1.0 - p.level : 0.0)) *
+                                           65536.0));
+    const uint32_t rr = w[0][0], rg = w[0][1], rb = w[0][2], gr = w[1][0], gg = w[1][1],
+                   gb = w[1][2], br = w[2][0], bg = w[2][1], bb = w[2][2];
+    return mapLines(picture, [=](const QRgb* in, QRgb* out, int width) {
+        for (int x = 0; x < width; ++x) {
+            const uint32_t c = in[x];
+            const uint32_t r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+            const uint32_t nr = std::min(255u, (rr * r + rg * g + rb * b + 32768u) >> 16);
+            const uint32_t ng = std::min(255u, (gr * r + gg * g + gb * b + 32768u) >> 16);
+            const uint32_t nb = std::min(255u, (br * r + bg * g + bb * b + 32768u) >> 16);
+            out[x] = (c & 0xFF000000u) | (nr << 16) | (ng << 8) | nb;
         }
     });
 }
