@@ -64,11 +64,14 @@ const double kSepia[] = {0.393, 0.769, 0.189, 0.349, 0.686, 0.168, 0.272, 0.534,
 const double kSharpen[] = {0, -2 / 3.0, 0, -2 / 3.0, 11 / 3.0, -2 / 3.0, 0, -2 / 3.0, 0};
 
 // --- GraphicsMagick's operations, bare ---
-#define GM_BASELINE(Name, body)                                                      \
-    void BM_Baseline_GM_##Name(benchmark::State& state) {                            \
-        runMagick(state, [](Magick::Image & image) { body; });                        \
-    }                                                                                \
-    BENCHMARK(BM_Baseline_GM_##Name)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(0.3);
+#define GM_BASELINE(Name, body)                               \
+    void BM_Baseline_GM_##Name(benchmark::State& state) {     \
+        runMagick(state, [](Magick::Image& image) { body; }); \
+    }                                                         \
+    BENCHMARK(BM_Baseline_GM_##Name)                          \
+        ->Unit(benchmark::kMillisecond)                       \
+        ->UseRealTime()                                       \
+        ->MinWarmUpTime(0.3);
 
 GM_BASELINE(GaussianBlur, image.gaussianBlur(30, 10))
 GM_BASELINE(ModulateBrightness, image.modulate(120, 100, 100))
@@ -97,8 +100,10 @@ GM_BASELINE(Threshold, (image.colorSpace(Magick::GRAYColorspace), image.normaliz
                         image.threshold(imaging::levelToQuantum(100)), image.depth(1)))
 
 // --- Our effects kit ---
-#define KIT(Name, params, label)                                         \
-    void BM_Kit_##Name(benchmark::State& state) { runKit(state, params, label); } \
+#define KIT(Name, params, label)                  \
+    void BM_Kit_##Name(benchmark::State& state) { \
+        runKit(state, params, label);             \
+    }                                             \
     BENCHMARK(BM_Kit_##Name)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(0.3);
 
 KIT(GaussianBlur30, fx::GaussianBlur{30}, "vs BM_Baseline_GM_GaussianBlur<=0.5")
@@ -122,10 +127,11 @@ KIT(Levels, ([] {
     "vs BM_Baseline_GM_Level<=0.5 BM_Baseline_MemoryCopy<=4")
 
 // --- The GraphicsMagick-routed commands' work ---
-#define COMMAND(Name, body, baseline)                                                     \
-    void BM_Command_##Name(benchmark::State& state) {                                     \
-        runCommand(state, [](Magick::Image & image) { body; }, "vs " baseline "<=1.3"); \
-    }                                                                                     \
+#define COMMAND(Name, body, baseline)                                           \
+    void BM_Command_##Name(benchmark::State& state) {                           \
+        runCommand(                                                             \
+            state, [](Magick::Image& image) { body; }, "vs " baseline "<=1.3"); \
+    }                                                                           \
     BENCHMARK(BM_Command_##Name)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(0.3);
 
 COMMAND(Negative, image.negate(false), "BM_Baseline_GM_Negate")
@@ -142,8 +148,9 @@ COMMAND(Enhance, image.enhance(), "BM_Baseline_GM_Enhance")
 COMMAND(Sharpen, image.sharpen(1, 1), "BM_Baseline_GM_Sharpen")
 COMMAND(Resize, image.resize(Magick::Geometry(3000, 2000)), "BM_Baseline_GM_Resize")
 COMMAND(AddBorder, image.frame(20, 20, 3, 3), "BM_Baseline_GM_Frame")
-COMMAND(Bitone, (image.colorSpace(Magick::GRAYColorspace), image.normalize(),
-                 image.threshold(imaging::levelToQuantum(100)), image.depth(1)),
+COMMAND(Bitone,
+        (image.colorSpace(Magick::GRAYColorspace), image.normalize(),
+         image.threshold(imaging::levelToQuantum(100)), image.depth(1)),
         "BM_Baseline_GM_Threshold")
 
 }  // namespace

@@ -1,10 +1,10 @@
+#include "imaging/effects/Effects.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
 #include <stdexcept>
-
-#include "imaging/effects/Effects.h"
 
 namespace fx = imaging::effects;
 
@@ -15,8 +15,9 @@ QImage varied(int w = 67, int h = 41) {
     QImage p(w, h, QImage::Format_ARGB32);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            p.setPixel(x, y, qRgba((x * 37 + y * 11) % 256, (x * 5 + y * 91) % 256,
-                                   (x * y * 3 + 7) % 256, 255 - (x + y) % 60));
+            p.setPixel(x, y,
+                       qRgba((x * 37 + y * 11) % 256, (x * 5 + y * 91) % 256, (x * y * 3 + 7) % 256,
+                             255 - (x + y) % 60));
     return p;
 }
 
@@ -55,12 +56,20 @@ TEST(Effects, NeutralSettingsGiveThePictureBack) {
         {"blur 0", [](const QImage& p) { return fx::apply(p, fx::GaussianBlur{0}); }},
         {"brightness 0", [](const QImage& p) { return fx::apply(p, fx::Brightness{0}); }},
         {"contrast 0", [](const QImage& p) { return fx::apply(p, fx::Contrast{0}); }},
-        {"gain/bias .5", [](const QImage& p) { return fx::apply(p, fx::GainBias{0.5, 0.5}); }},
+        {"gain/bias .5",
+         [](const QImage& p) {
+             return fx::apply(p, fx::GainBias{0.5, 0.5});
+         }},
         {"sepia 0", [](const QImage& p) { return fx::apply(p, fx::Sepia{0}); }},
-        {"oil brush 0", [](const QImage& p) { return fx::apply(p, fx::OilPaint{0, 0.7}); }},
+        {"oil brush 0",
+         [](const QImage& p) {
+             return fx::apply(p, fx::OilPaint{0, 0.7});
+         }},
         {"levels", [](const QImage& p) { return fx::apply(p, fx::Levels{}); }},
-        {"stretch of full range", [](const QImage& p) { return fx::apply(p, fx::ContrastStretch{}); }},
-        {"smooth, huge centre", [](const QImage& p) {
+        {"stretch of full range",
+         [](const QImage& p) { return fx::apply(p, fx::ContrastStretch{}); }},
+        {"smooth, huge centre",
+         [](const QImage& p) {
              return fx::apply(p, fx::Convolution{fx::Convolution::kSmooth, 255});
          }},
     };
@@ -81,13 +90,23 @@ TEST(Effects, EveryEffectKeepsSizeAndAlphaAndLeavesItsInputAlone) {
         {"contrast", [](const QImage& p) { return fx::apply(p, fx::Contrast{-0.4}); }},
         {"stretch", [](const QImage& p) { return fx::apply(p, fx::ContrastStretch{}); }},
         {"equalize", [](const QImage& p) { return fx::apply(p, fx::Equalize{}); }},
-        {"gain", [](const QImage& p) { return fx::apply(p, fx::GainBias{0.8, 0.3}); }},
+        {"gain",
+         [](const QImage& p) {
+             return fx::apply(p, fx::GainBias{0.8, 0.3});
+         }},
         {"grey", [](const QImage& p) { return fx::apply(p, fx::GreyScale{}); }},
         {"invert", [](const QImage& p) { return fx::apply(p, fx::Invert{}); }},
         {"sepia", [](const QImage& p) { return fx::apply(p, fx::Sepia{1}); }},
-        {"emboss", [](const QImage& p) { return fx::apply(p, fx::Convolution{4, 0}); }},
-        {"oil", [](const QImage& p) { return fx::apply(p, fx::OilPaint{2, 0.5}); }},
-        {"levels", [](const QImage& p) {
+        {"emboss",
+         [](const QImage& p) {
+             return fx::apply(p, fx::Convolution{4, 0});
+         }},
+        {"oil",
+         [](const QImage& p) {
+             return fx::apply(p, fx::OilPaint{2, 0.5});
+         }},
+        {"levels",
+         [](const QImage& p) {
              fx::Levels l;
              l.red.inLow = 40;
              return fx::apply(p, l);
@@ -117,18 +136,32 @@ TEST(Effects, SettingsOutsideTheirRangeAreRefusedWithAMessage) {
         {"blur NaN", [](const QImage& p) { return fx::apply(p, fx::GaussianBlur{NAN}); }},
         {"brightness 2", [](const QImage& p) { return fx::apply(p, fx::Brightness{2}); }},
         {"contrast 1", [](const QImage& p) { return fx::apply(p, fx::Contrast{1}); }},
-        {"gain 1.5", [](const QImage& p) { return fx::apply(p, fx::GainBias{1.5, 0.5}); }},
+        {"gain 1.5",
+         [](const QImage& p) {
+             return fx::apply(p, fx::GainBias{1.5, 0.5});
+         }},
         {"sepia -0.1", [](const QImage& p) { return fx::apply(p, fx::Sepia{-0.1}); }},
-        {"convolution 6", [](const QImage& p) { return fx::apply(p, fx::Convolution{6, 0}); }},
-        {"smooth weight 300", [](const QImage& p) { return fx::apply(p, fx::Convolution{0, 300}); }},
-        {"oil brush 21", [](const QImage& p) { return fx::apply(p, fx::OilPaint{21, 0.5}); }},
-        {"levels crossed", [](const QImage& p) {
+        {"convolution 6",
+         [](const QImage& p) {
+             return fx::apply(p, fx::Convolution{6, 0});
+         }},
+        {"smooth weight 300",
+         [](const QImage& p) {
+             return fx::apply(p, fx::Convolution{0, 300});
+         }},
+        {"oil brush 21",
+         [](const QImage& p) {
+             return fx::apply(p, fx::OilPaint{21, 0.5});
+         }},
+        {"levels crossed",
+         [](const QImage& p) {
              fx::Levels l;
              l.green.inLow = 200;
              l.green.inHigh = 100;
              return fx::apply(p, l);
          }},
-        {"levels gamma 0", [](const QImage& p) {
+        {"levels gamma 0",
+         [](const QImage& p) {
              fx::Levels l;
              l.all.gamma = 0;
              return fx::apply(p, l);
@@ -246,8 +279,7 @@ TEST(Effects, GaussianBlurSpreadsAPointWithTheRadiusItIsGiven) {
         }
         const double squareVariance = (11.0 * 11.0 - 1.0) / 12.0;
         const double sigma = radius / 3.0;
-        EXPECT_NEAR(m2 / sum, squareVariance + sigma * sigma, 0.15 * sigma * sigma + 1.0)
-            << radius;
+        EXPECT_NEAR(m2 / sum, squareVariance + sigma * sigma, 0.15 * sigma * sigma + 1.0) << radius;
     }
     // A flat picture stays flat, edges included, whatever the radius.
     const QImage flatOut = fx::apply(flat(qRgb(10, 200, 77), 13, 9), fx::GaussianBlur{100});
@@ -262,7 +294,7 @@ TEST(Effects, ConvolutionKernelsOnFlatAndEdgePictures) {
     };
     // Kernels summing to one keep a flat picture; edge detect gives black and
     // emboss mid grey.
-    const Case cases[] = {{0, qRgb(60, 90, 120)}, {1, qRgb(60, 90, 120)}, {2, qRgb(0, 0, 0)},
+    const Case cases[] = {{0, qRgb(60, 90, 120)}, {1, qRgb(60, 90, 120)},   {2, qRgb(0, 0, 0)},
                           {3, qRgb(60, 90, 120)}, {4, qRgb(128, 128, 128)}, {5, qRgb(60, 90, 120)}};
     for (const Case& c : cases)
         EXPECT_EQ(fx::apply(flat(qRgb(60, 90, 120), 5, 4), fx::Convolution{c.type, 30}).pixel(2, 2),

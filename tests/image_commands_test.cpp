@@ -31,8 +31,8 @@ protected:
         window->ShowTakenInPicture();
     }
     bool same(const QImage& a, const QImage& b) {
-        return a.size() == b.size() && a.convertToFormat(QImage::Format_ARGB32) ==
-                                           b.convertToFormat(QImage::Format_ARGB32);
+        return a.size() == b.size() &&
+               a.convertToFormat(QImage::Format_ARGB32) == b.convertToFormat(QImage::Format_ARGB32);
     }
     // Presses a button of the Blur dialog when it is shown.
     void answerBlur(bool ok, int radius = -1) {
@@ -103,7 +103,9 @@ TEST_F(ImageCommandTest, EffectCommandsApplyTheStoredSettingsScaled) {
     };
     const Case cases[] = {
         {"ImageBiasGain", [](DocumentState& d) { d.GainValue = 70, d.BiasValue = 30; },
-         [](const QImage& p) { return fx::apply(p, fx::GainBias{0.7, 0.3}); }},
+         [](const QImage& p) {
+             return fx::apply(p, fx::GainBias{0.7, 0.3});
+         }},
         {"ImageBrightnessandContrast",
          [](DocumentState& d) { d.BrightnessValue = 200, d.ContrastValue = -300; },
          [](const QImage& p) {
@@ -115,15 +117,20 @@ TEST_F(ImageCommandTest, EffectCommandsApplyTheStoredSettingsScaled) {
          [](const QImage& p) { return fx::apply(p, fx::Equalize{}); }},
         {"ImageConvolutionFilter",
          [](DocumentState& d) { d.ConvolutionType = 0, d.ConvolutionSmoothWeight = 40; },
-         [](const QImage& p) { return fx::apply(p, fx::Convolution{0, 40}); }},
+         [](const QImage& p) {
+             return fx::apply(p, fx::Convolution{0, 40});
+         }},
         {"ImageOilPainting", [](DocumentState& d) { d.OilBrushSize = 5, d.OilSmoothness = 100; },
-         [](const QImage& p) { return fx::apply(p, fx::OilPaint{5, 1.0}); }},
+         [](const QImage& p) {
+             return fx::apply(p, fx::OilPaint{5, 1.0});
+         }},
         {"ImageSepia", [](DocumentState& d) { d.SepiaLevel = 300; },
          [](const QImage& p) { return fx::apply(p, fx::Sepia{0.3}); }},
     };
     QImage body(31, 17, QImage::Format_ARGB32);  // no channel spans the full range
     for (int y = 0; y < 17; ++y)
-        for (int x = 0; x < 31; ++x) body.setPixel(x, y, qRgb(30 + x * 5, 60 + y * 7, 90 + (x * y) % 11));
+        for (int x = 0; x < 31; ++x)
+            body.setPixel(x, y, qRgb(30 + x * 5, 60 + y * 7, 90 + (x * y) % 11));
     for (const Case& c : cases) {
         open(body);
         const QImage before = doc().mypict;
@@ -148,7 +155,9 @@ TEST_F(ImageCommandTest, StoredSettingsACommandCannotTakeGiveAMessageAndKeepTheP
         {"ImageAddBorder", [](DocumentState& d) { d.BorderWidth = 0; }},
         {"ImageAddBorder", [](DocumentState& d) { d.BorderWidth = -4; }},
         {"ImageAddBorder",
-         [](DocumentState& d) { d.BorderWidth = 4, d.BorderInnerBevel = 3, d.BorderOuterBevel = 2; }},
+         [](DocumentState& d) {
+             d.BorderWidth = 4, d.BorderInnerBevel = 3, d.BorderOuterBevel = 2;
+         }},
         {"ImageBitone",
          [](DocumentState& d) { d.BitoneBasic = true, d.AdaptiveThresholdWidth = 0; }},
         {"ImageBitone", [](DocumentState& d) { d.BitoneBasic = false, d.Threshhold = 300; }},
@@ -238,9 +247,9 @@ TEST_F(ImageCommandTest, ResizeKeepsOrIgnoresTheRatioAndRecordsTheNewSize) {
         EXPECT_EQ(doc().mypict.size(), c.expected);
         EXPECT_EQ(doc().ImageWidth, c.expected.width());
         EXPECT_EQ(doc().ImageHeight, c.expected.height());
-        EXPECT_EQ(window->lblHeightWidth()->text(), QString("Width: %1, Height: %2")
-                                                        .arg(c.expected.width())
-                                                        .arg(c.expected.height()));
+        EXPECT_EQ(
+            window->lblHeightWidth()->text(),
+            QString("Width: %1, Height: %2").arg(c.expected.width()).arg(c.expected.height()));
         EXPECT_DOUBLE_EQ(window->Canvas1()->ZoomFactor(), 0.5);
     }
     EXPECT_TRUE(ui->messages.isEmpty());
@@ -300,11 +309,10 @@ TEST_F(ImageCommandTest, BitoneSplitsBlackAndWhiteAtTheThreshold) {
 
 TEST_F(ImageCommandTest, OneStepCommandsChangeThePictureKeepItsSizeAndZoom) {
     const QImage start = marked(64, 48);
-    for (const char* item :
-         {"DespeckleLargeLevel1", "DespeckleLargeLevel4", "ImageDespeckle", "ImageEmboss",
-          "ImageEnhance", "ImageNormalize", "ImageGrayScale", "ImageNegative",
-          "ImageHorizontalFlip", "ImageVerticalFlip", "EdgeEnhancementLow", "EdgeEnhancementHigh",
-          "ImageSharpen"}) {
+    for (const char* item : {"DespeckleLargeLevel1", "DespeckleLargeLevel4", "ImageDespeckle",
+                             "ImageEmboss", "ImageEnhance", "ImageNormalize", "ImageGrayScale",
+                             "ImageNegative", "ImageHorizontalFlip", "ImageVerticalFlip",
+                             "EdgeEnhancementLow", "EdgeEnhancementHigh", "ImageSharpen"}) {
         open(start);
         doc().radius = 1.0;
         doc().sigma = 1.0;

@@ -41,16 +41,19 @@ bool hasTransparency(const QImage& picture) {
 }
 
 // 8 bits to GraphicsMagick's 16 and back, exact both ways for 8-bit values.
-inline Quantum toQuantum(uint32_t v) { return Quantum(v * 257u); }
-inline uint32_t toByte(Quantum q) { return (uint32_t(q) + 128u) / 257u; }
+inline Quantum toQuantum(uint32_t v) {
+    return Quantum(v * 257u);
+}
+inline uint32_t toByte(Quantum q) {
+    return (uint32_t(q) + 128u) / 257u;
+}
 
 struct ExceptionInfoScope {
     MagickLib::ExceptionInfo info;
     ExceptionInfoScope() { MagickLib::GetExceptionInfo(&info); }
     ~ExceptionInfoScope() { MagickLib::DestroyExceptionInfo(&info); }
     void throwIfError() {
-        if (info.severity >= MagickLib::ErrorException)
-            Magick::throwException(info);
+        if (info.severity >= MagickLib::ErrorException) Magick::throwException(info);
     }
 };
 

@@ -45,7 +45,9 @@ void winBlur::Event_Opening() {
     doc.radius = slRadius_->value();
 }
 
-void winBlur::slRadius_ValueChanged() { Modify(); }
+void winBlur::slRadius_ValueChanged() {
+    Modify();
+}
 
 void winBlur::Modify() {
     if (m_PictureSource.isNull()) return;
@@ -55,4 +57,6 @@ void winBlur::Modify() {
         m_PictureSource, imaging::effects::GaussianBlur{slRadius_->value() * previewScale()}));
 }
 
-void winBlur::writeParameters() { mainWindow().doc().radius = slRadius_->value(); }
+void winBlur::writeParameters() {
+    mainWindow().doc().radius = slRadius_->value();
+}

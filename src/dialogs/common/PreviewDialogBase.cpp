@@ -74,10 +74,13 @@ void PreviewDialogBase::createButtons(const QRect& cancelPlace, const QRect& okP
     btnOK_->setObjectName(QStringLiteral("btnOK"));
     connect(btnCancel_, &QPushButton::clicked, this,
             [this] { runGuarded([this] { btnCancel_Pressed(); }); });
-    connect(btnOK_, &QPushButton::clicked, this, [this] { runGuarded([this] { btnOK_Pressed(); }); });
+    connect(btnOK_, &QPushButton::clicked, this,
+            [this] { runGuarded([this] { btnOK_Pressed(); }); });
 }
 
-void PreviewDialogBase::btnCancel_Pressed() { reject(); }
+void PreviewDialogBase::btnCancel_Pressed() {
+    reject();
+}
 
 void PreviewDialogBase::reject() {
     mainWindow().doc().ModalResult = 0;

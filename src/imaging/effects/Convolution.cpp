@@ -21,12 +21,18 @@ Kernel kernelFor(const Convolution& p) {
             const int c = p.smoothWeight;
             return {{1, 1, 1, 1, c, 1, 1, 1, 1}, 8 + c, 0};
         }
-        case Convolution::kSharpen: return {{0, -2, 0, -2, 11, -2, 0, -2, 0}, 3, 0};
-        case Convolution::kEdgeDetect: return {{-1, -1, -1, -1, 8, -1, -1, -1, -1}, 1, 0};
-        case Convolution::kMeanRemoval: return {{-1, -1, -1, -1, 9, -1, -1, -1, -1}, 1, 0};
-        case Convolution::kEmboss: return {{-1, -1, 0, -1, 0, 1, 0, 1, 1}, 1, 128};
-        case Convolution::kBlur: return {{1, 2, 1, 2, 4, 2, 1, 2, 1}, 16, 0};
-        default: throw std::invalid_argument("Unknown convolution type.");
+        case Convolution::kSharpen:
+            return {{0, -2, 0, -2, 11, -2, 0, -2, 0}, 3, 0};
+        case Convolution::kEdgeDetect:
+            return {{-1, -1, -1, -1, 8, -1, -1, -1, -1}, 1, 0};
+        case Convolution::kMeanRemoval:
+            return {{-1, -1, -1, -1, 9, -1, -1, -1, -1}, 1, 0};
+        case Convolution::kEmboss:
+            return {{-1, -1, 0, -1, 0, 1, 0, 1, 1}, 1, 128};
+        case Convolution::kBlur:
+            return {{1, 2, 1, 2, 4, 2, 1, 2, 1}, 16, 0};
+        default:
+            throw std::invalid_argument("Unknown convolution type.");
     }
 }
 

@@ -63,7 +63,7 @@ struct Convolution {
 // class in its (2 brushSize + 1)^2 neighbourhood. brushSize 0 is the identity;
 // smoothness 0..1, more smoothness fewer intensity classes.
 struct OilPaint {
-    int brushSize = 3;      // 0..20
+    int brushSize = 3;  // 0..20
     double smoothness = 0.7;
 };
 

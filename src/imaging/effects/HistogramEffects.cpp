@@ -39,7 +39,9 @@ Histograms countLevels(const QImage& picture, bool withLuminance) {
 }
 }  // namespace
 
-Histograms histograms(const QImage& picture) { return countLevels(picture, true); }
+Histograms histograms(const QImage& picture) {
+    return countLevels(picture, true);
+}
 
 namespace {
 
@@ -52,9 +54,9 @@ Table stretchTable(const std::array<uint64_t, 256>& h) {
     while (lo < 255 && h[size_t(lo)] == 0) ++lo;
     while (hi > 0 && h[size_t(hi)] == 0) --hi;
     for (int v = 0; v < 256; ++v)
-        t[size_t(v)] = hi <= lo ? uint8_t(v)
-                                : uint8_t(std::clamp((510 * (v - lo) + (hi - lo)) / (2 * (hi - lo)),
-                                                     0, 255));
+        t[size_t(v)] =
+            hi <= lo ? uint8_t(v)
+                     : uint8_t(std::clamp((510 * (v - lo) + (hi - lo)) / (2 * (hi - lo)), 0, 255));
     return t;
 }
 

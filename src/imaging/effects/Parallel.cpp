@@ -1,13 +1,13 @@
 #include "imaging/effects/Parallel.h"
 
-#include "imaging/LargeAllocations.h"
-
 #include <algorithm>
 #include <atomic>
 #include <exception>
 #include <new>
 #include <thread>
 #include <vector>
+
+#include "imaging/LargeAllocations.h"
 
 namespace imaging::effects {
 

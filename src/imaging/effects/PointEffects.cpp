@@ -12,7 +12,9 @@ namespace {
 
 using Table = std::array<uint8_t, 256>;
 
-uint8_t clampLevel(double v) { return uint8_t(std::clamp(std::lround(v), 0L, 255L)); }
+uint8_t clampLevel(double v) {
+    return uint8_t(std::clamp(std::lround(v), 0L, 255L));
+}
 
 template <class F>
 Table makeTable(F f) {
@@ -46,7 +48,9 @@ QImage mapLines(const QImage& picture, F f) {
 }
 
 // Schlick's bias: b(t) = t / ((1/b - 2)(1 - t) + 1); b = 0.5 gives t.
-double schlickBias(double b, double t) { return t / ((1.0 / b - 2.0) * (1.0 - t) + 1.0); }
+double schlickBias(double b, double t) {
+    return t / ((1.0 / b - 2.0) * (1.0 - t) + 1.0);
+}
 
 Table levelsTable(const ChannelLevels& l) {
     require(l.inLow >= 0 && l.inHigh <= 255 && l.inLow < l.inHigh,
@@ -82,15 +86,17 @@ QImage apply(const QImage& picture, const GainBias& p) {
     require(std::isfinite(p.gain) && std::isfinite(p.bias) && p.gain >= 0 && p.gain <= 1 &&
                 p.bias >= 0 && p.bias <= 1,
             "Gain and bias must lie within 0 to 1.");
-    // Schlick: out = 255 * bias(b, gain(g, v/255)), gain(g,t) = t<.5 ? bias(1-g,2t)/2 : 1-bias(1-g,2-2t)/2
+    // Schlick: out = 255 * bias(b, gain(g, v/255)), gain(g,t) = t<.5 ? bias(1-g,2t)/2 :
+    // 1-bias(1-g,2-2t)/2
     const double g = std::clamp(p.gain, 1e-3, 1.0 - 1e-3);
     const double b = std::clamp(p.bias, 1e-3, 1.0 - 1e-3);
     return applyTable(picture, makeTable([&](int v) {
-        const double t = v / 255.0;
-        const double gained = t < 0.5 ? schlickBias(1.0 - g, 2.0 * t) / 2.0
+                          const double t = v / 255.0;
+                          const double gained =
+                              t < 0.5 ? schlickBias(1.0 - g, 2.0 * t) / 2.0
                                       : 1.0 - schlickBias(1.0 - g, 2.0 - 2.0 * t) / 2.0;
-        return 255.0 * schlickBias(b, gained);
-    }));
+                          return 255.0 * schlickBias(b, gained);
+                      }));
 }
 
 QImage apply(const QImage& picture, const GreyScale&) {
@@ -98,9 +104,9 @@ QImage apply(const QImage& picture, const GreyScale&) {
     return mapLines(picture, [](const QRgb* in, QRgb* out, int w) {
         for (int x = 0; x < w; ++x) {
             const QRgb c = in[x];
-            const uint32_t grey =
-                (((c >> 16) & 0xFF) * 19595u + ((c >> 8) & 0xFF) * 38470u + (c & 0xFF) * 7471u +
-                 32768u) >> 16;
+            const uint32_t grey = (((c >> 16) & 0xFF) * 19595u + ((c >> 8) & 0xFF) * 38470u +
+                                   (c & 0xFF) * 7471u + 32768u) >>
+                                  16;
             out[x] = (c & 0xFF000000u) | (grey << 16) | (grey << 8) | grey;
         }
     });
@@ -123,8 +129,8 @@ QImage apply(const QImage& picture, const Sepia& p) {
     uint32_t w[3][3];
     for (int o = 0; o < 3; ++o)
         for (int i = 0; i < 3; ++i)
-            w[o][i] = uint32_t(std::lround((p.level * M[o][i] + (o == i ? 1.0 - p.level : 0.0)) *
-                                           65536.0));
+            w[o][i] = uint32_t(
+                std::lround((p.level * M[o][i] + (o == i ? 1.0 - p.level : 0.0)) * 65536.0));
     const uint32_t rr = w[0][0], rg = w[0][1], rb = w[0][2], gr = w[1][0], gg = w[1][1],
                    gb = w[1][2], br = w[2][0], bg = w[2][1], bb = w[2][2];
     return mapLines(picture, [=](const QRgb* in, QRgb* out, int width) {
