@@ -3,7 +3,9 @@
 
 A benchmark whose label reads "vs NAME<=LIMIT NAME2<=LIMIT2" is compared with
 each named baseline measured in the same run: its time divided by the
-baseline's, and whether that stays within the limit.
+baseline's, and whether that stays within the limit. With repetitions, each
+benchmark counts with its fastest repetition, the one least disturbed by
+other programs on the machine.
 """
 import json
 import re
@@ -16,22 +18,22 @@ def main(path):
         return name.split("/")[0]
 
     times = {}
-    for r in runs:
-        if r.get("run_type", "iteration") == "iteration":
-            times[plain(r["name"])] = r["real_time"]
-    rows = []
+    labels = {}
     for r in runs:
         if r.get("run_type", "iteration") != "iteration":
             continue
-        label = r.get("label", "")
+        name = plain(r["name"])
+        times[name] = min(times.get(name, float("inf")), r["real_time"])
+        labels[name] = r.get("label", "")
+    rows = []
+    for ours_name, label in labels.items():
         if not label.startswith("vs "):
             continue
         for name, limit in re.findall(r"(\S+?)<=([0-9.]+)", label[3:]):
-            ours = plain(r["name"])
             if name not in times:
-                rows.append((ours, name, None, float(limit)))
+                rows.append((ours_name, name, None, float(limit)))
                 continue
-            rows.append((ours, name, r["real_time"] / times[name], float(limit)))
+            rows.append((ours_name, name, times[ours_name] / times[name], float(limit)))
     print()
     print(f"{'benchmark':34} {'baseline':38} {'ratio':>7} {'limit':>6}  ")
     failing = 0

@@ -50,23 +50,31 @@ QImage apply(const QImage& picture, const Convolution& p) {
     // out = clamp(sum(k * neighbour) / divisor + offset), edges repeated; alpha kept
     const int* k = kernel.k;
     const int half = kernel.divisor / 2;
+    const int divisor = kernel.divisor, offset = kernel.offset;
+    // One output pixel from the three neighbours' byte offsets in each row.
+    auto pixel = [&](const uint8_t* const rows[3], const int xs[3], uint8_t* o, int x) {
+        for (int c = 0; c < 3; ++c) {  // B, G, R in memory
+            int sum = 0;
+            for (int j = 0; j < 3; ++j)
+                for (int i = 0; i < 3; ++i) sum += k[j * 3 + i] * rows[j][xs[i] + c];
+            // Rounded division toward the nearest, also for negative sums.
+            const int q = sum >= 0 ? (sum + half) / divisor : -((-sum + half) / divisor);
+            o[x * 4 + c] = uint8_t(std::clamp(q + offset, 0, 255));
+        }
+        o[x * 4 + 3] = rows[1][x * 4 + 3];
+    };
     parallelFor(h, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const uint8_t* rows[3] = {src.constScanLine(std::max(0, y - 1)), src.constScanLine(y),
                                       src.constScanLine(std::min(h - 1, y + 1))};
             uint8_t* o = outBits + y * stride;
-            for (int x = 0; x < w; ++x) {
+            for (int x : {0, w - 1}) {  // edge columns repeat their neighbour
                 const int xs[3] = {std::max(0, x - 1) * 4, x * 4, std::min(w - 1, x + 1) * 4};
-                for (int c = 0; c < 3; ++c) {  // B, G, R in memory
-                    int sum = 0;
-                    for (int j = 0; j < 3; ++j)
-                        for (int i = 0; i < 3; ++i) sum += k[j * 3 + i] * rows[j][xs[i] + c];
-                    // Rounded division toward the nearest, also for negative sums.
-                    const int q = sum >= 0 ? (sum + half) / kernel.divisor
-                                           : -((-sum + half) / kernel.divisor);
-                    o[x * 4 + c] = uint8_t(std::clamp(q + kernel.offset, 0, 255));
-                }
-                o[x * 4 + 3] = rows[1][x * 4 + 3];
+                pixel(rows, xs, o, x);
+            }
+            for (int x = 1; x < w - 1; ++x) {
+                const int xs[3] = {(x - 1) * 4, x * 4, (x + 1) * 4};
+                pixel(rows, xs, o, x);
             }
         }
     });

@@ -38,38 +38,56 @@ QImage apply(const QImage& picture, const OilPaint& p) {
     QImage out = newPicture(src.size());
     uint8_t* outBits = out.bits();
     const ptrdiff_t stride = out.bytesPerLine();
+    // Bins of the histogram: count and colour sums of one intensity class.
+    struct Bin {
+        int n, r, g, b;
+    };
     parallelFor(h, [&](int y0, int y1) {
-        const size_t bins = size_t(classes);
-        std::vector<int> count(bins), sumR(bins), sumG(bins), sumB(bins);
+        std::vector<Bin> bins(static_cast<size_t>(classes));
+        std::vector<const QRgb*> rows;
+        std::vector<const uint8_t*> classRows;
         for (int y = y0; y < y1; ++y) {
+            // The window is cut at the picture's edges.
             const int ya = std::max(0, y - r), yb = std::min(h - 1, y + r);
-            std::fill(count.begin(), count.end(), 0);
-            std::fill(sumR.begin(), sumR.end(), 0);
-            std::fill(sumG.begin(), sumG.end(), 0);
-            std::fill(sumB.begin(), sumB.end(), 0);
-            auto column = [&](int x, int sign) {
-                for (int yy = ya; yy <= yb; ++yy) {
-                    const QRgb v = reinterpret_cast<const QRgb*>(src.constScanLine(yy))[x];
-                    const int c = cls[size_t(yy) * size_t(w) + size_t(x)];
-                    count[size_t(c)] += sign;
-                    sumR[size_t(c)] += sign * qRed(v);
-                    sumG[size_t(c)] += sign * qGreen(v);
-                    sumB[size_t(c)] += sign * qBlue(v);
+            rows.clear();
+            classRows.clear();
+            for (int yy = ya; yy <= yb; ++yy) {
+                rows.push_back(reinterpret_cast<const QRgb*>(src.constScanLine(yy)));
+                classRows.push_back(cls.data() + size_t(yy) * size_t(w));
+            }
+            std::fill(bins.begin(), bins.end(), Bin{0, 0, 0, 0});
+            auto add = [&](int x) {
+                for (size_t k = 0; k < rows.size(); ++k) {
+                    const QRgb v = rows[k][x];
+                    Bin& bin = bins[classRows[k][x]];
+                    ++bin.n;
+                    bin.r += qRed(v);
+                    bin.g += qGreen(v);
+                    bin.b += qBlue(v);
                 }
             };
-            // The window is cut at the picture's edges.
-            for (int x = 0; x <= std::min(w - 1, r); ++x) column(x, +1);
+            auto remove = [&](int x) {
+                for (size_t k = 0; k < rows.size(); ++k) {
+                    const QRgb v = rows[k][x];
+                    Bin& bin = bins[classRows[k][x]];
+                    --bin.n;
+                    bin.r -= qRed(v);
+                    bin.g -= qGreen(v);
+                    bin.b -= qBlue(v);
+                }
+            };
+            for (int x = 0; x <= std::min(w - 1, r); ++x) add(x);
             auto* o = reinterpret_cast<QRgb*>(outBits + y * stride);
             const auto* in = reinterpret_cast<const QRgb*>(src.constScanLine(y));
             for (int x = 0; x < w; ++x) {
-                size_t best = 0;
-                for (size_t c = 1; c < size_t(classes); ++c)
-                    if (count[c] > count[best]) best = c;
-                const int n = count[best];
-                o[x] = (in[x] & 0xFF000000u) | uint32_t((sumR[best] + n / 2) / n) << 16 |
-                       uint32_t((sumG[best] + n / 2) / n) << 8 | uint32_t((sumB[best] + n / 2) / n);
-                if (x - r >= 0) column(x - r, -1);
-                if (x + r + 1 < w) column(x + r + 1, +1);
+                const Bin* best = &bins[0];
+                for (const Bin& bin : bins)
+                    if (bin.n > best->n) best = &bin;
+                const int n = best->n, half = n / 2;
+                o[x] = (in[x] & 0xFF000000u) | uint32_t((best->r + half) / n) << 16 |
+                       uint32_t((best->g + half) / n) << 8 | uint32_t((best->b + half) / n);
+                if (x - r >= 0) remove(x - r);
+                if (x + r + 1 < w) add(x + r + 1);
             }
         }
     });
