@@ -36,6 +36,23 @@ Kernel kernelFor(const Convolution& p) {
     }
 }
 
+// The inner columns of one row as one run of bytes, alpha bytes included (the
+// caller puts them back), so the compiler can work on many bytes at once.
+void innerRun(const uint8_t* __restrict a, const uint8_t* __restrict b, const uint8_t* __restrict d,
+              uint8_t* __restrict dst, int bytes, const Kernel& kernel) {
+    const int k0 = kernel.k[0], k1 = kernel.k[1], k2 = kernel.k[2], k3 = kernel.k[3],
+              k4 = kernel.k[4], k5 = kernel.k[5], k6 = kernel.k[6], k7 = kernel.k[7],
+              k8 = kernel.k[8];
+    const float inverse = 1.0f / float(kernel.divisor);
+    const float base = float(kernel.offset) + 0.5f;
+    for (int i = 0; i < bytes; ++i) {
+        const int sum = k0 * a[i] + k1 * a[i + 4] + k2 * a[i + 8] + k3 * b[i] + k4 * b[i + 4] +
+                        k5 * b[i + 8] + k6 * d[i] + k7 * d[i + 4] + k8 * d[i + 8];
+        const float v = std::min(std::max(float(sum) * inverse + base, 0.0f), 255.0f);
+        dst[i] = uint8_t(int(v));
+    }
+}
+
 }  // namespace
 
 QImage apply(const QImage& picture, const Convolution& p) {
@@ -47,19 +64,23 @@ QImage apply(const QImage& picture, const Convolution& p) {
     uint8_t* outBits = out.bits();
     const ptrdiff_t stride = out.bytesPerLine();
     const int w = src.width(), h = src.height();
-    // out = clamp(sum(k * neighbour) / divisor + offset), edges repeated; alpha kept
-    const int* k = kernel.k;
-    const int half = kernel.divisor / 2;
-    const int divisor = kernel.divisor, offset = kernel.offset;
-    // One output pixel from the three neighbours' byte offsets in each row.
+    // out = clamp(floor(sum(k * neighbour) / divisor + offset + 1/2)), edges repeated; alpha kept
+    const int k0 = kernel.k[0], k1 = kernel.k[1], k2 = kernel.k[2], k3 = kernel.k[3],
+              k4 = kernel.k[4], k5 = kernel.k[5], k6 = kernel.k[6], k7 = kernel.k[7],
+              k8 = kernel.k[8];
+    const float inverse = 1.0f / float(kernel.divisor);
+    const float base = float(kernel.offset) + 0.5f;
+    auto level = [=](int sum) {
+        const float v = std::clamp(float(sum) * inverse + base, 0.0f, 255.0f);
+        return uint8_t(int(v));  // truncation of a non-negative value: the floor
+    };
+    // One output pixel from its three neighbours' byte offsets in each row.
     auto pixel = [&](const uint8_t* const rows[3], const int xs[3], uint8_t* o, int x) {
         for (int c = 0; c < 3; ++c) {  // B, G, R in memory
-            int sum = 0;
-            for (int j = 0; j < 3; ++j)
-                for (int i = 0; i < 3; ++i) sum += k[j * 3 + i] * rows[j][xs[i] + c];
-            // Rounded division toward the nearest, also for negative sums.
-            const int q = sum >= 0 ? (sum + half) / divisor : -((-sum + half) / divisor);
-            o[x * 4 + c] = uint8_t(std::clamp(q + offset, 0, 255));
+            const uint8_t *a = rows[0], *b = rows[1], *d = rows[2];
+            o[x * 4 + c] = level(k0 * a[xs[0] + c] + k1 * a[xs[1] + c] + k2 * a[xs[2] + c] +
+                                 k3 * b[xs[0] + c] + k4 * b[xs[1] + c] + k5 * b[xs[2] + c] +
+                                 k6 * d[xs[0] + c] + k7 * d[xs[1] + c] + k8 * d[xs[2] + c]);
         }
         o[x * 4 + 3] = rows[1][x * 4 + 3];
     };
@@ -72,10 +93,8 @@ QImage apply(const QImage& picture, const Convolution& p) {
                 const int xs[3] = {std::max(0, x - 1) * 4, x * 4, std::min(w - 1, x + 1) * 4};
                 pixel(rows, xs, o, x);
             }
-            for (int x = 1; x < w - 1; ++x) {
-                const int xs[3] = {(x - 1) * 4, x * 4, (x + 1) * 4};
-                pixel(rows, xs, o, x);
-            }
+            innerRun(rows[0], rows[1], rows[2], o + 4, std::max(0, w - 2) * 4, kernel);
+            for (int x = 1; x < w - 1; ++x) o[x * 4 + 3] = rows[1][x * 4 + 3];
         }
     });
     return out;
