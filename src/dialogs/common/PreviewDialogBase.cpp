@@ -3,14 +3,14 @@
 #include <QPainter>
 #include <QPushButton>
 #include <algorithm>
+#include <cstdint>
+#include <new>
 
 #include "app/ExceptionGuard.h"
 #include "app/winImageViewer.h"
 #include "imaging/effects/Parallel.h"
 
-PreviewCanvas::PreviewCanvas(QWidget* parent) : QWidget(parent) {
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
-}
+PreviewCanvas::PreviewCanvas(QWidget* parent) : QWidget(parent) {}
 
 void PreviewCanvas::setPicture(const QImage& picture) {
     picture_ = picture;
@@ -25,12 +25,13 @@ void PreviewCanvas::paintEvent(QPaintEvent*) {
 
 QSize PreviewDialogBase::fitToCanvas(QSize picture, QSize canvas) {
     if (picture.isEmpty() || canvas.isEmpty()) return QSize();
-    const double scale = std::min({double(canvas.width()) / picture.width(),
-                                   double(canvas.height()) / picture.height(), 1.0});
-    if (scale >= 1.0) return picture;
-    // Truncated like every size here, but a very long, thin picture keeps a side of 1.
-    return QSize(std::max(1, int(picture.width() * scale)),
-                 std::max(1, int(picture.height() * scale)));
+    const int64_t w = picture.width(), h = picture.height();
+    const int64_t cw = canvas.width(), ch = canvas.height();
+    if (w <= cw && h <= ch) return picture;  // never enlarged
+    // The tighter side fills the canvas; the other is truncated, in whole numbers
+    // so no rounding error loses a pixel, and a long, thin picture keeps 1.
+    if (w * ch >= h * cw) return QSize(int(cw), int(std::max<int64_t>(1, h * cw / w)));
+    return QSize(int(std::max<int64_t>(1, w * ch / h)), int(ch));
 }
 
 PreviewDialogBase::PreviewDialogBase(QSize size) : QDialog(&mainWindow()) {
