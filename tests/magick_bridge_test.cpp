@@ -41,7 +41,7 @@ TEST(MagickBridge, SamplesAreScaledToTheSixteenBitRange) {
 
 TEST(MagickBridge, ImagesKeepEightBitDepthAndLargePicturesConvertExactly) {
     // Large enough to be split across threads and taken from the buffer pool.
-    QImage in(1500, 900, QImage::Format_ARGB32);
+    QImage in(1501, 900, QImage::Format_ARGB32);  // not a multiple of 4 wide
     for (int y = 0; y < in.height(); ++y)
         for (int x = 0; x < in.width(); ++x)
             in.setPixel(x, y, qRgba(x % 256, y % 256, (x + y) % 256, (x * y) % 256));

@@ -1,6 +1,9 @@
 #include "imaging/MagickBridge.h"
 
 #include <QByteArray>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -48,6 +51,36 @@ inline uint32_t toByte(Quantum q) {
     return (uint32_t(q) + 128u) / 257u;
 }
 
+// One row of our pixels as GraphicsMagick's: B, G, R, A bytes become B, G, R,
+// opacity samples of 16 bits (v * 257, opacity 0 for opaque). Our byte order
+// matches GraphicsMagick's on little-endian machines, so pairing each byte
+// with itself gives v * 257 directly.
+void toPackets(const QRgb* in, PixelPacket* out, int w, bool alpha) {
+#if defined(__SSE2__) && defined(MAGICK_PIXELS_BGRA) && QuantumDepth == 16
+    // Bytes to flip: alpha becomes opacity (255 - a), or 0 without alpha.
+    const __m128i flip = _mm_set1_epi32(int(0xFF000000u));
+    const __m128i keepColour = _mm_set1_epi32(0x00FFFFFF);
+    int x = 0;
+    for (; x + 4 <= w; x += 4) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+        v = alpha ? _mm_xor_si128(v, flip) : _mm_and_si128(v, keepColour);
+        auto* o = reinterpret_cast<__m128i*>(out + x);
+        _mm_storeu_si128(o, _mm_unpacklo_epi8(v, v));
+        _mm_storeu_si128(o + 1, _mm_unpackhi_epi8(v, v));
+    }
+    for (; x < w; ++x) {
+#else
+    for (int x = 0; x < w; ++x) {
+#endif
+        const QRgb c = in[x];
+        out[x].red = toQuantum((c >> 16) & 0xFF);
+        out[x].green = toQuantum((c >> 8) & 0xFF);
+        out[x].blue = toQuantum(c & 0xFF);
+        // GraphicsMagick keeps opacity: 0 is opaque.
+        out[x].opacity = alpha ? Quantum(MaxRGB - toQuantum(c >> 24)) : Quantum(0);
+    }
+}
+
 struct ExceptionInfoScope {
     MagickLib::ExceptionInfo info;
     ExceptionInfoScope() { MagickLib::GetExceptionInfo(&info); }
@@ -92,18 +125,9 @@ Magick::Image toMagick(const QImage& picture) {
         throw std::bad_alloc();
     }
     parallelFor(int(h), [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            const auto* in = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-            PixelPacket* out = pixels + ptrdiff_t(y) * w;
-            for (long x = 0; x < w; ++x) {
-                const QRgb c = in[x];
-                out[x].red = toQuantum((c >> 16) & 0xFF);
-                out[x].green = toQuantum((c >> 8) & 0xFF);
-                out[x].blue = toQuantum(c & 0xFF);
-                // GraphicsMagick keeps opacity: 0 is opaque.
-                out[x].opacity = alpha ? Quantum(MaxRGB - toQuantum(c >> 24)) : Quantum(0);
-            }
-        }
+        for (int y = y0; y < y1; ++y)
+            toPackets(reinterpret_cast<const QRgb*>(argb.constScanLine(y)),
+                      pixels + ptrdiff_t(y) * w, int(w), alpha);
     });
     if (!MagickLib::SyncImagePixelsEx(raw, &error.info)) {
         error.throwIfError();
