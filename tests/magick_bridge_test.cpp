@@ -38,3 +38,15 @@ TEST(MagickBridge, SamplesAreScaledToTheSixteenBitRange) {
     EXPECT_NEAR(c.green(), 128 / 255.0, 1e-4);
     EXPECT_NEAR(c.blue(), 1 / 255.0, 1e-4);
 }
+
+TEST(MagickBridge, ImagesKeepEightBitDepthAndLargePicturesConvertExactly) {
+    // Large enough to be split across threads and taken from the buffer pool.
+    QImage in(1501, 900, QImage::Format_ARGB32);  // not a multiple of 4 wide
+    for (int y = 0; y < in.height(); ++y)
+        for (int x = 0; x < in.width(); ++x)
+            in.setPixel(x, y, qRgba(x % 256, y % 256, (x + y) % 256, (x * y) % 256));
+    Magick::Image m = imaging::toMagick(in);
+    EXPECT_EQ(m.depth(), 8u);
+    EXPECT_TRUE(m.matte());
+    EXPECT_EQ(imaging::fromMagick(m), in);
+}

@@ -316,7 +316,11 @@ TEST_F(MainMenuTest, ExactlyTheCommandItemsHaveHandlers) {
     EXPECT_EQ(keys.size(), 74);
     EXPECT_EQ(keys, expectedKeys);
 
-    // Every item is routed, hidden ones included, and runs to its end.
+    // Every item is routed, hidden ones included, and runs to its end; the
+    // stored parameters are ones a dialog could have left.
+    doc().BorderWidth = 5;
+    doc().sigma = 1.0;
+    doc().radius = 1.0;
     for (const QAction* a : commandItems(*window->menuBarEntries()))
         EXPECT_TRUE(window->chooseMenuItem(a->objectName(), winImageViewerMenuBar::indexOf(a)))
             << a->objectName().toStdString();

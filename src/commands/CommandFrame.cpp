@@ -1,8 +1,8 @@
 #include "commands/CommandFrame.h"
 
+#include <stdexcept>
+
 #include "app/ExceptionGuard.h"
-#include "app/UiServices.h"
-#include "app/winImageViewer.h"
 #include "canvas/CustomCanvas.h"
 
 namespace {
@@ -15,6 +15,20 @@ public:
 private:
     winImageViewer& window_;
 };
+
+void syncImageSize(winImageViewer& window) {
+    DocumentState& doc = window.doc();
+    if (doc.mypict.isNull()) return;
+    doc.ImageWidth = doc.mypict.width();
+    doc.ImageHeight = doc.mypict.height();
+    window.ShowImageSize();
+}
+
+bool hasPicture(winImageViewer& window) {
+    if (!window.doc().mypict.isNull()) return true;
+    ui().showMessage(QStringLiteral("No input image provided."));
+    return false;
+}
 }  // namespace
 
 void replaceCurrentPicture(winImageViewer& window, const QImage& picture, double zoom) {
@@ -23,11 +37,7 @@ void replaceCurrentPicture(winImageViewer& window, const QImage& picture, double
     // picture, so nothing else writes into the old pixels.
     doc.UndoMypict = doc.mypict;
     doc.mypict = picture;
-    if (doc.ImageWidth != picture.width() || doc.ImageHeight != picture.height()) {
-        doc.ImageWidth = picture.width();
-        doc.ImageHeight = picture.height();
-        window.ShowImageSize();
-    }
+    syncImageSize(window);
     window.Redisplay(zoom);
 }
 
@@ -35,18 +45,19 @@ bool runImageCommand(winImageViewer& window, const ImageCommand& command) {
     WorkingScope working(window);
     runGuarded([&] {
         const double zoom = window.Canvas1()->ZoomFactor();
-        window.doc().ModalResult = 0;
+        if (command.needsPictureBeforeDialog && !hasPicture(window)) return;
         if (command.askParameters && !command.askParameters(window)) return;
+        if (!hasPicture(window)) return;
         const QImage current = window.doc().mypict;
-        if (current.isNull()) {
-            ui().showMessage(QStringLiteral("No input image provided."));
-            return;
-        }
         QImage result = command.apply(current, window);
-        if (result.isNull()) return;
+        if (result.isNull()) return;  // the command found nothing to change
+        if (result.width() > kLargestPictureSide || result.height() > kLargestPictureSide)
+            throw std::runtime_error("The result would be wider or higher than 32767 pixels.");
         if (result.format() != QImage::Format_ARGB32)
             result = result.convertToFormat(QImage::Format_ARGB32);
+        if (result.isNull()) throw std::bad_alloc();
         replaceCurrentPicture(window, result, zoom);
     });
+    runGuarded([&] { syncImageSize(window); });
     return true;
 }

@@ -3,7 +3,9 @@
 #include <QImage>
 #include <functional>
 
-class winImageViewer;
+#include "app/DefaultInstance.h"
+#include "app/UiServices.h"
+#include "app/winImageViewer.h"
 
 // The one frame every picture-changing command runs in:
 //   Working on -> remember the zoom -> ask the dialog (if any; Cancel ends here,
@@ -11,12 +13,16 @@ class winImageViewer;
 //   there is no picture -> compute the new picture -> undo snapshot -> make it
 //   current -> redisplay at the remembered zoom -> Working off.
 // Any exception becomes "Error processing image: " + its message, and the
-// current picture stays as it was. A null result also keeps the picture.
+// current picture stays as it was; so does a null result or one too large to
+// show. Whatever happened, ImageWidth/ImageHeight and the size label describe
+// the current picture afterwards (a dialog may have written a target size).
 struct ImageCommand {
     // Shows the command's dialog; false when the user cancelled. Optional.
     std::function<bool(winImageViewer&)> askParameters;
     // Computes the new picture from the current one (never modifies it).
     std::function<QImage(const QImage& current, winImageViewer&)> apply;
+    // Test for a missing picture before the dialog rather than after it.
+    bool needsPictureBeforeDialog = false;
 };
 
 // Returns true (menu handlers' convention) whatever happened.
@@ -25,3 +31,17 @@ bool runImageCommand(winImageViewer& window, const ImageCommand& command);
 // Makes `picture` the current picture after a command: undo snapshot of the old
 // one, ImageWidth/ImageHeight and the size label, redisplay at `zoom`.
 void replaceCurrentPicture(winImageViewer& window, const QImage& picture, double zoom);
+
+// Largest side, in pixels, of a picture a command may leave as current.
+constexpr int kLargestPictureSide = 32767;
+
+// Opens the default instance of dialog class Dialog modally and reports whether
+// it closed with OK. ModalResult is set to 0 first, so only the dialog's own OK
+// can let the command go on.
+template <class Dialog>
+bool askDialog(winImageViewer& window) {
+    window.doc().ModalResult = 0;
+    Dialog& dialog = DefaultInstance<Dialog>::get();
+    ui().runModal(dialog);
+    return window.doc().ModalResult != 0;
+}

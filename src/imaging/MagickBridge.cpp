@@ -1,75 +1,103 @@
 #include "imaging/MagickBridge.h"
 
-#include "imaging/MagickSafety.h"
-
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
-
 #include <QByteArray>
-#include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <atomic>
-#include <functional>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
-#include <thread>
-#include <vector>
+
+#include "imaging/LargeAllocations.h"
+#include "imaging/MagickSafety.h"
+#include "imaging/effects/Parallel.h"
 
 namespace imaging {
-
-// GraphicsMagick's sample macros name its C types unqualified.
-using namespace MagickLib;
 
 void ensureMagickInitialised() {
     static std::once_flag once;
     std::call_once(once, [] {
+        keepLargeAllocationsForReuse();
         Magick::InitializeMagick(nullptr);
         installMagickSafeguards();
     });
 }
 
+using effects::parallelFor;
+
 bool hasTransparency(const QImage& picture) {
-    for (int y = 0; y < picture.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-        QRgb all = 0xFFFFFFFFu;  // a whole row at a time, so the loop vectorises
-        for (int x = 0; x < picture.width(); ++x) all &= line[x];
-        if (qAlpha(all) != 255) return true;
-    }
-    return false;
+    std::atomic<bool> found{false};
+    parallelFor(picture.height(), [&](int y0, int y1) {
+        for (int y = y0; y < y1 && !found.load(std::memory_order_relaxed); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+            for (int x = 0; x < picture.width(); ++x)
+                if (qAlpha(line[x]) != 255) {
+                    found = true;
+                    break;
+                }
+        }
+    });
+    return found;
 }
 
 namespace {
 
-// Large fresh buffers cost a page fault per 4 KiB page on first touch; asking for
-// huge pages makes that one fault per 2 MiB. Only a hint: harmless if refused.
-void adviseHugePages(void* start, size_t bytes) {
-#ifdef __linux__
-    constexpr uintptr_t kHuge = uintptr_t(2) << 20;
-    const uintptr_t begin = (reinterpret_cast<uintptr_t>(start) + kHuge - 1) & ~(kHuge - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(start) + bytes) & ~(kHuge - 1);
-    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#else
-    (void)start;
-    (void)bytes;
-#endif
+using MagickLib::PixelPacket;
+using MagickLib::Quantum;
+
+// 8 bits to GraphicsMagick's 16 and back, exact both ways for 8-bit values.
+inline Quantum toQuantum(uint32_t v) {
+    return Quantum(v * 257u);
+}
+inline uint32_t toByte(Quantum q) {
+    return (uint32_t(q) + 128u) / 257u;
 }
 
-// Runs work(firstRow, endRow) over bands of rows on all cores. The work must only
-// touch memory of its own rows.
-void forEachRowBand(int rows, const std::function<void(int, int)>& work) {
-    const int threads = std::clamp(int(std::thread::hardware_concurrency()), 1, 16);
-    const int bands = std::min(threads, std::max(1, rows / 64));
-    if (bands <= 1) {
-        work(0, rows);
-        return;
+// One row of our pixels as GraphicsMagick's: B, G, R, A bytes become B, G, R,
+// opacity samples of 16 bits (v * 257, opacity 0 for opaque). Our byte order
+// matches GraphicsMagick's on little-endian machines, so pairing each byte
+// with itself gives v * 257 directly.
+void toPackets(const QRgb* in, PixelPacket* out, int w, bool alpha) {
+#if defined(__SSE2__) && defined(MAGICK_PIXELS_BGRA) && QuantumDepth == 16
+    // Bytes to flip: alpha becomes opacity (255 - a), or 0 without alpha.
+    const __m128i flip = _mm_set1_epi32(int(0xFF000000u));
+    const __m128i keepColour = _mm_set1_epi32(0x00FFFFFF);
+    int x = 0;
+    for (; x + 4 <= w; x += 4) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+        v = alpha ? _mm_xor_si128(v, flip) : _mm_and_si128(v, keepColour);
+        auto* o = reinterpret_cast<__m128i*>(out + x);
+        _mm_storeu_si128(o, _mm_unpacklo_epi8(v, v));
+        _mm_storeu_si128(o + 1, _mm_unpackhi_epi8(v, v));
     }
-    std::vector<std::thread> pool;
-    pool.reserve(size_t(bands - 1));
-    const int step = (rows + bands - 1) / bands;
-    for (int b = 1; b < bands; ++b)
-        pool.emplace_back(work, std::min(rows, b * step), std::min(rows, (b + 1) * step));
-    work(0, std::min(rows, step));
-    for (std::thread& t : pool) t.join();
+    for (; x < w; ++x) {
+#else
+    for (int x = 0; x < w; ++x) {
+#endif
+        const QRgb c = in[x];
+        out[x].red = toQuantum((c >> 16) & 0xFF);
+        out[x].green = toQuantum((c >> 8) & 0xFF);
+        out[x].blue = toQuantum(c & 0xFF);
+        // GraphicsMagick keeps opacity: 0 is opaque.
+        out[x].opacity = alpha ? Quantum(MaxRGB - toQuantum(c >> 24)) : Quantum(0);
+    }
+}
+
+struct ExceptionInfoScope {
+    MagickLib::ExceptionInfo info;
+    ExceptionInfoScope() { MagickLib::GetExceptionInfo(&info); }
+    ~ExceptionInfoScope() { MagickLib::DestroyExceptionInfo(&info); }
+    void throwIfError() {
+        if (info.severity >= MagickLib::ErrorException) Magick::throwException(info);
+    }
+};
+
+// Colour spaces whose pixel cache holds plain red, green and blue.
+bool plainRgb(const Magick::Image& image) {
+    const auto space = image.colorSpace();
+    return space == Magick::RGBColorspace || space == Magick::GRAYColorspace ||
+           space == Magick::sRGBColorspace || space == Magick::TransparentColorspace;
 }
 
 }  // namespace
@@ -77,72 +105,71 @@ void forEachRowBand(int rows, const std::function<void(int, int)>& work) {
 Magick::Image toMagick(const QImage& picture) {
     ensureMagickInitialised();
     if (picture.isNull()) throw std::invalid_argument("No picture to convert.");
-    const QImage argb = picture.format() == QImage::Format_ARGB32
-                            ? picture
-                            : picture.convertToFormat(QImage::Format_ARGB32);
-    const unsigned w = unsigned(argb.width()), h = unsigned(argb.height());
+    const QImage argb = effects::asArgb32(picture);
+    const bool alpha = argb.hasAlphaChannel() && hasTransparency(argb);
+    const long w = argb.width(), h = argb.height();
 
-    // A bare image whose pixel cache is filled in place: one region for the whole
-    // picture is a pointer straight into the cache, written in parallel and
-    // handed back with one sync. (Magick++'s size-and-colour constructor would
-    // first paint every pixel through the "xc:" reader.)
-    MagickLib::Image* raw = AllocateImage(nullptr);
+    // An image without pixels of its own; its cache is then filled in place,
+    // the rows split across the cores.
+    std::unique_ptr<MagickLib::ImageInfo, decltype(&MagickLib::DestroyImageInfo)> info(
+        MagickLib::CloneImageInfo(nullptr), MagickLib::DestroyImageInfo);
+    MagickLib::Image* raw = MagickLib::AllocateImage(info.get());
     if (!raw) throw std::bad_alloc();
-    Magick::Image image(raw);  // owns it from here
-    raw->columns = w;
-    raw->rows = h;
-    PixelPacket* pixels = SetImagePixels(raw, 0, 0, w, h);
+    Magick::Image image(raw);  // owns it from here on
+    raw->columns = static_cast<unsigned long>(w);
+    raw->rows = static_cast<unsigned long>(h);
+    raw->matte = alpha ? MagickTrue : MagickFalse;
+    raw->depth = 8;  // our samples are 8 bits: writers keep them so
+
+    ExceptionInfoScope error;
+    PixelPacket* pixels = MagickLib::SetImagePixelsEx(raw, 0, 0, w, h, &error.info);
     if (!pixels) {
-        const char* reason = raw->exception.reason;
-        throw std::runtime_error(reason ? reason : "No memory for the picture.");
+        error.throwIfError();
+        throw std::bad_alloc();
     }
-    adviseHugePages(pixels, size_t(w) * h * sizeof(PixelPacket));
-    // Opacity is written for every pixel (0 where opaque); whether the picture
-    // needs a matte channel at all is found on the same pass.
-    std::atomic<bool> transparent{false};
-    forEachRowBand(int(h), [&](int first, int end) {
-        QRgb all = 0xFFFFFFFFu;
-        for (int y = first; y < end; ++y) {
-            const auto* in = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-            PixelPacket* out = pixels + size_t(y) * w;
-            for (unsigned x = 0; x < w; ++x) {
-                const QRgb c = in[x];
-                all &= c;
-                out[x].red = ScaleCharToQuantum(qRed(c));
-                out[x].green = ScaleCharToQuantum(qGreen(c));
-                out[x].blue = ScaleCharToQuantum(qBlue(c));
-                out[x].opacity = ScaleCharToQuantum(255 - qAlpha(c));
-            }
-        }
-        if (qAlpha(all) != 255) transparent = true;
+    parallelFor(int(h), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            toPackets(reinterpret_cast<const QRgb*>(argb.constScanLine(y)),
+                      pixels + ptrdiff_t(y) * w, int(w), alpha);
     });
-    raw->matte = transparent ? MagickTrue : MagickFalse;
-    if (!SyncImagePixels(raw)) throw std::runtime_error("The picture could not be stored.");
+    if (!MagickLib::SyncImagePixelsEx(raw, &error.info)) {
+        error.throwIfError();
+        throw std::runtime_error("The picture could not be handed to GraphicsMagick.");
+    }
     return image;
 }
 
 QImage fromMagick(const Magick::Image& source) {
     ensureMagickInitialised();
-    Magick::Image image(source);
-    const unsigned w = image.columns(), h = image.rows();
+    const unsigned w = source.columns(), h = source.rows();
     if (w == 0 || h == 0) throw std::runtime_error("The image has no pixels.");
-    // CMYK, Lab and the like hold other quantities in the same fields.
-    if (!IsRGBCompatibleColorspace(image.constImage()->colorspace))
-        image.colorSpace(Magick::RGBColorspace);
-    QImage picture(int(w), int(h), QImage::Format_ARGB32);
-    if (picture.isNull()) throw std::bad_alloc();
-    adviseHugePages(picture.bits(), size_t(picture.sizeInBytes()));
-    const bool alpha = image.matte();
-    const Magick::PixelPacket* pixels = image.getConstPixels(0, 0, w, h);
-    if (!pixels) throw std::runtime_error("The image's pixels cannot be read.");
-    forEachRowBand(int(h), [&](int first, int end) {
-        for (int y = first; y < end; ++y) {
-            const Magick::PixelPacket* in = pixels + size_t(y) * w;
-            auto* out = reinterpret_cast<QRgb*>(picture.scanLine(y));
+    if (!plainRgb(source)) {
+        // CMYK, Lab and the like hold other quantities in the same fields.
+        Magick::Image rgb(source);
+        rgb.colorSpace(Magick::RGBColorspace);
+        return fromMagick(rgb);
+    }
+
+    QImage picture = effects::newPicture(QSize(int(w), int(h)));
+    uchar* bits = picture.bits();
+    const qsizetype stride = picture.bytesPerLine();
+
+    const MagickLib::Image* raw = source.constImage();
+    ExceptionInfoScope error;
+    const PixelPacket* pixels = MagickLib::AcquireImagePixels(raw, 0, 0, w, h, &error.info);
+    if (!pixels) {
+        error.throwIfError();
+        throw std::runtime_error("The image's pixels could not be read.");
+    }
+    const bool matte = raw->matte != MagickFalse;
+    parallelFor(int(h), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const PixelPacket* in = pixels + ptrdiff_t(y) * w;
+            auto* line = reinterpret_cast<QRgb*>(bits + y * stride);
             for (unsigned x = 0; x < w; ++x) {
-                const int a = alpha ? 255 - ScaleQuantumToChar(in[x].opacity) : 255;
-                out[x] = qRgba(ScaleQuantumToChar(in[x].red), ScaleQuantumToChar(in[x].green),
-                               ScaleQuantumToChar(in[x].blue), a);
+                const uint32_t a = matte ? 255u - toByte(in[x].opacity) : 255u;
+                line[x] = (a << 24) | (toByte(in[x].red) << 16) | (toByte(in[x].green) << 8) |
+                          toByte(in[x].blue);
             }
         }
     });

@@ -1,0 +1,116 @@
+#include "dialogs/common/PreviewDialogBase.h"
+
+#include <QPainter>
+#include <QPushButton>
+#include <algorithm>
+#include <cstdint>
+#include <new>
+
+#include "app/ExceptionGuard.h"
+#include "app/winImageViewer.h"
+#include "imaging/effects/Parallel.h"
+
+PreviewCanvas::PreviewCanvas(QWidget* parent) : QWidget(parent) {}
+
+void PreviewCanvas::setPicture(const QImage& picture) {
+    picture_ = picture;
+    update();
+}
+
+void PreviewCanvas::paintEvent(QPaintEvent*) {
+    if (picture_.isNull()) return;
+    QPainter painter(this);
+    painter.drawImage(QPoint(0, 0), picture_);
+}
+
+QSize PreviewDialogBase::fitToCanvas(QSize picture, QSize canvas) {
+    if (picture.isEmpty() || canvas.isEmpty()) return QSize();
+    const int64_t w = picture.width(), h = picture.height();
+    const int64_t cw = canvas.width(), ch = canvas.height();
+    if (w <= cw && h <= ch) return picture;  // never enlarged
+    // The tighter side fills the canvas; the other is truncated, in whole numbers
+    // so no rounding error loses a pixel, and a long, thin picture keeps 1.
+    if (w * ch >= h * cw) return QSize(int(cw), int(std::max<int64_t>(1, h * cw / w)));
+    return QSize(int(std::max<int64_t>(1, w * ch / h)), int(ch));
+}
+
+PreviewDialogBase::PreviewDialogBase(QSize size) : QDialog(&mainWindow()) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
+    setFixedSize(size);
+    setModal(true);
+    mainWindow().doc().ModalResult = 0;
+}
+
+void PreviewDialogBase::createCanvases(const QRect& before, const QRect& after) {
+    Canvas1_ = new PreviewCanvas(this);
+    Canvas1_->setObjectName(QStringLiteral("Canvas1"));
+    Canvas1_->setGeometry(before);
+    Canvas2_ = new PreviewCanvas(this);
+    Canvas2_->setObjectName(QStringLiteral("Canvas2"));
+    Canvas2_->setGeometry(after);
+}
+
+QPushButton* PreviewDialogBase::createButton(const QString& caption, QColor background,
+                                             const QRect& place) {
+    auto* button = new QPushButton(caption, this);
+    QFont font = button->font();
+    font.setBold(true);
+    font.setPixelSize(12);
+    button->setFont(font);
+    button->setAutoDefault(false);
+    button->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: black; "
+                                         "border: 1px solid #707070; border-radius: 3px; }"
+                                         "QPushButton:pressed { border-style: inset; }")
+                              .arg(background.name()));
+    button->setGeometry(place);
+    return button;
+}
+
+void PreviewDialogBase::createButtons(const QRect& cancelPlace, const QRect& okPlace) {
+    btnCancel_ = createButton(QStringLiteral("Cancel"), QColor(255, 128, 128), cancelPlace);
+    btnCancel_->setObjectName(QStringLiteral("btnCancel"));
+    btnOK_ = createButton(QStringLiteral("OK"), QColor(128, 255, 128), okPlace);
+    btnOK_->setObjectName(QStringLiteral("btnOK"));
+    connect(btnCancel_, &QPushButton::clicked, this,
+            [this] { runGuarded([this] { btnCancel_Pressed(); }); });
+    connect(btnOK_, &QPushButton::clicked, this,
+            [this] { runGuarded([this] { btnOK_Pressed(); }); });
+}
+
+void PreviewDialogBase::btnCancel_Pressed() {
+    reject();
+}
+
+void PreviewDialogBase::reject() {
+    mainWindow().doc().ModalResult = 0;
+    QDialog::reject();
+}
+
+void PreviewDialogBase::btnOK_Pressed() {
+    writeParameters();
+    mainWindow().doc().ModalResult = 1;
+    accept();
+}
+
+void PreviewDialogBase::SetPicture(const QImage& picture) {
+    if (picture.isNull()) return;
+    const QSize shown = fitToCanvas(picture.size(), Canvas1_->size());
+    if (shown == picture.size()) {
+        m_Picture = picture;  // shared, not copied
+        previewScale_ = 1.0;
+    } else {
+        m_Picture = picture.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (m_Picture.isNull()) throw std::bad_alloc();
+        previewScale_ = double(shown.width()) / picture.width();
+    }
+    m_PictureSource = imaging::effects::asArgb32(m_Picture);
+    Modify();
+    Canvas1_->setPicture(m_Picture);
+}
+
+void PreviewDialogBase::showPreview(const QImage& preview) {
+    m_DistortedImage = preview;
+    Canvas2_->setPicture(m_DistortedImage);
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QColor>
+#include <QDialog>
+#include <QImage>
+#include <QSize>
+#include <QWidget>
+
+class QPushButton;
+
+// A canvas that shows one picture at its top-left corner, at its own size.
+class PreviewCanvas : public QWidget {
+    Q_OBJECT
+public:
+    explicit PreviewCanvas(QWidget* parent = nullptr);
+    void setPicture(const QImage& picture);
+    const QImage& picture() const { return picture_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QImage picture_;
+};
+
+// The body shared by the modal parameter dialogs with a before/after preview:
+// the picture reduced to fit the left canvas, the effect of the current
+// settings on the right canvas, OK and Cancel. Esc and the window's close box
+// count as Cancel. The dialog is destroyed when it closes.
+//
+// Subclasses build their controls, call SetPicture() from their opening and
+// compute the preview in Modify() from m_PictureSource with showPreview().
+class PreviewDialogBase : public QDialog {
+    Q_OBJECT
+public:
+    // The size a picture is shown at on a canvas: scaled to fit, never enlarged,
+    // each side at least 1 pixel.
+    static QSize fitToCanvas(QSize picture, QSize canvas);
+
+    PreviewCanvas* Canvas1() const { return Canvas1_; }
+    PreviewCanvas* Canvas2() const { return Canvas2_; }
+    QPushButton* btnOK() const { return btnOK_; }
+    QPushButton* btnCancel() const { return btnCancel_; }
+
+    // The reduction of the preview against the full picture (1 when shown as is).
+    double previewScale() const { return previewScale_; }
+
+    bool designVisible() const { return false; }  // shown modally by the command
+
+    // Sets the main window's ModalResult to 0 and closes: the shared Cancel.
+    void btnCancel_Pressed();
+
+    // Esc and the close box end here too.
+    void reject() override;
+
+protected:
+    // A fixed-size dialog of `size`, ModalResult reset to 0.
+    explicit PreviewDialogBase(QSize size);
+
+    // The two canvases at their design places.
+    void createCanvases(const QRect& before, const QRect& after);
+    // An OK or Cancel bevel button of the design: bold 12 pt, black caption.
+    QPushButton* createButton(const QString& caption, QColor background, const QRect& place);
+    // OK and Cancel at their design places; OK runs btnOK_Pressed().
+    void createButtons(const QRect& cancelPlace, const QRect& okPlace);
+
+    // Takes the picture to preview (a null picture leaves both canvases empty)
+    // and makes the first preview.
+    void SetPicture(const QImage& picture);
+    // Recomputes the preview from m_PictureSource and the controls.
+    virtual void Modify() = 0;
+    // What OK writes into the main window besides ModalResult.
+    virtual void writeParameters() = 0;
+    void btnOK_Pressed();
+    // Shows `preview` on the right canvas.
+    void showPreview(const QImage& preview);
+
+    QImage m_Picture;         // shown on the left canvas
+    QImage m_PictureSource;   // ARGB32 source of every preview
+    QImage m_DistortedImage;  // the latest preview, on the right canvas
+
+private:
+    PreviewCanvas* Canvas1_ = nullptr;
+    PreviewCanvas* Canvas2_ = nullptr;
+    QPushButton* btnOK_ = nullptr;
+    QPushButton* btnCancel_ = nullptr;
+    double previewScale_ = 1.0;
+};

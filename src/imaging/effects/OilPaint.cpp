@@ -1,0 +1,97 @@
+// Oil paint with a histogram of intensity classes that slides along each row.
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <vector>
+
+#include "imaging/effects/Effects.h"
+#include "imaging/effects/Parallel.h"
+
+namespace imaging::effects {
+
+QImage apply(const QImage& picture, const OilPaint& p) {
+    if (p.brushSize < 0 || p.brushSize > 20)
+        throw std::invalid_argument("The brush size must lie within 0 to 20.");
+    if (!std::isfinite(p.smoothness) || p.smoothness < 0 || p.smoothness > 1)
+        throw std::invalid_argument("The smoothness must lie within 0 to 1.");
+    const QImage src = asArgb32(picture);
+    if (p.brushSize == 0 || src.isNull()) return src.copy();
+    // classes = 2 + round(62 * (1 - smoothness)); class = intensity * classes / 256,
+    // intensity = (R + G + B) / 3; out = mean colour of the fullest class in the window
+    const int classes = 2 + int(std::lround(62.0 * (1.0 - p.smoothness)));
+    const int w = src.width(), h = src.height(), r = p.brushSize;
+
+    // Class of every pixel, computed once.
+    std::vector<uint8_t> cls(size_t(w) * size_t(h));
+    parallelFor(h, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(src.constScanLine(y));
+            uint8_t* c = cls.data() + size_t(y) * size_t(w);
+            for (int x = 0; x < w; ++x) {
+                const QRgb v = line[x];
+                const int sum = qRed(v) + qGreen(v) + qBlue(v);
+                c[x] = uint8_t(sum * classes / 768);
+            }
+        }
+    });
+
+    QImage out = newPicture(src.size());
+    uint8_t* outBits = out.bits();
+    const ptrdiff_t stride = out.bytesPerLine();
+    // Bins of the histogram: count and colour sums of one intensity class.
+    struct Bin {
+        int n, r, g, b;
+    };
+    parallelFor(h, [&](int y0, int y1) {
+        std::vector<Bin> bins(static_cast<size_t>(classes));
+        std::vector<const QRgb*> rows;
+        std::vector<const uint8_t*> classRows;
+        for (int y = y0; y < y1; ++y) {
+            // The window is cut at the picture's edges.
+            const int ya = std::max(0, y - r), yb = std::min(h - 1, y + r);
+            rows.clear();
+            classRows.clear();
+            for (int yy = ya; yy <= yb; ++yy) {
+                rows.push_back(reinterpret_cast<const QRgb*>(src.constScanLine(yy)));
+                classRows.push_back(cls.data() + size_t(yy) * size_t(w));
+            }
+            std::fill(bins.begin(), bins.end(), Bin{0, 0, 0, 0});
+            auto add = [&](int x) {
+                for (size_t k = 0; k < rows.size(); ++k) {
+                    const QRgb v = rows[k][x];
+                    Bin& bin = bins[classRows[k][x]];
+                    ++bin.n;
+                    bin.r += qRed(v);
+                    bin.g += qGreen(v);
+                    bin.b += qBlue(v);
+                }
+            };
+            auto remove = [&](int x) {
+                for (size_t k = 0; k < rows.size(); ++k) {
+                    const QRgb v = rows[k][x];
+                    Bin& bin = bins[classRows[k][x]];
+                    --bin.n;
+                    bin.r -= qRed(v);
+                    bin.g -= qGreen(v);
+                    bin.b -= qBlue(v);
+                }
+            };
+            for (int x = 0; x <= std::min(w - 1, r); ++x) add(x);
+            auto* o = reinterpret_cast<QRgb*>(outBits + y * stride);
+            const auto* in = reinterpret_cast<const QRgb*>(src.constScanLine(y));
+            for (int x = 0; x < w; ++x) {
+                const Bin* best = &bins[0];
+                for (const Bin& bin : bins)
+                    if (bin.n > best->n) best = &bin;
+                const int n = best->n, half = n / 2;
+                o[x] = (in[x] & 0xFF000000u) | uint32_t((best->r + half) / n) << 16 |
+                       uint32_t((best->g + half) / n) << 8 | uint32_t((best->b + half) / n);
+                if (x - r >= 0) remove(x - r);
+                if (x + r + 1 < w) add(x + r + 1);
+            }
+        }
+    });
+    return out;
+}
+
+}  // namespace imaging::effects

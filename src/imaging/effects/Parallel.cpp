@@ -1,0 +1,92 @@
+#include "imaging/effects/Parallel.h"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <new>
+#include <thread>
+#include <vector>
+
+#include "imaging/LargeAllocations.h"
+
+namespace imaging::effects {
+
+void parallelFor(int count, const std::function<void(int, int)>& work, int minimumPerSlice) {
+    if (count <= 0) return;
+    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    const int threads = std::clamp(count / std::max(1, minimumPerSlice), 1, cores);
+    if (threads == 1) {
+        work(0, count);
+        return;
+    }
+    // Many more chunks than threads, taken in turn: a thread slowed down by
+    // other programs then holds up the others by one small chunk at most.
+    const int chunk = std::max(std::max(1, minimumPerSlice / 4), count / (threads * 8));
+    std::atomic<int> next{0};
+    std::atomic<bool> failed{false};
+    std::vector<std::exception_ptr> errors(static_cast<size_t>(threads));
+    auto run = [&](int t) {
+        try {
+            for (;;) {
+                if (failed.load(std::memory_order_relaxed)) return;
+                const int begin = next.fetch_add(chunk);
+                if (begin >= count) return;
+                work(begin, std::min(count, begin + chunk));
+            }
+        } catch (...) {
+            errors[size_t(t)] = std::current_exception();
+            failed = true;
+        }
+    };
+    std::vector<std::thread> pool;
+    pool.reserve(size_t(threads - 1));
+    for (int t = 1; t < threads; ++t) pool.emplace_back(run, t);
+    run(0);
+    for (auto& t : pool) t.join();
+    for (auto& e : errors)
+        if (e) std::rethrow_exception(e);
+}
+
+QImage asArgb32(const QImage& picture) {
+    if (picture.format() == QImage::Format_ARGB32) return picture;
+    QImage converted = picture.convertToFormat(QImage::Format_ARGB32);
+    if (converted.isNull() && !picture.isNull()) throw std::bad_alloc();
+    return converted;
+}
+
+QImage newPicture(QSize size) {
+    keepLargeAllocationsForReuse();
+    QImage picture(size, QImage::Format_ARGB32);
+    if (picture.isNull()) throw std::bad_alloc();
+    return picture;
+}
+
+QImage applyChannelTables(const QImage& picture, const uint8_t* red, const uint8_t* green,
+                          const uint8_t* blue) {
+    const QImage src = asArgb32(picture);
+    QImage out = newPicture(src.size());
+    // Tables shifted to their channel's place: one OR per channel and pixel.
+    uint32_t r32[256], g32[256], b32[256];
+    for (int v = 0; v < 256; ++v) {
+        r32[v] = uint32_t(red[v]) << 16;
+        g32[v] = uint32_t(green[v]) << 8;
+        b32[v] = blue[v];
+    }
+    const int w = src.width();
+    uchar* outBits = out.bits();  // detach once, before the threads start
+    const qsizetype outStride = out.bytesPerLine();
+    parallelFor(src.height(), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const auto* in = reinterpret_cast<const QRgb*>(src.constScanLine(y));
+            auto* o = reinterpret_cast<QRgb*>(outBits + y * outStride);
+            for (int x = 0; x < w; ++x) {
+                const QRgb p = in[x];
+                o[x] = (p & 0xFF000000u) | r32[(p >> 16) & 0xFF] | g32[(p >> 8) & 0xFF] |
+                       b32[p & 0xFF];
+            }
+        }
+    });
+    return out;
+}
+
+}  // namespace imaging::effects

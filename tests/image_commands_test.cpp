@@ -1,0 +1,346 @@
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+
+#include "canvas/CustomCanvas.h"
+#include "dialogs/adjust/winBlur.h"
+#include "imaging/effects/Effects.h"
+#include "support/MainWindowFixture.h"
+
+namespace fx = imaging::effects;
+
+namespace {
+
+// Four distinct corners on a varied body.
+QImage marked(int w, int h) {
+    QImage p(w, h, QImage::Format_ARGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) p.setPixel(x, y, qRgb((x * 7) % 200, (y * 3) % 200, 100));
+    p.setPixel(0, 0, qRgb(255, 0, 0));
+    p.setPixel(w - 1, 0, qRgb(0, 255, 0));
+    p.setPixel(0, h - 1, qRgb(0, 0, 255));
+    p.setPixel(w - 1, h - 1, qRgb(255, 255, 255));
+    return p;
+}
+
+class ImageCommandTest : public MainWindowFixture {
+protected:
+    // Makes `picture` the document's picture as if it had been opened.
+    void open(const QImage& picture) {
+        doc().mypict = picture;
+        window->ShowTakenInPicture();
+    }
+    bool same(const QImage& a, const QImage& b) {
+        return a.size() == b.size() &&
+               a.convertToFormat(QImage::Format_ARGB32) == b.convertToFormat(QImage::Format_ARGB32);
+    }
+    // Presses a button of the Blur dialog when it is shown.
+    void answerBlur(bool ok, int radius = -1) {
+        ui->onModal = [ok, radius](QDialog& dialog) {
+            auto& blur = dynamic_cast<winBlur&>(dialog);
+            if (radius >= 0) blur.slRadius()->setValue(radius);
+            (ok ? blur.btnOK() : blur.btnCancel())->click();
+            return dialog.result();
+        };
+    }
+};
+
+}  // namespace
+
+TEST_F(ImageCommandTest, CancelLeavesPictureZoomAndUndoCopyAlone) {
+    open(marked(60, 40));
+    const QImage earlierUndo = marked(5, 5);
+    doc().UndoMypict = earlierUndo;
+    window->sldZoom()->setValue(50);
+    doc().ModalResult = 1;  // left by an earlier dialog
+    const QImage before = doc().mypict;
+    answerBlur(false);
+    EXPECT_TRUE(window->chooseMenuItem("ImageBlur"));
+    EXPECT_EQ(ui->modalDialogs, QStringList{"winBlur"});
+    EXPECT_EQ(doc().mypict, before);
+    EXPECT_EQ(doc().UndoMypict, earlierUndo);
+    EXPECT_DOUBLE_EQ(window->Canvas1()->ZoomFactor(), 0.5);
+    EXPECT_EQ(doc().ModalResult, 0);
+    EXPECT_FALSE(window->lblWorking()->isVisibleTo(window));
+    EXPECT_TRUE(ui->messages.isEmpty());
+}
+
+TEST_F(ImageCommandTest, BlurOkBlursWithTheChosenRadiusKeepsZoomAndTakesUndoCopy) {
+    open(marked(60, 40));
+    window->sldZoom()->setValue(150);
+    const QImage before = doc().mypict;
+    answerBlur(true, 4);
+    window->chooseMenuItem("ImageBlur");
+    EXPECT_DOUBLE_EQ(doc().radius, 4.0);
+    EXPECT_EQ(doc().ModalResult, 1);
+    EXPECT_TRUE(same(doc().mypict, fx::apply(before, fx::GaussianBlur{4})));
+    EXPECT_EQ(doc().UndoMypict, before);
+    EXPECT_DOUBLE_EQ(window->Canvas1()->ZoomFactor(), 1.5);
+    EXPECT_EQ(window->Canvas1()->picture(), doc().mypict);
+    EXPECT_FALSE(window->lblWorking()->isVisibleTo(window));
+}
+
+TEST_F(ImageCommandTest, WithoutAPictureCommandsSaySoAndTakeNoUndoCopy) {
+    doc().mypict = QImage();
+    // Blur asks first (the dialog opens empty), then tells.
+    answerBlur(true);
+    window->chooseMenuItem("ImageBlur");
+    EXPECT_EQ(ui->modalDialogs, QStringList{"winBlur"});
+    // Commands without a dialog, and Sharpen, tell at once.
+    for (const char* item : {"ImageEqualize", "Rotate90Deg", "ImageNegative", "ImageSharpen"})
+        window->chooseMenuItem(item);
+    EXPECT_EQ(ui->messages, QStringList(5, "No input image provided."));
+    EXPECT_TRUE(doc().UndoMypict.isNull());
+    EXPECT_TRUE(doc().mypict.isNull());
+    EXPECT_FALSE(window->lblWorking()->isVisibleTo(window));
+}
+
+TEST_F(ImageCommandTest, EffectCommandsApplyTheStoredSettingsScaled) {
+    struct Case {
+        const char* item;
+        std::function<void(DocumentState&)> store;
+        std::function<QImage(const QImage&)> expected;
+    };
+    const Case cases[] = {
+        {"ImageBiasGain", [](DocumentState& d) { d.GainValue = 70, d.BiasValue = 30; },
+         [](const QImage& p) {
+             return fx::apply(p, fx::GainBias{0.7, 0.3});
+         }},
+        {"ImageBrightnessandContrast",
+         [](DocumentState& d) { d.BrightnessValue = 200, d.ContrastValue = -300; },
+         [](const QImage& p) {
+             return fx::apply(fx::apply(p, fx::Brightness{0.2}), fx::Contrast{-0.3});
+         }},
+        {"ImageContrastStretch", [](DocumentState&) {},
+         [](const QImage& p) { return fx::apply(p, fx::ContrastStretch{}); }},
+        {"ImageEqualize", [](DocumentState&) {},
+         [](const QImage& p) { return fx::apply(p, fx::Equalize{}); }},
+        {"ImageConvolutionFilter",
+         [](DocumentState& d) { d.ConvolutionType = 0, d.ConvolutionSmoothWeight = 40; },
+         [](const QImage& p) {
+             return fx::apply(p, fx::Convolution{0, 40});
+         }},
+        {"ImageOilPainting", [](DocumentState& d) { d.OilBrushSize = 5, d.OilSmoothness = 100; },
+         [](const QImage& p) {
+             return fx::apply(p, fx::OilPaint{5, 1.0});
+         }},
+        {"ImageSepia", [](DocumentState& d) { d.SepiaLevel = 300; },
+         [](const QImage& p) { return fx::apply(p, fx::Sepia{0.3}); }},
+    };
+    QImage body(31, 17, QImage::Format_ARGB32);  // no channel spans the full range
+    for (int y = 0; y < 17; ++y)
+        for (int x = 0; x < 31; ++x)
+            body.setPixel(x, y, qRgb(30 + x * 5, 60 + y * 7, 90 + (x * y) % 11));
+    for (const Case& c : cases) {
+        open(body);
+        const QImage before = doc().mypict;
+        c.store(doc());
+        window->chooseMenuItem(c.item);
+        EXPECT_TRUE(same(doc().mypict, c.expected(before))) << c.item;
+        EXPECT_NE(doc().mypict, before) << c.item;
+        EXPECT_EQ(doc().UndoMypict, before) << c.item;
+    }
+    EXPECT_TRUE(ui->messages.isEmpty()) << ui->messages.join("; ").toStdString();
+}
+
+TEST_F(ImageCommandTest, StoredSettingsACommandCannotTakeGiveAMessageAndKeepThePicture) {
+    struct Case {
+        const char* item;
+        std::function<void(DocumentState&)> store;
+    };
+    const Case cases[] = {
+        {"ImageConvolutionFilter", [](DocumentState& d) { d.ConvolutionType = 9; }},
+        {"ImageOilPainting", [](DocumentState& d) { d.OilBrushSize = 99; }},
+        {"ImageSepia", [](DocumentState& d) { d.SepiaLevel = 5000; }},
+        {"ImageAddBorder", [](DocumentState& d) { d.BorderWidth = 0; }},
+        {"ImageAddBorder", [](DocumentState& d) { d.BorderWidth = -4; }},
+        {"ImageAddBorder",
+         [](DocumentState& d) {
+             d.BorderWidth = 4, d.BorderInnerBevel = 3, d.BorderOuterBevel = 2;
+         }},
+        {"ImageBitone",
+         [](DocumentState& d) { d.BitoneBasic = true, d.AdaptiveThresholdWidth = 0; }},
+        {"ImageBitone", [](DocumentState& d) { d.BitoneBasic = false, d.Threshhold = 300; }},
+        {"ImageSharpen", [](DocumentState& d) { d.radius = 1, d.sigma = 0; }},
+        {"ImageResize", [](DocumentState& d) { d.ImageWidth = 0; }},
+        {"ImageResize", [](DocumentState& d) { d.ImageWidth = 40000; }},
+        {"ImageResize", [](DocumentState& d) { d.ImageResizeFilter = 6; }},
+    };
+    for (const Case& c : cases) {
+        open(marked(20, 10));
+        const QImage before = doc().mypict;
+        const QImage earlierUndo = doc().UndoMypict;
+        ui->messages.clear();
+        c.store(doc());
+        window->chooseMenuItem(c.item);
+        ASSERT_EQ(ui->messages.size(), 1) << c.item;
+        EXPECT_TRUE(ui->messages[0].startsWith("Error processing image: ")) << c.item;
+        EXPECT_EQ(doc().mypict, before) << c.item;
+        EXPECT_EQ(doc().UndoMypict, earlierUndo) << c.item;
+        // The size always describes the real picture, whatever a dialog wrote.
+        EXPECT_EQ(doc().ImageWidth, 20) << c.item;
+        EXPECT_EQ(doc().ImageHeight, 10) << c.item;
+        EXPECT_EQ(window->lblHeightWidth()->text(), "Width: 20, Height: 10") << c.item;
+        EXPECT_FALSE(window->lblWorking()->isVisibleTo(window)) << c.item;
+    }
+}
+
+TEST_F(ImageCommandTest, QuarterTurnsMoveTheCornersClockwiseAndUpdateTheSize) {
+    const QImage start = marked(800, 600);
+    struct Case {
+        const char* item;
+        QSize size;
+        QPoint formerTopLeft;
+    };
+    const Case cases[] = {{"Rotate90Deg", {600, 800}, {599, 0}},
+                          {"Rotate180Deg", {800, 600}, {799, 599}},
+                          {"Rotate270Deg", {600, 800}, {0, 799}}};
+    for (const Case& c : cases) {
+        open(start);
+        window->sldZoom()->setValue(50);
+        window->chooseMenuItem(c.item);
+        ASSERT_EQ(doc().mypict.size(), c.size) << c.item;
+        EXPECT_EQ(doc().mypict.pixel(c.formerTopLeft), qRgb(255, 0, 0)) << c.item;
+        EXPECT_EQ(doc().ImageWidth, c.size.width());
+        EXPECT_EQ(doc().ImageHeight, c.size.height());
+        EXPECT_EQ(window->lblHeightWidth()->text(),
+                  QString("Width: %1, Height: %2").arg(c.size.width()).arg(c.size.height()));
+        EXPECT_DOUBLE_EQ(window->Canvas1()->ZoomFactor(), 0.5) << c.item;
+    }
+    open(start);
+    for (int i = 0; i < 4; ++i) window->chooseMenuItem("Rotate90Deg");
+    EXPECT_TRUE(same(doc().mypict, start));
+}
+
+TEST_F(ImageCommandTest, FreeRotationGrowsThePictureToHoldItAll) {
+    open(marked(800, 600));
+    doc().Rotation = 30;
+    window->chooseMenuItem("RotateFreeRotation");
+    EXPECT_GT(doc().mypict.width(), 800);
+    EXPECT_GT(doc().mypict.height(), 600);
+    EXPECT_EQ(doc().ImageWidth, doc().mypict.width());
+    doc().Rotation = 0;
+    const QImage before = doc().mypict;
+    window->chooseMenuItem("RotateFreeRotation");
+    EXPECT_EQ(doc().mypict.size(), before.size());
+    EXPECT_EQ(doc().UndoMypict, before);
+}
+
+TEST_F(ImageCommandTest, ResizeKeepsOrIgnoresTheRatioAndRecordsTheNewSize) {
+    struct Case {
+        QSize target;
+        bool ignoreRatio;
+        int filter;
+        QSize expected;
+    };
+    const Case cases[] = {{{300, 300}, true, 0, {300, 300}},
+                          {{400, 400}, false, 5, {400, 300}},
+                          {{1600, 1200}, false, 1, {1600, 1200}}};
+    for (const Case& c : cases) {
+        open(marked(800, 600));
+        window->sldZoom()->setValue(50);
+        doc().ImageWidth = c.target.width();
+        doc().ImageHeight = c.target.height();
+        doc().AspectRatio = c.ignoreRatio;
+        doc().ImageResizeFilter = c.filter;
+        window->chooseMenuItem("ImageResize");
+        EXPECT_EQ(doc().mypict.size(), c.expected);
+        EXPECT_EQ(doc().ImageWidth, c.expected.width());
+        EXPECT_EQ(doc().ImageHeight, c.expected.height());
+        EXPECT_EQ(
+            window->lblHeightWidth()->text(),
+            QString("Width: %1, Height: %2").arg(c.expected.width()).arg(c.expected.height()));
+        EXPECT_DOUBLE_EQ(window->Canvas1()->ZoomFactor(), 0.5);
+    }
+    EXPECT_TRUE(ui->messages.isEmpty());
+}
+
+TEST_F(ImageCommandTest, AddBorderFramesInTheChosenColourAndRecordsTheSize) {
+    open(marked(40, 30));
+    doc().BorderWidth = 5;
+    doc().BorderBlue = 255;
+    window->chooseMenuItem("ImageAddBorder");
+    ASSERT_EQ(doc().mypict.size(), QSize(50, 40));
+    for (QPoint p : {QPoint(0, 0), QPoint(4, 20), QPoint(49, 39), QPoint(25, 37)})
+        EXPECT_EQ(doc().mypict.pixel(p), qRgb(0, 0, 255)) << p.x() << "," << p.y();
+    EXPECT_EQ(doc().mypict.pixel(5, 5), qRgb(255, 0, 0));  // the former top-left corner
+    EXPECT_EQ(doc().ImageWidth, 50);
+    EXPECT_EQ(window->lblHeightWidth()->text(), "Width: 50, Height: 40");
+    // Bevels shade the border but keep its size.
+    doc().BorderInnerBevel = 2;
+    doc().BorderOuterBevel = 2;
+    window->chooseMenuItem("ImageAddBorder");
+    EXPECT_EQ(doc().mypict.size(), QSize(60, 50));
+}
+
+TEST_F(ImageCommandTest, BitoneSplitsBlackAndWhiteAtTheThreshold) {
+    QImage ramp(256, 4, QImage::Format_ARGB32);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 256; ++x) ramp.setPixel(x, y, qRgb(x, x, x));
+    for (int index : {1, 7}) {  // the item's index changes nothing
+        open(ramp);
+        doc().BitoneBasic = false;
+        doc().Threshhold = 100;
+        window->chooseMenuItem("ImageBitone", index);
+        const QImage out = doc().mypict;
+        EXPECT_EQ(out.pixel(95, 1), qRgb(0, 0, 0));
+        EXPECT_EQ(out.pixel(105, 1), qRgb(255, 255, 255));
+        for (int x = 0; x < 256; ++x) {
+            const QRgb c = out.pixel(x, 2);
+            ASSERT_TRUE(c == qRgb(0, 0, 0) || c == qRgb(255, 255, 255)) << x;
+        }
+    }
+    // Adaptive: a pixel brighter than its neighbourhood's mean plus the offset
+    // is white before the negation, so black after it; the flat field is white.
+    QImage spot(30, 30, QImage::Format_ARGB32);
+    spot.fill(qRgb(20, 20, 20));
+    for (int y = 12; y < 18; ++y)
+        for (int x = 12; x < 18; ++x) spot.setPixel(x, y, qRgb(200, 200, 200));
+    open(spot);
+    doc().BitoneBasic = true;
+    doc().AdaptiveThresholdWidth = 15;
+    doc().AdaptiveThresholdHeight = 15;
+    doc().AdaptiveThreshold = 10;
+    window->chooseMenuItem("ImageBitone", 1);
+    EXPECT_EQ(doc().mypict.pixel(15, 15), qRgb(0, 0, 0));
+    EXPECT_EQ(doc().mypict.pixel(2, 2), qRgb(255, 255, 255));
+    EXPECT_TRUE(ui->messages.isEmpty()) << ui->messages.join("; ").toStdString();
+}
+
+TEST_F(ImageCommandTest, OneStepCommandsChangeThePictureKeepItsSizeAndZoom) {
+    const QImage start = marked(64, 48);
+    for (const char* item : {"DespeckleLargeLevel1", "DespeckleLargeLevel4", "ImageDespeckle",
+                             "ImageEmboss", "ImageEnhance", "ImageNormalize", "ImageGrayScale",
+                             "ImageNegative", "ImageHorizontalFlip", "ImageVerticalFlip",
+                             "EdgeEnhancementLow", "EdgeEnhancementHigh", "ImageSharpen"}) {
+        open(start);
+        doc().radius = 1.0;
+        doc().sigma = 1.0;
+        window->sldZoom()->setValue(200);
+        window->chooseMenuItem(item);
+        EXPECT_EQ(doc().mypict.size(), start.size()) << item;
+        EXPECT_FALSE(same(doc().mypict, start)) << item;
+        EXPECT_EQ(doc().UndoMypict, start) << item;
+        EXPECT_DOUBLE_EQ(window->Canvas1()->ZoomFactor(), 2.0) << item;
+    }
+    EXPECT_TRUE(ui->messages.isEmpty()) << ui->messages.join("; ").toStdString();
+}
+
+TEST_F(ImageCommandTest, FlipsNegativeAndGreyDoWhatTheySay) {
+    const QImage start = marked(64, 48);
+    open(start);
+    window->chooseMenuItem("ImageHorizontalFlip");
+    EXPECT_EQ(doc().mypict.pixel(63, 0), qRgb(255, 0, 0));
+    window->chooseMenuItem("ImageHorizontalFlip");
+    EXPECT_TRUE(same(doc().mypict, start));
+    window->chooseMenuItem("ImageVerticalFlip");
+    EXPECT_EQ(doc().mypict.pixel(0, 47), qRgb(255, 0, 0));
+    open(start);
+    window->chooseMenuItem("ImageNegative");
+    EXPECT_EQ(doc().mypict.pixel(0, 0), qRgb(0, 255, 255));  // colours too, not only greys
+    EXPECT_EQ(doc().mypict.pixel(63, 47), qRgb(0, 0, 0));
+    open(start);
+    window->chooseMenuItem("ImageGrayScale");
+    const QRgb grey = doc().mypict.pixel(0, 0);
+    EXPECT_TRUE(qRed(grey) == qGreen(grey) && qGreen(grey) == qBlue(grey));
+}
