@@ -11,6 +11,7 @@
 
 #include "imaging/LargeAllocations.h"
 #include "imaging/MagickSafety.h"
+#include "imaging/Parallel.h"
 #include "imaging/effects/Parallel.h"
 
 namespace imaging {
@@ -23,8 +24,6 @@ void ensureMagickInitialised() {
         installMagickSafeguards();
     });
 }
-
-using effects::parallelFor;
 
 bool hasTransparency(const QImage& picture) {
     std::atomic<bool> found{false};

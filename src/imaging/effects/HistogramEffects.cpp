@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "imaging/Parallel.h"
 #include "imaging/effects/Effects.h"
 #include "imaging/effects/Parallel.h"
 

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "imaging/Parallel.h"
 #include "imaging/effects/Effects.h"
 #include "imaging/effects/Parallel.h"
 

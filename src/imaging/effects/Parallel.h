@@ -1,18 +1,9 @@
 #pragma once
 
 #include <QImage>
-#include <functional>
 
-// Helpers shared by the effects: splitting a loop over rows across the cores
-// (the caller waits for all of them) and making result pictures.
+// Helpers shared by the effects: making result pictures.
 namespace imaging::effects {
-
-// Runs work(begin, end) on slices of [0, count) that together cover it once, on
-// several threads when the job is large enough, and returns when every slice
-// is done. Slices may run in any order. An exception in a slice is passed on
-// to the caller after all threads finished.
-void parallelFor(int count, const std::function<void(int begin, int end)>& work,
-                 int minimumPerSlice = 16);
 
 // The picture as Format_ARGB32 (shared, not copied, when it already is).
 QImage asArgb32(const QImage& picture);

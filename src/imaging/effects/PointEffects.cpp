@@ -3,6 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "imaging/Parallel.h"
 #include "imaging/effects/Effects.h"
 #include "imaging/effects/Parallel.h"
 

@@ -36,7 +36,7 @@ QImage apply(const QImage& source, const Params& params) {
     uint64_t sumR = 0, sumG = 0, sumB = 0;
     const uchar* bits = src.constBits();
     const qsizetype stride = src.bytesPerLine();
-    routines::parallelRows(h, w, [&](int begin, int end) {
+    const auto addBand = [&](int begin, int end) {
         uint64_t bandR = 0, bandG = 0, bandB = 0;
         for (int y = begin; y < end; ++y) {
             const QRgb* line = routines::rowOf(bits, stride, y);
@@ -55,7 +55,8 @@ QImage apply(const QImage& source, const Params& params) {
         sumR += bandR;
         sumG += bandG;
         sumB += bandB;
-    });
+    };
+    parallelFor(h, addBand, routines::rowsPerThread(w));
     const double n = double(int64_t(w) * int64_t(h));
     const double meanR = double(sumR) / n, meanG = double(sumG) / n, meanB = double(sumB) / n;
     const double avg = (meanR + meanG + meanB) / 3.0;

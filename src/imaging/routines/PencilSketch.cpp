@@ -217,14 +217,15 @@ QImage drawRows(const QImage& src, WriteRow writeRow) {
     QImage out = routines::newPicture(w, h);
     uchar* outBits = out.bits();
     const qsizetype outStride = out.bytesPerLine();
-    routines::parallelRows(h, w, [&](int begin, int end) {
+    const auto drawBand = [&](int begin, int end) {
         SketchRows rows(src, begin);
         std::vector<uint8_t> values(w);
         for (int y = begin; y < end; ++y) {
             rows.row(y, values.data());
             writeRow(y, values.data(), routines::rowOf(outBits, outStride, y), w);
         }
-    });
+    };
+    parallelFor(h, drawBand, routines::rowsPerThread(w));
     return out;
 }
 

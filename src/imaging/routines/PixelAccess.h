@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QImage>
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <new>
+
+#include "imaging/Parallel.h"
 
 // A hot loop marked so gets a copy for processors with wider vector units,
 // chosen when the program starts.
@@ -41,12 +43,11 @@ QImage newPicture(int width, int height);
 // An uninitialised byte plane of `size` bytes for a routine's intermediate work.
 std::unique_ptr<uint8_t[]> newPlane(size_t size);
 
-// Runs work(begin, end) on bands of rows that together cover 0..height-1, on
-// a few threads at once for large pictures; returns when all bands are done.
-// The first exception of any band is thrown again here. Bands must write
-// disjoint rows; pixel rows are reached through bits()/constBits() taken
-// before the call, never through QImage's own accessors.
-void parallelRows(int height, int width, const std::function<void(int begin, int end)>& work);
+// Rows of a picture `width` pixels wide that are worth a thread of their own
+// (about a megapixel), for parallelFor.
+inline int rowsPerThread(int width) {
+    return std::max(1, (1 << 20) / std::max(width, 1));
+}
 
 // Row y of a picture's pixels.
 inline const QRgb* rowOf(const uchar* bits, qsizetype bytesPerLine, int y) {
@@ -66,10 +67,13 @@ QImage mapRows(const QImage& argb, RowWork rowWork) {
     const uchar* inBits = argb.constBits();
     uchar* outBits = out.bits();
     const qsizetype inStride = argb.bytesPerLine(), outStride = out.bytesPerLine();
-    parallelRows(h, w, [&](int begin, int end) {
-        for (int y = begin; y < end; ++y)
-            rowWork(y, rowOf(inBits, inStride, y), rowOf(outBits, outStride, y), w);
-    });
+    parallelFor(
+        h,
+        [&](int begin, int end) {
+            for (int y = begin; y < end; ++y)
+                rowWork(y, rowOf(inBits, inStride, y), rowOf(outBits, outStride, y), w);
+        },
+        rowsPerThread(w));
     return out;
 }
 

@@ -80,7 +80,7 @@ void onePass(const uchar* srcBits, qsizetype srcStride, uchar* outBits, qsizetyp
              int h, int n) {
     std::vector<double> redWave(w);
     for (int x = 0; x < w; ++x) redWave[x] = std::sin(x / 15.0);
-    routines::parallelRows(h, w, [&](int begin, int end) {
+    const auto paintBand = [&](int begin, int end) {
         BlueWave blue(w);
         for (int y = begin; y < end; ++y) {
             const double greenWave = std::cos(y / 20.0);
@@ -101,7 +101,8 @@ void onePass(const uchar* srcBits, qsizetype srcStride, uchar* outBits, qsizetyp
                 }
             }
         }
-    });
+    };
+    parallelFor(h, paintBand, routines::rowsPerThread(w));
 }
 
 }  // namespace
