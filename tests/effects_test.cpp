@@ -1,12 +1,11 @@
 #include "imaging/effects/Effects.h"
-#include "imaging/effects/Parallel.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <vector>
 #include <functional>
 #include <stdexcept>
+#include <vector>
 
 namespace fx = imaging::effects;
 

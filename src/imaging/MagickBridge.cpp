@@ -9,10 +9,9 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "imaging/LargeAllocations.h"
 #include "imaging/MagickSafety.h"
 #include "imaging/Parallel.h"
-#include "imaging/effects/Parallel.h"
+#include "imaging/PictureMemory.h"
 
 namespace imaging {
 
@@ -104,7 +103,7 @@ bool plainRgb(const Magick::Image& image) {
 Magick::Image toMagick(const QImage& picture) {
     ensureMagickInitialised();
     if (picture.isNull()) throw std::invalid_argument("No picture to convert.");
-    const QImage argb = effects::asArgb32(picture);
+    const QImage argb = asArgb32(picture);
     const bool alpha = argb.hasAlphaChannel() && hasTransparency(argb);
     const long w = argb.width(), h = argb.height();
 
@@ -149,7 +148,7 @@ QImage fromMagick(const Magick::Image& source) {
         return fromMagick(rgb);
     }
 
-    QImage picture = effects::newPicture(QSize(int(w), int(h)));
+    QImage picture = newPicture(QSize(int(w), int(h)));
     uchar* bits = picture.bits();
     const qsizetype stride = picture.bytesPerLine();
 

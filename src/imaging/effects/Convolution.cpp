@@ -3,8 +3,8 @@
 #include <stdexcept>
 
 #include "imaging/Parallel.h"
+#include "imaging/PictureMemory.h"
 #include "imaging/effects/Effects.h"
-#include "imaging/effects/Parallel.h"
 
 namespace imaging::effects {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "imaging/Parallel.h"
+#include "imaging/PictureMemory.h"
 #include "imaging/effects/Effects.h"
-#include "imaging/effects/Parallel.h"
 
 namespace imaging::effects {
 

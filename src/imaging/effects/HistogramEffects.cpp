@@ -3,8 +3,9 @@
 #include <mutex>
 
 #include "imaging/Parallel.h"
+#include "imaging/PictureMemory.h"
+#include "imaging/effects/ChannelTables.h"
 #include "imaging/effects/Effects.h"
-#include "imaging/effects/Parallel.h"
 
 namespace imaging::effects {
 

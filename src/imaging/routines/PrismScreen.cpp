@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "imaging/routines/PixelAccess.h"
+#include "imaging/PixelAccess.h"
 
 namespace imaging::prism {
 
@@ -87,8 +87,8 @@ void onePass(const uchar* srcBits, qsizetype srcStride, uchar* outBits, qsizetyp
             uint8_t greenTable[256];
             for (int g = 0; g < 256; ++g) greenTable[g] = uint8_t(wave((greenWave * g) * n));
             const double* blueSin = blue.row(y);
-            const QRgb* in = routines::rowOf(srcBits, srcStride, y);
-            QRgb* line = routines::rowOf(outBits, outStride, y);
+            const QRgb* in = rowOf(srcBits, srcStride, y);
+            QRgb* line = rowOf(outBits, outStride, y);
             if (n == 1) {
                 singlePassRow(redWave.data(), blueSin, greenTable, in, line, w);
             } else {
@@ -102,13 +102,13 @@ void onePass(const uchar* srcBits, qsizetype srcStride, uchar* outBits, qsizetyp
             }
         }
     };
-    parallelFor(h, paintBand, routines::rowsPerThread(w));
+    parallelFor(h, paintBand, rowsPerThread(w));
 }
 
 }  // namespace
 
 QImage apply(const QImage& source, int passes) {
-    const QImage src = routines::asArgb32(source);
+    const QImage src = asArgb32(source);
     if (src.isNull()) return {};
     if (passes < 1) {
         QImage out = src.copy();
@@ -118,7 +118,7 @@ QImage apply(const QImage& source, int passes) {
         }
         return out;
     }
-    QImage out = routines::newPicture(src.width(), src.height());
+    QImage out = newPicture(src.size());
     uchar* outBits = out.bits();
     const qsizetype outStride = out.bytesPerLine();
     // Each further pass reads and paints the previous result with one pass

@@ -1,25 +1,9 @@
-#include "imaging/effects/Parallel.h"
+#include "imaging/effects/ChannelTables.h"
 
-#include <new>
-
-#include "imaging/LargeAllocations.h"
 #include "imaging/Parallel.h"
+#include "imaging/PictureMemory.h"
 
 namespace imaging::effects {
-
-QImage asArgb32(const QImage& picture) {
-    if (picture.format() == QImage::Format_ARGB32) return picture;
-    QImage converted = picture.convertToFormat(QImage::Format_ARGB32);
-    if (converted.isNull() && !picture.isNull()) throw std::bad_alloc();
-    return converted;
-}
-
-QImage newPicture(QSize size) {
-    keepLargeAllocationsForReuse();
-    QImage picture(size, QImage::Format_ARGB32);
-    if (picture.isNull()) throw std::bad_alloc();
-    return picture;
-}
 
 QImage applyChannelTables(const QImage& picture, const uint8_t* red, const uint8_t* green,
                           const uint8_t* blue) {

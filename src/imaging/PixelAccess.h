@@ -2,12 +2,10 @@
 
 #include <QImage>
 #include <algorithm>
-#include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <new>
 
 #include "imaging/Parallel.h"
+#include "imaging/PictureMemory.h"
 
 // A hot loop marked so gets a copy for processors with wider vector units,
 // chosen when the program starts.
@@ -17,31 +15,12 @@
 #define VEXLO_WIDE_VECTORS
 #endif
 
-// Small helpers shared by our pixel routines.
-namespace imaging::routines {
-
-// The picture as Format_ARGB32 (a shallow copy when it already is).
-inline QImage asArgb32(const QImage& picture) {
-    return picture.format() == QImage::Format_ARGB32
-               ? picture
-               : picture.convertToFormat(QImage::Format_ARGB32);
-}
+// Small helpers shared by our pixel code.
+namespace imaging {
 
 inline int clampChannel(long long v) {
     return v < 0 ? 0 : (v > 255 ? 255 : int(v));
 }
-
-// Asks the kernel to back a large, not yet touched block with huge pages, so
-// that writing a 24-megapixel picture costs a few dozen page faults instead of
-// tens of thousands. Harmless where huge pages are not available.
-void adviseHugePages(void* data, size_t bytes);
-
-// A new, uninitialised Format_ARGB32 picture for a routine's result.
-// Throws std::bad_alloc when it cannot be made.
-QImage newPicture(int width, int height);
-
-// An uninitialised byte plane of `size` bytes for a routine's intermediate work.
-std::unique_ptr<uint8_t[]> newPlane(size_t size);
 
 // Rows of a picture `width` pixels wide that are worth a thread of their own
 // (about a megapixel), for parallelFor.
@@ -63,7 +42,7 @@ inline QRgb* rowOf(uchar* bits, qsizetype bytesPerLine, int y) {
 template <class RowWork>
 QImage mapRows(const QImage& argb, RowWork rowWork) {
     const int w = argb.width(), h = argb.height();
-    QImage out = newPicture(w, h);
+    QImage out = newPicture(argb.size());
     const uchar* inBits = argb.constBits();
     uchar* outBits = out.bits();
     const qsizetype inStride = argb.bytesPerLine(), outStride = out.bytesPerLine();
@@ -77,4 +56,4 @@ QImage mapRows(const QImage& argb, RowWork rowWork) {
     return out;
 }
 
-}  // namespace imaging::routines
+}  // namespace imaging
