@@ -22,6 +22,14 @@ inline int clampChannel(long long v) {
     return v < 0 ? 0 : (v > 255 ? 255 : int(v));
 }
 
+// Grey level of a pixel by Rec. 601 luma (0.299 R + 0.587 G + 0.114 B in
+// 16-bit fixed point), rounded; alpha is ignored.
+inline uint32_t greyLevel(QRgb p) {
+    return (19595u * ((p >> 16) & 0xFF) + 38470u * ((p >> 8) & 0xFF) + 7471u * (p & 0xFF) +
+            32768u) >>
+           16;
+}
+
 // Rows of a picture `width` pixels wide that are worth a thread of their own
 // (about a megapixel), for parallelFor.
 inline int rowsPerThread(int width) {

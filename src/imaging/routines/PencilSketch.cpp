@@ -63,14 +63,8 @@ BlendTable blendTable(double weight) {
 
 namespace {
 
-// 0.299, 0.587, 0.114 in 16-bit fixed point.
 void greyRow(const QRgb* in, uint8_t* grey, int width) {
-    for (int x = 0; x < width; ++x) {
-        const QRgb p = in[x];
-        grey[x] = uint8_t((19595u * ((p >> 16) & 0xFF) + 38470u * ((p >> 8) & 0xFF) +
-                           7471u * (p & 0xFF) + 32768u) >>
-                          16);
-    }
+    for (int x = 0; x < width; ++x) grey[x] = uint8_t(greyLevel(in[x]));
 }
 
 // out[x] = sum over the taps k of weights[k] * sources[k][x], rounded. The
