@@ -4,7 +4,6 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#include <atomic>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -12,6 +11,7 @@
 #include "imaging/MagickSafety.h"
 #include "imaging/Parallel.h"
 #include "imaging/PictureMemory.h"
+#include "imaging/PixelAccess.h"
 
 namespace imaging {
 
@@ -22,21 +22,6 @@ void ensureMagickInitialised() {
         Magick::InitializeMagick(nullptr);
         installMagickSafeguards();
     });
-}
-
-bool hasTransparency(const QImage& picture) {
-    std::atomic<bool> found{false};
-    parallelFor(picture.height(), [&](int y0, int y1) {
-        for (int y = y0; y < y1 && !found.load(std::memory_order_relaxed); ++y) {
-            const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-            for (int x = 0; x < picture.width(); ++x)
-                if (qAlpha(line[x]) != 255) {
-                    found = true;
-                    break;
-                }
-        }
-    });
-    return found;
 }
 
 namespace {

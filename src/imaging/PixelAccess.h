@@ -30,6 +30,9 @@ inline uint32_t greyLevel(QRgb p) {
            16;
 }
 
+// Whether an ARGB32 picture has a pixel that is not fully opaque.
+bool hasTransparency(const QImage& picture);
+
 // Rows of a picture `width` pixels wide that are worth a thread of their own
 // (about a megapixel), for parallelFor.
 inline int rowsPerThread(int width) {
