@@ -16,10 +16,10 @@
 
 #include "BenchPicture.h"
 #include "imaging/MagickBridge.h"
+#include "imaging/PictureMemory.h"
 #include "imaging/routines/AutoWhiteBalance.h"
 #include "imaging/routines/Deskew.h"
 #include "imaging/routines/PencilSketch.h"
-#include "imaging/routines/PixelAccess.h"
 #include "imaging/routines/Posterize.h"
 #include "imaging/routines/PrismScreen.h"
 #include "imaging/routines/UniqueColors.h"
@@ -107,7 +107,7 @@ void timedAgainst(benchmark::State& state, double baselineSeconds, Work work) {
 static void BM_Baseline_NewPictureFill(benchmark::State& state) {
     const QImage& picture = benchPicture();
     timedAgainst(state, memoryCopySeconds(), [&] {
-        QImage out = imaging::routines::newPicture(picture.width(), picture.height());
+        QImage out = imaging::newPicture(picture.size());
         std::memset(out.bits(), 0xFF, size_t(out.sizeInBytes()));
         benchmark::DoNotOptimize(out.bits());
     });

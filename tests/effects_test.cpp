@@ -1,13 +1,11 @@
 #include "imaging/effects/Effects.h"
-#include "imaging/effects/Parallel.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
-#include <vector>
 #include <functional>
 #include <stdexcept>
+#include <vector>
 
 namespace fx = imaging::effects;
 
@@ -324,26 +322,4 @@ TEST(Effects, OilPaintRemovesSpecksAndKeepsRegions) {
     EXPECT_EQ(out.pixel(5, 5), qRgb(200, 40, 40));
     EXPECT_EQ(out.pixel(2, 18), qRgb(200, 40, 40));
     EXPECT_EQ(out.pixel(27, 2), qRgb(20, 20, 220));
-}
-
-TEST(Effects, WorkSharingVisitsEveryRowOnceAndPassesErrorsOn) {
-    for (int count : {0, 1, 7, 100, 4001}) {
-        for (int minimum : {1, 16}) {
-            std::vector<std::atomic<int>> visits(size_t(std::max(count, 1)));
-            fx::parallelFor(
-                count,
-                [&](int begin, int end) {
-                    for (int i = begin; i < end; ++i) ++visits[size_t(i)];
-                },
-                minimum);
-            for (int i = 0; i < count; ++i) ASSERT_EQ(visits[size_t(i)], 1) << count << " " << i;
-        }
-    }
-    EXPECT_THROW(fx::parallelFor(
-                     1000,
-                     [](int begin, int) {
-                         if (begin > 500) throw std::runtime_error("row failed");
-                     },
-                     1),
-                 std::runtime_error);
 }

@@ -1,25 +1,12 @@
 #include "canvas/PictureLayer.h"
 
-#include "imaging/PictureDownscale.h"
-
 #include <QPainter>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
-namespace {
-
-bool allOpaque(const QImage& image) {
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* line = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
-        uint32_t all = 0xFFFFFFFFu;
-        for (int x = 0; x < image.width(); ++x) all &= line[x];
-        if ((all >> 24) != 0xFFu) return false;
-    }
-    return true;
-}
-
-}  // namespace
+#include "imaging/PictureDownscale.h"
+#include "imaging/PixelAccess.h"
 
 const QImage& PictureLayer::paintImage(const QImage& picture) {
     if (picture.cacheKey() == key_ && !levels_.empty()) return levels_[0];
@@ -36,7 +23,7 @@ const QImage& PictureLayer::paintImage(const QImage& picture) {
         case QImage::Format_ARGB32:
             // An opaque picture has the same bits as RGB32, which paints as a plain
             // copy: share the pixels instead of converting them.
-            if (allOpaque(picture)) {
+            if (!imaging::hasTransparency(picture)) {
                 paint = QImage(picture.constBits(), picture.width(), picture.height(),
                                picture.bytesPerLine(), QImage::Format_RGB32);
             } else {

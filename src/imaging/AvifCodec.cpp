@@ -9,6 +9,7 @@
 
 #include "imaging/MagickBridge.h"
 #include "imaging/MagickSafety.h"
+#include "imaging/PixelAccess.h"
 
 namespace imaging {
 
@@ -79,9 +80,7 @@ QImage decodeAvif(const QByteArray& bytes) {
 }
 
 QByteArray encodeAvif(const QImage& input) {
-    const QImage picture = input.format() == QImage::Format_ARGB32
-                               ? input
-                               : input.convertToFormat(QImage::Format_ARGB32);
+    const QImage picture = asArgb32(input);
     std::unique_ptr<avifImage, ImageDeleter> image(avifImageCreate(
         uint32_t(picture.width()), uint32_t(picture.height()), 8, AVIF_PIXEL_FORMAT_YUV444));
     if (!image) throw std::bad_alloc();

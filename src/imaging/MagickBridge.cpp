@@ -4,14 +4,14 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#include <atomic>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
 
-#include "imaging/LargeAllocations.h"
 #include "imaging/MagickSafety.h"
-#include "imaging/effects/Parallel.h"
+#include "imaging/Parallel.h"
+#include "imaging/PictureMemory.h"
+#include "imaging/PixelAccess.h"
 
 namespace imaging {
 
@@ -22,23 +22,6 @@ void ensureMagickInitialised() {
         Magick::InitializeMagick(nullptr);
         installMagickSafeguards();
     });
-}
-
-using effects::parallelFor;
-
-bool hasTransparency(const QImage& picture) {
-    std::atomic<bool> found{false};
-    parallelFor(picture.height(), [&](int y0, int y1) {
-        for (int y = y0; y < y1 && !found.load(std::memory_order_relaxed); ++y) {
-            const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-            for (int x = 0; x < picture.width(); ++x)
-                if (qAlpha(line[x]) != 255) {
-                    found = true;
-                    break;
-                }
-        }
-    });
-    return found;
 }
 
 namespace {
@@ -105,7 +88,7 @@ bool plainRgb(const Magick::Image& image) {
 Magick::Image toMagick(const QImage& picture) {
     ensureMagickInitialised();
     if (picture.isNull()) throw std::invalid_argument("No picture to convert.");
-    const QImage argb = effects::asArgb32(picture);
+    const QImage argb = asArgb32(picture);
     const bool alpha = argb.hasAlphaChannel() && hasTransparency(argb);
     const long w = argb.width(), h = argb.height();
 
@@ -150,7 +133,7 @@ QImage fromMagick(const Magick::Image& source) {
         return fromMagick(rgb);
     }
 
-    QImage picture = effects::newPicture(QSize(int(w), int(h)));
+    QImage picture = newPicture(QSize(int(w), int(h)));
     uchar* bits = picture.bits();
     const qsizetype stride = picture.bytesPerLine();
 

@@ -12,9 +12,6 @@ namespace imaging {
 // Initialises GraphicsMagick once per process (safe to call often).
 void ensureMagickInitialised();
 
-// Whether an ARGB32 picture has a pixel that is not fully opaque.
-bool hasTransparency(const QImage& picture);
-
 // Our picture as a GraphicsMagick image; with a matte channel only when the
 // picture has a pixel that is not fully opaque.
 Magick::Image toMagick(const QImage& picture);

@@ -3,38 +3,15 @@
 #include <QtGlobal>
 #include <algorithm>
 #include <atomic>
-#include <functional>
-#include <thread>
-#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #include <xmmintrin.h>
 #endif
 
-namespace {
+#include "imaging/Parallel.h"
 
-// Runs `work(first, last)` over [0, rows) split into bands, one per thread.
-void forRowBands(int rows, const std::function<void(int, int)>& work) {
-    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
-    const int bands = std::clamp(rows / 64, 1, std::min(cores, 16));
-    if (bands == 1) {
-        work(0, rows);
-        return;
-    }
-    std::vector<std::thread> threads;
-    const int step = (rows + bands - 1) / bands;
-    int first = step;
-    try {
-        threads.reserve(size_t(bands - 1));
-        for (; first < rows; first += step)
-            threads.emplace_back(work, first, std::min(rows, first + step));
-    } catch (...) {  // no more threads to be had: do the rest here
-        for (; first < rows; first += step) work(first, std::min(rows, first + step));
-    }
-    work(0, std::min(rows, step));
-    for (std::thread& t : threads) t.join();
-}
+namespace {
 
 // The mean of two pixels, each 8-bit channel on its own, rounded up (as SSE2's pavgb).
 inline quint32 mean2(quint32 a, quint32 b) {
@@ -85,7 +62,7 @@ QImage halvePicture(const QImage& picture) {
     uchar* const outBits = out.bits();
     const qsizetype outStride = out.bytesPerLine();
     std::atomic<bool> opaque{true};
-    forRowBands(h, [&](int first, int last) {
+    const auto halveBand = [&](int first, int last) {
         quint32 alphaAnd = 0xFFFFFFFFu;
         for (int y = first; y < last; ++y) {
             const auto* r0 = reinterpret_cast<const quint32*>(picture.constScanLine(2 * y));
@@ -98,7 +75,8 @@ QImage halvePicture(const QImage& picture) {
             }
         }
         if ((alphaAnd >> 24) != 0xFFu) opaque = false;
-    });
+    };
+    imaging::parallelFor(h, halveBand, 64);
     // Straight (non-premultiplied) colours of see-through pixels must not be averaged.
     if (straight && !opaque) return QImage();
     return out;

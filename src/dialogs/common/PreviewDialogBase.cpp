@@ -8,7 +8,7 @@
 
 #include "app/ExceptionGuard.h"
 #include "app/winImageViewer.h"
-#include "imaging/effects/Parallel.h"
+#include "imaging/PictureMemory.h"
 
 PreviewCanvas::PreviewCanvas(QWidget* parent) : QWidget(parent) {}
 
@@ -105,7 +105,7 @@ void PreviewDialogBase::SetPicture(const QImage& picture) {
         if (m_Picture.isNull()) throw std::bad_alloc();
         previewScale_ = double(shown.width()) / picture.width();
     }
-    m_PictureSource = imaging::effects::asArgb32(m_Picture);
+    m_PictureSource = imaging::asArgb32(m_Picture);
     Modify();
     Canvas1_->setPicture(m_Picture);
 }

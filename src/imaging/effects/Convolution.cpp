@@ -2,8 +2,9 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "imaging/Parallel.h"
+#include "imaging/PictureMemory.h"
 #include "imaging/effects/Effects.h"
-#include "imaging/effects/Parallel.h"
 
 namespace imaging::effects {
 

@@ -2,8 +2,11 @@
 #include <algorithm>
 #include <mutex>
 
+#include "imaging/Parallel.h"
+#include "imaging/PictureMemory.h"
+#include "imaging/PixelAccess.h"
+#include "imaging/effects/ChannelTables.h"
 #include "imaging/effects/Effects.h"
-#include "imaging/effects/Parallel.h"
 
 namespace imaging::effects {
 
@@ -23,8 +26,7 @@ Histograms countLevels(const QImage& picture, bool withLuminance) {
                 ++h.red[r];
                 ++h.green[g];
                 ++h.blue[b];
-                if (withLuminance)
-                    ++h.luminance[(r * 19595u + g * 38470u + b * 7471u + 32768u) >> 16];
+                if (withLuminance) ++h.luminance[greyLevel(c)];
             }
         }
         std::lock_guard<std::mutex> lock(merge);

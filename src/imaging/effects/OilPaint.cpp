@@ -4,8 +4,9 @@
 #include <stdexcept>
 #include <vector>
 
+#include "imaging/Parallel.h"
+#include "imaging/PictureMemory.h"
 #include "imaging/effects/Effects.h"
-#include "imaging/effects/Parallel.h"
 
 namespace imaging::effects {
 

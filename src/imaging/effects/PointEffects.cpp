@@ -3,8 +3,9 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "imaging/PixelAccess.h"
+#include "imaging/effects/ChannelTables.h"
 #include "imaging/effects/Effects.h"
-#include "imaging/effects/Parallel.h"
 
 namespace imaging::effects {
 
@@ -29,22 +30,6 @@ QImage applyTable(const QImage& picture, const Table& t) {
 
 void require(bool ok, const char* message) {
     if (!ok) throw std::invalid_argument(message);
-}
-
-// Runs f(in, out, width) on every line of a new picture.
-template <class F>
-QImage mapLines(const QImage& picture, F f) {
-    const QImage src = asArgb32(picture);
-    QImage out = newPicture(src.size());
-    uchar* bits = out.bits();
-    const qsizetype stride = out.bytesPerLine();
-    const int w = src.width();
-    parallelFor(src.height(), [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y)
-            f(reinterpret_cast<const QRgb*>(src.constScanLine(y)),
-              reinterpret_cast<QRgb*>(bits + y * stride), w);
-    });
-    return out;
 }
 
 // Schlick's bias: b(t) = t / ((1/b - 2)(1 - t) + 1); b = 0.5 gives t.
@@ -101,12 +86,10 @@ QImage apply(const QImage& picture, const GainBias& p) {
 
 QImage apply(const QImage& picture, const GreyScale&) {
     // grey = 0.299 R + 0.587 G + 0.114 B (Rec. 601 luma), rounded
-    return mapLines(picture, [](const QRgb* in, QRgb* out, int w) {
+    return mapRows(asArgb32(picture), [](int, const QRgb* in, QRgb* out, int w) {
         for (int x = 0; x < w; ++x) {
             const QRgb c = in[x];
-            const uint32_t grey = (((c >> 16) & 0xFF) * 19595u + ((c >> 8) & 0xFF) * 38470u +
-                                   (c & 0xFF) * 7471u + 32768u) >>
-                                  16;
+            const uint32_t grey = greyLevel(c);
             out[x] = (c & 0xFF000000u) | (grey << 16) | (grey << 8) | grey;
         }
     });
@@ -114,7 +97,7 @@ QImage apply(const QImage& picture, const GreyScale&) {
 
 QImage apply(const QImage& picture, const Invert&) {
     // out = 255 - v on red, green and blue
-    return mapLines(picture, [](const QRgb* in, QRgb* out, int w) {
+    return mapRows(asArgb32(picture), [](int, const QRgb* in, QRgb* out, int w) {
         for (int x = 0; x < w; ++x) out[x] = in[x] ^ 0x00FFFFFFu;
     });
 }
@@ -133,7 +116,7 @@ QImage apply(const QImage& picture, const Sepia& p) {
                 std::lround((p.level * M[o][i] + (o == i ? 1.0 - p.level : 0.0)) * 65536.0));
     const uint32_t rr = w[0][0], rg = w[0][1], rb = w[0][2], gr = w[1][0], gg = w[1][1],
                    gb = w[1][2], br = w[2][0], bg = w[2][1], bb = w[2][2];
-    return mapLines(picture, [=](const QRgb* in, QRgb* out, int width) {
+    return mapRows(asArgb32(picture), [=](int, const QRgb* in, QRgb* out, int width) {
         for (int x = 0; x < width; ++x) {
             const uint32_t c = in[x];
             const uint32_t r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;

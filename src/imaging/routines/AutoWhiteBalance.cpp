@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-#include "imaging/routines/PixelAccess.h"
+#include "imaging/PixelAccess.h"
 
 namespace imaging::awb {
 
@@ -26,7 +26,7 @@ Table channelTable(double scale, double exponent, double offset) {
 }  // namespace
 
 QImage apply(const QImage& source, const Params& params) {
-    const QImage src = routines::asArgb32(source);
+    const QImage src = asArgb32(source);
     if (src.isNull()) return {};
     const int w = src.width(), h = src.height();
 
@@ -36,10 +36,10 @@ QImage apply(const QImage& source, const Params& params) {
     uint64_t sumR = 0, sumG = 0, sumB = 0;
     const uchar* bits = src.constBits();
     const qsizetype stride = src.bytesPerLine();
-    routines::parallelRows(h, w, [&](int begin, int end) {
+    const auto addBand = [&](int begin, int end) {
         uint64_t bandR = 0, bandG = 0, bandB = 0;
         for (int y = begin; y < end; ++y) {
-            const QRgb* line = routines::rowOf(bits, stride, y);
+            const QRgb* line = rowOf(bits, stride, y);
             uint32_t r = 0, g = 0, b = 0;  // one line of 32767 pixels fits 32 bits
             for (int x = 0; x < w; ++x) {
                 const QRgb p = line[x];
@@ -55,7 +55,8 @@ QImage apply(const QImage& source, const Params& params) {
         sumR += bandR;
         sumG += bandG;
         sumB += bandB;
-    });
+    };
+    parallelFor(h, addBand, rowsPerThread(w));
     const double n = double(int64_t(w) * int64_t(h));
     const double meanR = double(sumR) / n, meanG = double(sumG) / n, meanB = double(sumB) / n;
     const double avg = (meanR + meanG + meanB) / 3.0;
@@ -74,7 +75,7 @@ QImage apply(const QImage& source, const Params& params) {
     std::vector<uint16_t> greenBlue(65536);
     for (int g = 0; g < 256; ++g)
         for (int b = 0; b < 256; ++b) greenBlue[g * 256 + b] = uint16_t((tG[g] << 8) | tB[b]);
-    return routines::mapRows(src, [&](int, const QRgb* in, QRgb* line, int width) {
+    return mapRows(src, [&](int, const QRgb* in, QRgb* line, int width) {
         for (int x = 0; x < width; ++x) {
             const QRgb p = in[x];
             line[x] = 0xFF000000u | (uint32_t(tR[(p >> 16) & 0xFF]) << 16) | greenBlue[p & 0xFFFF];

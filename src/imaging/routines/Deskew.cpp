@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "imaging/MagickBridge.h"
-#include "imaging/routines/PixelAccess.h"
+#include "imaging/PixelAccess.h"
 
 namespace imaging::deskew {
 
@@ -77,7 +77,7 @@ double varianceAt(const std::vector<DarkCell>& cells, int diagonalCells, double 
 }  // namespace
 
 double detectSkewAngle(const QImage& source) {
-    const QImage src = routines::asArgb32(source);
+    const QImage src = asArgb32(source);
     if (src.isNull()) return 0.0;
     int diagonal = 0;
     const std::vector<DarkCell> cells = darkCells(src, diagonal);
@@ -106,7 +106,7 @@ double detectSkewAngle(const QImage& source) {
 }
 
 QImage rotateKeepingSize(const QImage& source, double degrees) {
-    const QImage src = routines::asArgb32(source);
+    const QImage src = asArgb32(source);
     if (src.isNull()) return {};
     if (degrees == 0.0) return src.copy();
     Magick::Image image = toMagick(src);

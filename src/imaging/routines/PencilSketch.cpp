@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "imaging/routines/PixelAccess.h"
+#include "imaging/PixelAccess.h"
 
 namespace imaging::pencil {
 
@@ -53,7 +53,7 @@ BlendTable blendTable(double weight) {
             const double out = base * keep + dodged * weight;
             // The mix overshoots for every weight above 1: clamp instead of
             // letting the value wrap into another colour.
-            t[s * 256 + c] = uint8_t(routines::clampChannel((long long)out));
+            t[s * 256 + c] = uint8_t(clampChannel((long long)out));
         }
     }
     return t;
@@ -63,14 +63,8 @@ BlendTable blendTable(double weight) {
 
 namespace {
 
-// 0.299, 0.587, 0.114 in 16-bit fixed point.
 void greyRow(const QRgb* in, uint8_t* grey, int width) {
-    for (int x = 0; x < width; ++x) {
-        const QRgb p = in[x];
-        grey[x] = uint8_t((19595u * ((p >> 16) & 0xFF) + 38470u * ((p >> 8) & 0xFF) +
-                           7471u * (p & 0xFF) + 32768u) >>
-                          16);
-    }
+    for (int x = 0; x < width; ++x) grey[x] = uint8_t(greyLevel(in[x]));
 }
 
 // out[x] = sum over the taps k of weights[k] * sources[k][x], rounded. The
@@ -171,7 +165,7 @@ public:
     }
 
 private:
-    const QRgb* line(int y) const { return routines::rowOf(bits_, stride_, y); }
+    const QRgb* line(int y) const { return rowOf(bits_, stride_, y); }
     uint8_t* slot(int y) { return ring_.data() + size_t(y % blur_.taps()) * width_; }
 
     const uchar* bits_;
@@ -214,24 +208,25 @@ namespace {
 template <class WriteRow>
 QImage drawRows(const QImage& src, WriteRow writeRow) {
     const int w = src.width(), h = src.height();
-    QImage out = routines::newPicture(w, h);
+    QImage out = newPicture(QSize(w, h));
     uchar* outBits = out.bits();
     const qsizetype outStride = out.bytesPerLine();
-    routines::parallelRows(h, w, [&](int begin, int end) {
+    const auto drawBand = [&](int begin, int end) {
         SketchRows rows(src, begin);
         std::vector<uint8_t> values(w);
         for (int y = begin; y < end; ++y) {
             rows.row(y, values.data());
-            writeRow(y, values.data(), routines::rowOf(outBits, outStride, y), w);
+            writeRow(y, values.data(), rowOf(outBits, outStride, y), w);
         }
-    });
+    };
+    parallelFor(h, drawBand, rowsPerThread(w));
     return out;
 }
 
 }  // namespace
 
 QImage sketch(const QImage& source) {
-    const QImage src = routines::asArgb32(source);
+    const QImage src = asArgb32(source);
     if (src.isNull()) return {};
     return drawRows(src, [](int, const uint8_t* values, QRgb* line, int width) {
         for (int x = 0; x < width; ++x) {
@@ -253,14 +248,14 @@ inline QRgb blendPixel(uint32_t sr, uint32_t sg, uint32_t sb, QRgb c, const Blen
 }  // namespace
 
 QImage blendWithColor(const QImage& drawingIn, const QImage& colourIn, double weight) {
-    const QImage drawing = routines::asArgb32(drawingIn);
-    const QImage colour = routines::asArgb32(colourIn);
+    const QImage drawing = asArgb32(drawingIn);
+    const QImage colour = asArgb32(colourIn);
     if (drawing.isNull() || colour.size() != drawing.size()) return {};
     const BlendTable table = blendTable(weight);
     const uchar* colourBits = colour.constBits();
     const qsizetype colourStride = colour.bytesPerLine();
-    return routines::mapRows(drawing, [&](int y, const QRgb* s, QRgb* line, int width) {
-        const QRgb* c = routines::rowOf(colourBits, colourStride, y);
+    return mapRows(drawing, [&](int y, const QRgb* s, QRgb* line, int width) {
+        const QRgb* c = rowOf(colourBits, colourStride, y);
         for (int x = 0; x < width; ++x)
             line[x] = blendPixel((s[x] >> 16) & 0xFF, (s[x] >> 8) & 0xFF, s[x] & 0xFF, c[x], table);
     });
@@ -269,7 +264,7 @@ QImage blendWithColor(const QImage& drawingIn, const QImage& colourIn, double we
 QImage applyColor(const QImage& source, double weight) {
     // The same as blendWithColor(sketch(source), source, weight), row by row,
     // without a full-size drawing in between.
-    const QImage src = routines::asArgb32(source);
+    const QImage src = asArgb32(source);
     if (src.isNull()) return {};
     // The drawing is grey, so its mean is its value: values above 245 give
     // white, which their rows of the table now say themselves.
@@ -278,7 +273,7 @@ QImage applyColor(const QImage& source, double weight) {
     const uchar* colourBits = src.constBits();
     const qsizetype colourStride = src.bytesPerLine();
     return drawRows(src, [&](int y, const uint8_t* values, QRgb* line, int width) {
-        const QRgb* c = routines::rowOf(colourBits, colourStride, y);
+        const QRgb* c = rowOf(colourBits, colourStride, y);
         const uint8_t* t = table.data();
         for (int x = 0; x < width; ++x) {
             const uint8_t* row = t + values[x] * 256;

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "imaging/routines/PixelAccess.h"
+#include "imaging/PixelAccess.h"
 
 namespace imaging::posterize {
 
@@ -15,7 +15,7 @@ int stepFor(int level) {
 }
 
 QImage apply(const QImage& source, int level) {
-    const QImage src = routines::asArgb32(source);
+    const QImage src = asArgb32(source);
     if (src.isNull()) return {};
     const double step = stepFor(level);
     std::array<uint8_t, 256> table{};
@@ -23,9 +23,9 @@ QImage apply(const QImage& source, int level) {
         const double q = std::round(v / step);
         // The top step can land above 255 (255 at step 2 rounds up to 256):
         // white must stay white, so the value is clamped.
-        table[v] = uint8_t(routines::clampChannel((long long)(q * step)));
+        table[v] = uint8_t(clampChannel((long long)(q * step)));
     }
-    return routines::mapRows(src, [&table](int, const QRgb* in, QRgb* line, int width) {
+    return mapRows(src, [&table](int, const QRgb* in, QRgb* line, int width) {
         for (int x = 0; x < width; ++x) {
             const QRgb p = in[x];
             line[x] = 0xFF000000u | (uint32_t(table[(p >> 16) & 0xFF]) << 16) |

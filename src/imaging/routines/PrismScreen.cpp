@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "imaging/routines/PixelAccess.h"
+#include "imaging/PixelAccess.h"
 
 namespace imaging::prism {
 
@@ -80,15 +80,15 @@ void onePass(const uchar* srcBits, qsizetype srcStride, uchar* outBits, qsizetyp
              int h, int n) {
     std::vector<double> redWave(w);
     for (int x = 0; x < w; ++x) redWave[x] = std::sin(x / 15.0);
-    routines::parallelRows(h, w, [&](int begin, int end) {
+    const auto paintBand = [&](int begin, int end) {
         BlueWave blue(w);
         for (int y = begin; y < end; ++y) {
             const double greenWave = std::cos(y / 20.0);
             uint8_t greenTable[256];
             for (int g = 0; g < 256; ++g) greenTable[g] = uint8_t(wave((greenWave * g) * n));
             const double* blueSin = blue.row(y);
-            const QRgb* in = routines::rowOf(srcBits, srcStride, y);
-            QRgb* line = routines::rowOf(outBits, outStride, y);
+            const QRgb* in = rowOf(srcBits, srcStride, y);
+            QRgb* line = rowOf(outBits, outStride, y);
             if (n == 1) {
                 singlePassRow(redWave.data(), blueSin, greenTable, in, line, w);
             } else {
@@ -101,13 +101,14 @@ void onePass(const uchar* srcBits, qsizetype srcStride, uchar* outBits, qsizetyp
                 }
             }
         }
-    });
+    };
+    parallelFor(h, paintBand, rowsPerThread(w));
 }
 
 }  // namespace
 
 QImage apply(const QImage& source, int passes) {
-    const QImage src = routines::asArgb32(source);
+    const QImage src = asArgb32(source);
     if (src.isNull()) return {};
     if (passes < 1) {
         QImage out = src.copy();
@@ -117,7 +118,7 @@ QImage apply(const QImage& source, int passes) {
         }
         return out;
     }
-    QImage out = routines::newPicture(src.width(), src.height());
+    QImage out = newPicture(src.size());
     uchar* outBits = out.bits();
     const qsizetype outStride = out.bytesPerLine();
     // Each further pass reads and paints the previous result with one pass

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <vector>
 
-#include "imaging/routines/PixelAccess.h"
+#include "imaging/PixelAccess.h"
 
 namespace imaging {
 
 int64_t countUniqueColors(const QImage& picture, int step) {
-    const QImage src = routines::asArgb32(picture);
+    const QImage src = asArgb32(picture);
     if (src.isNull()) return 0;
     step = std::max(step, 1);
     std::vector<uint64_t> seen((1u << 24) / 64, 0);

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <functional>
+
+namespace imaging {
+
+// Runs work(begin, end) on slices of [0, count) that together cover it once, on
+// several threads when there is enough work, and returns when every slice is
+// done. Slices may run in any order and on any thread, so the work must only
+// write its own items (pixel rows reached through bits()/constBits() taken
+// before the call, never through QImage's own accessors, which may detach).
+// Fewer than `minimumPerSlice` items per thread are not worth one: such work
+// runs here in one slice. When no thread can be made, the slices run here.
+// An exception in a slice is thrown again here once all threads finished.
+void parallelFor(int count, const std::function<void(int begin, int end)>& work,
+                 int minimumPerSlice = 16);
+
+}  // namespace imaging

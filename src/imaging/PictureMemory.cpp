@@ -1,0 +1,62 @@
+#include "imaging/PictureMemory.h"
+
+#include <cstdint>
+#include <mutex>
+#include <new>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+namespace imaging {
+
+namespace {
+
+// Asks the kernel to back the whole 2 MB pages of a block not yet touched with
+// huge pages. Only a hint: harmless where huge pages are not available.
+void adviseHugePages(void* data, size_t bytes) {
+#if defined(MADV_HUGEPAGE)
+    constexpr uintptr_t kHuge = uintptr_t(2) << 20;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(kHuge - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}
+
+}  // namespace
+
+QImage asArgb32(const QImage& picture) {
+    if (picture.format() == QImage::Format_ARGB32) return picture;
+    QImage converted = picture.convertToFormat(QImage::Format_ARGB32);
+    if (converted.isNull() && !picture.isNull()) throw std::bad_alloc();
+    return converted;
+}
+
+QImage newPicture(QSize size) {
+    keepLargeAllocationsForReuse();
+    QImage picture(size, QImage::Format_ARGB32);
+    if (picture.isNull()) throw std::bad_alloc();
+    adviseHugePages(picture.bits(), size_t(picture.sizeInBytes()));
+    return picture;
+}
+
+void keepLargeAllocationsForReuse() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+#if defined(__GLIBC__)
+        // Blocks up to 1 GB from the heap. Free heap is returned above 768 MB:
+        // what one command on a 24-megapixel picture needs at its peak stays
+        // ready for the next one.
+        mallopt(M_MMAP_THRESHOLD, 1 << 30);
+        mallopt(M_TRIM_THRESHOLD, 768 << 20);
+#endif
+    });
+}
+
+}  // namespace imaging
