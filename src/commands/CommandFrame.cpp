@@ -1,9 +1,11 @@
 #include "commands/CommandFrame.h"
 
+
 #include <stdexcept>
 
 #include "app/ExceptionGuard.h"
 #include "canvas/CustomCanvas.h"
+#include "imaging/PictureMemory.h"
 
 namespace {
 // Switches the Working label off however the command ends.
@@ -53,8 +55,7 @@ bool runImageCommand(winImageViewer& window, const ImageCommand& command) {
         if (result.isNull()) return;  // the command found nothing to change
         if (result.width() > kLargestPictureSide || result.height() > kLargestPictureSide)
             throw std::runtime_error("The result would be wider or higher than 32767 pixels.");
-        if (result.format() != QImage::Format_ARGB32)
-            result = result.convertToFormat(QImage::Format_ARGB32);
+        result = imaging::asArgb32(result);
         if (result.isNull()) throw std::bad_alloc();
         replaceCurrentPicture(window, result, zoom);
     });

@@ -110,6 +110,7 @@ Magick::Image toMagick(const QImage& picture) {
         error.throwIfError();
         throw std::bad_alloc();
     }
+    adviseHugePages(pixels, size_t(w) * size_t(h) * sizeof(PixelPacket));
     parallelFor(int(h), [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y)
             toPackets(reinterpret_cast<const QRgb*>(argb.constScanLine(y)),

@@ -13,8 +13,6 @@
 
 namespace imaging {
 
-namespace {
-
 // Asks the kernel to back the whole 2 MB pages of a block not yet touched with
 // huge pages. Only a hint: harmless where huge pages are not available.
 void adviseHugePages(void* data, size_t bytes) {
@@ -28,8 +26,6 @@ void adviseHugePages(void* data, size_t bytes) {
     (void)bytes;
 #endif
 }
-
-}  // namespace
 
 QImage asArgb32(const QImage& picture) {
     if (picture.format() == QImage::Format_ARGB32) return picture;

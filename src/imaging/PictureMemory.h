@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QSize>
+#include <cstddef>
 
 // Making the pictures our pixel code reads and writes.
 namespace imaging {
@@ -16,6 +17,10 @@ QImage asArgb32(const QImage& picture);
 // instead of tens of thousands. Throws std::bad_alloc when it cannot be made,
 // so no routine ever hands back a null picture.
 QImage newPicture(QSize size);
+
+// Asks the kernel to back the whole 2 MB pages of a fresh block with huge pages
+// (one page fault per 2 MB on first touch). Only a hint; harmless if refused.
+void adviseHugePages(void* data, size_t bytes);
 
 // Pictures of 24 megapixels take 96 MB as our pictures and 192 MB inside
 // GraphicsMagick. By default the C library maps each such block afresh and
