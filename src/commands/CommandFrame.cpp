@@ -1,6 +1,5 @@
 #include "commands/CommandFrame.h"
 
-
 #include <stdexcept>
 
 #include "app/ExceptionGuard.h"
