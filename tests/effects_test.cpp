@@ -323,3 +323,14 @@ TEST(Effects, OilPaintRemovesSpecksAndKeepsRegions) {
     EXPECT_EQ(out.pixel(2, 18), qRgb(200, 40, 40));
     EXPECT_EQ(out.pixel(27, 2), qRgb(20, 20, 220));
 }
+
+TEST(GaussianBlurEdges, SeeThroughNeighboursDoNotDarkenTheColour) {
+    QImage picture(24, 1, QImage::Format_ARGB32);
+    for (int x = 0; x < 24; ++x) picture.setPixel(x, 0, x < 12 ? qRgba(255, 0, 0, 255) : 0);
+    const QImage blurred = imaging::effects::apply(picture, imaging::effects::GaussianBlur{6.0});
+    for (int x = 8; x < 16; ++x) {
+        const QRgb c = blurred.pixel(x, 0);
+        ASSERT_GT(qAlpha(c), 0) << x;
+        EXPECT_GE(qRed(c), 250) << x;  // still red, only more transparent
+    }
+}

@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include "canvas/CustomCanvas.h"
+#include "document/DocumentFiles.h"
 #include "document/PictureFiles.h"
 #include "support/MainWindowFixture.h"
 #include "support/PictureFixtures.h"
@@ -289,4 +290,24 @@ TEST_F(FileCommands, DroppedFileBecomesTheDocumentOnlyTheFirstAndOnlyLocal) {
     expectUnchanged(before, "remote drop");
     EXPECT_TRUE(ui->messages.isEmpty());
     delete remote;
+}
+
+TEST(FileCommandsUndo, UndoAfterOpeningAnotherFileCannotBringBackTheOldDocument) {
+    ScopedRecordingUi ui;
+    DefaultInstance<winImageViewer>::destroy();
+    winImageViewer& window = DefaultInstance<winImageViewer>::get();
+    QTemporaryDir temp;
+    const QString dir = temp.path();
+    QImage a(8, 6, QImage::Format_ARGB32), b(5, 5, QImage::Format_ARGB32);
+    a.fill(qRgb(200, 0, 0));
+    b.fill(qRgb(0, 0, 200));
+    ASSERT_TRUE(a.save(dir + "/a.png") && b.save(dir + "/b.png"));
+
+    ASSERT_TRUE(loadDocumentFile(window, dir + "/a.png"));
+    window.chooseMenuItem("ImageVerticalFlip");
+    ASSERT_TRUE(loadDocumentFile(window, dir + "/b.png"));
+    window.chooseMenuItem("EditUndo");
+    EXPECT_EQ(window.doc().mypict.size(), QSize(5, 5));
+    EXPECT_EQ(window.doc().mypict.pixel(0, 0), qRgb(0, 0, 200));
+    DefaultInstance<winImageViewer>::destroy();
 }

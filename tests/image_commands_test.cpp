@@ -344,3 +344,17 @@ TEST_F(ImageCommandTest, FlipsNegativeAndGreyDoWhatTheySay) {
     const QRgb grey = doc().mypict.pixel(0, 0);
     EXPECT_TRUE(qRed(grey) == qGreen(grey) && qGreen(grey) == qBlue(grey));
 }
+
+TEST(ImageCommandLimits, PicturesAlreadyWiderThanTheLimitCanStillBeFlipped) {
+    ScopedRecordingUi ui;
+    DefaultInstance<winImageViewer>::destroy();
+    winImageViewer& window = DefaultInstance<winImageViewer>::get();
+    QImage panorama(40000, 2, QImage::Format_ARGB32);
+    panorama.fill(qRgb(0, 0, 0));
+    panorama.setPixel(0, 0, qRgb(255, 255, 255));
+    window.doc().mypict = panorama;
+    window.chooseMenuItem("ImageHorizontalFlip");
+    EXPECT_TRUE(ui->messages.isEmpty()) << ui->messages.join(" | ").toStdString();
+    EXPECT_EQ(window.doc().mypict.pixel(39999, 0), qRgb(255, 255, 255));
+    DefaultInstance<winImageViewer>::destroy();
+}

@@ -50,3 +50,18 @@ TEST(MagickBridge, ImagesKeepEightBitDepthAndLargePicturesConvertExactly) {
     EXPECT_TRUE(m.matte());
     EXPECT_EQ(imaging::fromMagick(m), in);
 }
+
+TEST(MagickBridge, GreyAndLumaColourSpacesReadAsGrey) {
+    QImage grey(4, 2, QImage::Format_ARGB32);
+    grey.fill(qRgb(90, 90, 90));
+    for (const MagickLib::ColorspaceType space :
+         {MagickLib::GRAYColorspace, MagickLib::Rec601LumaColorspace,
+          MagickLib::Rec709LumaColorspace}) {
+        Magick::Image m = imaging::toMagick(grey);
+        m.modifyImage();
+        m.image()->colorspace = space;  // as a luma-only file's reader leaves it
+        const QImage out = imaging::fromMagick(m);
+        ASSERT_EQ(out.size(), grey.size());
+        EXPECT_EQ(out.pixel(3, 1), qRgb(90, 90, 90)) << int(space);
+    }
+}

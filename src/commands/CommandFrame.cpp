@@ -52,7 +52,12 @@ bool runImageCommand(winImageViewer& window, const ImageCommand& command) {
         const QImage current = window.doc().mypict;
         QImage result = command.apply(current, window);
         if (result.isNull()) return;  // the command found nothing to change
-        if (result.width() > kLargestPictureSide || result.height() > kLargestPictureSide)
+        // Only a side that grows past the limit is refused: an opened panorama may
+        // already be wider, and flipping it must still work.
+        const bool tooWide = result.width() > kLargestPictureSide && result.width() > current.width();
+        const bool tooHigh =
+            result.height() > kLargestPictureSide && result.height() > current.height();
+        if (tooWide || tooHigh)
             throw std::runtime_error("The result would be wider or higher than 32767 pixels.");
         result = imaging::asArgb32(result);
         if (result.isNull()) throw std::bad_alloc();

@@ -10,6 +10,9 @@ bool loadDocumentFile(winImageViewer& window, const QString& file) {
     if (!LoadPictureFromFolderItem(doc, file)) return false;
     doc.OriginalFile = file;
     doc.OriginalFileIsOurs = true;
+    // The undo copy belongs to the previous document: undoing into it and saving
+    // would write another picture over this file.
+    doc.UndoMypict = QImage();
     showDocumentName(window, file);
     window.ShowTakenInPicture();
     window.ImageIsLoaded();

@@ -76,11 +76,12 @@ struct ExceptionInfoScope {
     }
 };
 
-// Colour spaces whose pixel cache holds plain red, green and blue.
+// Colour spaces whose pixel cache holds plain red, green and blue (the grey and
+// luma spaces keep their level in all three).
 bool plainRgb(const Magick::Image& image) {
-    const auto space = image.colorSpace();
-    return space == Magick::RGBColorspace || space == Magick::GRAYColorspace ||
-           space == Magick::sRGBColorspace || space == Magick::TransparentColorspace;
+    using namespace MagickLib;  // the macro names the colour spaces unqualified
+    const ColorspaceType space = image.colorSpace();
+    return IsRGBColorspace(space) || space == sRGBColorspace;
 }
 
 }  // namespace
@@ -131,6 +132,8 @@ QImage fromMagick(const Magick::Image& source) {
         // CMYK, Lab and the like hold other quantities in the same fields.
         Magick::Image rgb(source);
         rgb.colorSpace(Magick::RGBColorspace);
+        if (!plainRgb(rgb))
+            throw std::runtime_error("The picture's colour space is not supported.");
         return fromMagick(rgb);
     }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "imaging/Parallel.h"
+#include "imaging/PixelAccess.h"
 #include "imaging/PictureMemory.h"
 #include "imaging/effects/Effects.h"
 
@@ -54,12 +55,10 @@ void boxPass(const uint8_t* in, uint8_t* out, int count, ptrdiff_t stride, int l
 
 }  // namespace
 
-QImage apply(const QImage& picture, const GaussianBlur& p) {
-    if (!std::isfinite(p.radius) || p.radius < 0 || p.radius > 1000)
-        throw std::invalid_argument("The blur radius must lie within 0 to 1000.");
-    const QImage src = asArgb32(picture);
-    if (p.radius == 0.0 || src.isNull()) return src.copy();
-    const std::array<int, 3> radii = boxRadii(p.radius / 3.0);
+namespace {
+
+// The three box passes over every byte of a 32-bit picture, rows then columns.
+QImage blurBytes(const QImage& src, const std::array<int, 3>& radii) {
     const int w = src.width(), h = src.height();
     QImage out = newPicture(src.size());
     uint8_t* outBits = out.bits();
@@ -99,6 +98,22 @@ QImage apply(const QImage& picture, const GaussianBlur& p) {
         },
         1);
     return out;
+}
+
+}  // namespace
+
+QImage apply(const QImage& picture, const GaussianBlur& p) {
+    if (!std::isfinite(p.radius) || p.radius < 0 || p.radius > 1000)
+        throw std::invalid_argument("The blur radius must lie within 0 to 1000.");
+    const QImage src = asArgb32(picture);
+    if (p.radius == 0.0 || src.isNull()) return src.copy();
+    const std::array<int, 3> radii = boxRadii(p.radius / 3.0);
+    if (!hasTransparency(src)) return blurBytes(src, radii);
+    // Straight colours of see-through pixels (often black) must not bleed into
+    // the visible edge: blur premultiplied values, then straighten them again.
+    QImage blurred = blurBytes(src.convertToFormat(QImage::Format_ARGB32_Premultiplied), radii);
+    blurred.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
+    return asArgb32(blurred);
 }
 
 }  // namespace imaging::effects

@@ -40,7 +40,7 @@ QImage apply(const QImage& source, const Params& params) {
         uint64_t bandR = 0, bandG = 0, bandB = 0;
         for (int y = begin; y < end; ++y) {
             const QRgb* line = rowOf(bits, stride, y);
-            uint32_t r = 0, g = 0, b = 0;  // one line of 32767 pixels fits 32 bits
+            uint64_t r = 0, g = 0, b = 0;  // a line may be wider than 32 bits can sum
             for (int x = 0; x < w; ++x) {
                 const QRgb p = line[x];
                 r += (p >> 16) & 0xFF;
