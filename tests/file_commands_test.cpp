@@ -8,6 +8,10 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <Magick++.h>
+
+#include "imaging/MagickBridge.h"
+
 #include "canvas/CustomCanvas.h"
 #include "document/DocumentFiles.h"
 #include "document/PictureFiles.h"
@@ -309,5 +313,42 @@ TEST(FileCommandsUndo, UndoAfterOpeningAnotherFileCannotBringBackTheOldDocument)
     window.chooseMenuItem("EditUndo");
     EXPECT_EQ(window.doc().mypict.size(), QSize(5, 5));
     EXPECT_EQ(window.doc().mypict.pixel(0, 0), qRgb(0, 0, 200));
+    DefaultInstance<winImageViewer>::destroy();
+}
+
+TEST(FileCommandsSave, SavingOverAFileWithSeveralFramesAsksFirst) {
+    ScopedRecordingUi ui;
+    DefaultInstance<winImageViewer>::destroy();
+    winImageViewer& window = DefaultInstance<winImageViewer>::get();
+    QTemporaryDir temp;
+    const QString gif = temp.path() + "/anim.gif";
+    imaging::ensureMagickInitialised();
+    {
+        std::vector<Magick::Image> frames;
+        for (const char* colour : {"red", "green", "blue"}) {
+            frames.emplace_back(Magick::Geometry(6, 4), Magick::Color(colour));
+            frames.back().magick("GIF");
+        }
+        Magick::Blob blob;
+        Magick::writeImages(frames.begin(), frames.end(), &blob, true);
+        ASSERT_GT(blob.length(), 0u);
+        QFile file(gif);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(static_cast<const char*>(blob.data()), qint64(blob.length()));
+    }
+    ASSERT_EQ(countPicturesInFile(gif), 3);
+    const QByteArray before = [&] {
+        QFile f(gif);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+
+    ASSERT_TRUE(loadDocumentFile(window, gif));
+    window.chooseMenuItem("FileSave");  // No to the question, then Save As is cancelled
+    ASSERT_EQ(ui->questions.size(), 1);
+    EXPECT_TRUE(ui->questions.first().contains("holds 3 pictures"));
+    QFile after(gif);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), before);
     DefaultInstance<winImageViewer>::destroy();
 }

@@ -48,8 +48,20 @@ void SavingImage(winImageViewer& window) {
 // A default name (after Paste Image or a scan) may name a file this document
 // never came from: ask before replacing it.
 bool mayReplace(const DocumentState& doc) {
-    if (doc.OriginalFileIsOurs || !QFileInfo::exists(doc.OriginalFile)) return true;
+    if (!QFileInfo::exists(doc.OriginalFile)) return true;
     const QFileInfo info(doc.OriginalFile);
+    if (doc.OriginalFileIsOurs) {
+        // Only the picture shown is written: the file's other frames or pages
+        // would be lost without a word.
+        const int pictures = countPicturesInFile(doc.OriginalFile);
+        if (pictures <= 1) return true;
+        return ui().askYesNo(
+            QStringLiteral("The file \"%1\" holds %2 pictures; saving keeps only the one shown.\n"
+                           "Do you want to replace it? Choose No to save the picture under "
+                           "another name.")
+                .arg(info.fileName())
+                .arg(pictures));
+    }
     return ui().askYesNo(QStringLiteral("The file \"%1\" already exists in %2.\n"
                                         "Do you want to replace it? Choose No to save the "
                                         "picture under another name.")

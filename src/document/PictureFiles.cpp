@@ -126,6 +126,15 @@ PictureFileOutcome writePictureFile(const QImage& picture, const QString& path) 
     return isAvifName(path) ? writeAvif(picture, path) : writeWithMagick(picture, path);
 }
 
+int countPicturesInFile(const QString& path) {
+    if (isAvifName(path)) return 1;
+    try {
+        return imaging::countPicturesWithMagick(readBytes(path), imaging::extensionOf(path));
+    } catch (...) {
+        return 1;
+    }
+}
+
 bool LoadPictureFromFolderItem(DocumentState& doc, const QString& file) {
     PictureFileOutcome outcome = readPictureFile(file);
     if (!outcome.ok) {

@@ -28,6 +28,10 @@ PictureFileOutcome readPictureFile(const QString& path);
 // Writes `picture` to `path` in the format its extension names; never throws.
 PictureFileOutcome writePictureFile(const QImage& picture, const QString& path);
 
+// How many pictures (frames, pages) the file at `path` holds; 1 when it cannot
+// be read or told. AVIF files count as one: only their first picture is read.
+int countPicturesInFile(const QString& path);
+
 // Reads `file` into doc.mypict. On failure shows why (unless no file was given),
 // leaves the document as it was and returns false.
 bool LoadPictureFromFolderItem(DocumentState& doc, const QString& file);

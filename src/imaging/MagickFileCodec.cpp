@@ -244,6 +244,26 @@ QImage decodeWithMagick(const QByteArray& bytes, const QString& extension) {
     return decodeChosen(bytes, choice.format);
 }
 
+int countPicturesWithMagick(const QByteArray& bytes, const QString& extension) {
+    ensureMagickInitialised();
+    const DecoderChoice choice = chooseDecoder(bytes, extension);
+    // Vector, script and delegate formats are not pinged: that could run a delegate.
+    if (!choice.refusal.isEmpty() || choice.cameraRaw || byExtensionOnly().contains(choice.format))
+        return 1;
+    std::unique_ptr<MagickLib::ImageInfo, ImageInfoDeleter> info(
+        MagickLib::CloneImageInfo(nullptr));
+    const QByteArray name = choice.format.toLatin1();
+    std::strncpy(info->magick, name.constData(), MaxTextExtent - 1);
+    info->affirm = MagickTrue;
+    ExceptionHolder exception;
+    MagickLib::Image* list =
+        MagickLib::PingBlob(info.get(), bytes.constData(), size_t(bytes.size()), &exception.info);
+    if (!list) return 1;
+    const int count = int(MagickLib::GetImageListLength(list));
+    MagickLib::DestroyImageList(list);
+    return std::max(1, count);
+}
+
 QString encoderRefusal(const QString& extension) {
     const QString ext = extension.toUpper();
     if (ext.isEmpty())

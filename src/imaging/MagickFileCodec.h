@@ -41,6 +41,10 @@ DecoderChoice chooseDecoder(const QByteArray& bytes, const QString& extension);
 // GraphicsMagick reports as corrupt (a truncated JPEG, say) is refused too.
 QImage decodeWithMagick(const QByteArray& bytes, const QString& extension);
 
+// How many pictures (frames, pages) a raster file holds, read from its headers
+// only; 1 when that cannot be told.
+int countPicturesWithMagick(const QByteArray& bytes, const QString& extension);
+
 // Why pictures cannot be written as `extension` (a file name's extension), or an
 // empty string when they can.
 QString encoderRefusal(const QString& extension);
