@@ -10,6 +10,7 @@
 
 #include "app/DocumentState.h"
 #include "app/ExceptionGuard.h"
+#include "app/ProgramResources.h"
 
 CustomCanvas::CustomCanvas(DocumentState& doc, QWidget* parent) : QWidget(parent), doc_(doc) {
     setMouseTracking(true);
@@ -70,20 +71,10 @@ double CustomCanvas::Clamp(double value, double minimum, double maximum) {
     return std::max(minimum, std::min(value, maximum));
 }
 
-// The program's resources live in a static library, whose registration the linker
-// drops unless something refers to it.
-static void registerResources() {
-    static const bool registered = [] {
-        Q_INIT_RESOURCE(resources);
-        return true;
-    }();
-    (void)registered;
-}
-
 const QImage& CustomCanvas::CrosshairImage() {
     static QImage picture;
     if (picture.isNull()) {
-        registerResources();
+        useProgramResources();
         picture = QImage(QStringLiteral(":/CrosshairImage.png"));
     }
     return picture;

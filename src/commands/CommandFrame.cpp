@@ -3,20 +3,11 @@
 #include <stdexcept>
 
 #include "app/ExceptionGuard.h"
+#include "app/WorkingIndicator.h"
 #include "canvas/CustomCanvas.h"
 #include "imaging/PictureMemory.h"
 
 namespace {
-// Switches the Working label off however the command ends.
-class WorkingScope {
-public:
-    explicit WorkingScope(winImageViewer& window) : window_(window) { window_.WorkingOn(); }
-    ~WorkingScope() { window_.WorkingOff(); }
-
-private:
-    winImageViewer& window_;
-};
-
 void syncImageSize(winImageViewer& window) {
     DocumentState& doc = window.doc();
     if (doc.mypict.isNull()) return;
@@ -43,7 +34,7 @@ void replaceCurrentPicture(winImageViewer& window, const QImage& picture, double
 }
 
 bool runImageCommand(winImageViewer& window, const ImageCommand& command) {
-    WorkingScope working(window);
+    WorkingIndicator working(window);
     runGuarded([&] {
         const double zoom = window.Canvas1()->ZoomFactor();
         if (command.needsPictureBeforeDialog && !hasPicture(window)) return;

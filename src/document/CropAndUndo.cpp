@@ -5,11 +5,7 @@
 #include "canvas/CustomCanvas.h"
 
 ViewMapping currentViewMapping(const winImageViewer& window) {
-    ViewMapping view;
-    view.zoom = window.Canvas1()->ZoomFactor();
-    view.scrollX = window.doc().scrollOffsetX;
-    view.scrollY = window.doc().scrollOffsetY;
-    return view;
+    return window.Canvas1()->mapping();
 }
 
 std::optional<QRect> currentSelectionPictureRect(const winImageViewer& window) {

@@ -23,11 +23,3 @@ void showDocumentName(winImageViewer& window, const QString& file) {
     window.setWindowTitle(window.doc().WindowTitles + QStringLiteral(" - Image Name = ") +
                           QFileInfo(file).fileName());
 }
-
-WorkingIndicator::WorkingIndicator(winImageViewer& window) : window_(window) {
-    window_.WorkingOn();
-}
-
-WorkingIndicator::~WorkingIndicator() {
-    window_.WorkingOff();
-}

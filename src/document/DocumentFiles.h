@@ -15,15 +15,3 @@ bool loadDocumentFile(winImageViewer& window, const QString& file);
 
 // The main window's title for a document file: base title + " - Image Name = " + name.
 void showDocumentName(winImageViewer& window, const QString& file);
-
-// Shows the "Working" label for its lifetime.
-class WorkingIndicator {
-public:
-    explicit WorkingIndicator(winImageViewer& window);
-    ~WorkingIndicator();
-    WorkingIndicator(const WorkingIndicator&) = delete;
-    WorkingIndicator& operator=(const WorkingIndicator&) = delete;
-
-private:
-    winImageViewer& window_;
-};

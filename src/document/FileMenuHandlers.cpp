@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "app/UiServices.h"
+#include "app/WorkingIndicator.h"
 #include "app/winImageViewer.h"
 #include "document/DocumentFiles.h"
 #include "document/FileTypes1.h"
