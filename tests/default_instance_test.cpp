@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <stdexcept>
 
 #include "app/DefaultInstance.h"
 #include "app/winImageViewer.h"
@@ -125,4 +126,24 @@ TEST_F(DefaultInstanceTest, MainWindowIsItsClassesDefaultInstance) {
     EXPECT_EQ(&w, DefaultInstance<winImageViewer>::existing());
     DefaultInstance<winImageViewer>::destroy();
     EXPECT_EQ(DefaultInstance<winImageViewer>::existing(), nullptr);
+}
+
+namespace {
+struct FailingOpeningWindow : QWidget {
+    static inline int openings = 0;
+    static inline bool fail = true;
+    void Event_Opening() {
+        ++openings;
+        if (fail) throw std::runtime_error("no memory for the preview");
+    }
+};
+}  // namespace
+
+TEST(DefaultInstanceFailure, AWindowWhoseOpeningFailedIsNotReused) {
+    EXPECT_THROW(DefaultInstance<FailingOpeningWindow>::get(), std::runtime_error);
+    EXPECT_EQ(DefaultInstance<FailingOpeningWindow>::existing(), nullptr);
+    FailingOpeningWindow::fail = false;
+    DefaultInstance<FailingOpeningWindow>::get();
+    EXPECT_EQ(FailingOpeningWindow::openings, 2);  // opened afresh
+    DefaultInstance<FailingOpeningWindow>::destroy();
 }

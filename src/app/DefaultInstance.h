@@ -63,7 +63,15 @@ public:
             // A late notice from an older window must not mark its successor.
             if (state().window == window) state().closed = true;
         });
-        if constexpr (default_instance_detail::HasOpening<T>::value) window->Event_Opening();
+        if constexpr (default_instance_detail::HasOpening<T>::value) {
+            try {
+                window->Event_Opening();
+            } catch (...) {
+                // A half-opened window must not be found and reused later.
+                if (existing() == window) destroy();
+                throw;
+            }
+        }
         if constexpr (default_instance_detail::HasDesignVisible<T>::value) {
             if (window->designVisible() && existing() == window) window->show();
         }
