@@ -35,6 +35,7 @@ void replaceCurrentPicture(winImageViewer& window, const QImage& picture, double
 
 bool runImageCommand(winImageViewer& window, const ImageCommand& command) {
     WorkingIndicator working(window);
+    bool replaced = false;
     runGuarded([&] {
         const double zoom = window.Canvas1()->ZoomFactor();
         if (command.needsPictureBeforeDialog && !hasPicture(window)) return;
@@ -53,7 +54,10 @@ bool runImageCommand(winImageViewer& window, const ImageCommand& command) {
         result = imaging::asArgb32(result);
         if (result.isNull()) throw std::bad_alloc();
         replaceCurrentPicture(window, result, zoom);
+        replaced = true;
     });
-    runGuarded([&] { syncImageSize(window); });
+    // A dialog may have written a target size: without a new picture, the size
+    // fields and label go back to the picture's own.
+    if (!replaced) runGuarded([&] { syncImageSize(window); });
     return true;
 }

@@ -67,15 +67,6 @@ void toPackets(const QRgb* in, PixelPacket* out, int w, bool alpha) {
     }
 }
 
-struct ExceptionInfoScope {
-    MagickLib::ExceptionInfo info;
-    ExceptionInfoScope() { MagickLib::GetExceptionInfo(&info); }
-    ~ExceptionInfoScope() { MagickLib::DestroyExceptionInfo(&info); }
-    void throwIfError() {
-        if (info.severity >= MagickLib::ErrorException) Magick::throwException(info);
-    }
-};
-
 // Colour spaces whose pixel cache holds plain red, green and blue (the grey and
 // luma spaces keep their level in all three).
 bool plainRgb(const Magick::Image& image) {
@@ -105,7 +96,7 @@ Magick::Image toMagick(const QImage& picture) {
     raw->matte = alpha ? MagickTrue : MagickFalse;
     raw->depth = 8;  // our samples are 8 bits: writers keep them so
 
-    ExceptionInfoScope error;
+    MagickExceptionInfo error;
     PixelPacket* pixels = MagickLib::SetImagePixelsEx(raw, 0, 0, w, h, &error.info);
     if (!pixels) {
         error.throwIfError();
@@ -142,7 +133,7 @@ QImage fromMagick(const Magick::Image& source) {
     const qsizetype stride = picture.bytesPerLine();
 
     const MagickLib::Image* raw = source.constImage();
-    ExceptionInfoScope error;
+    MagickExceptionInfo error;
     const PixelPacket* pixels = MagickLib::AcquireImagePixels(raw, 0, 0, w, h, &error.info);
     if (!pixels) {
         error.throwIfError();

@@ -9,6 +9,19 @@
 // exactly both ways (v * 257 and back).
 namespace imaging {
 
+// A GraphicsMagick exception record, released however the call ends.
+struct MagickExceptionInfo {
+    MagickLib::ExceptionInfo info;
+    MagickExceptionInfo() { MagickLib::GetExceptionInfo(&info); }
+    ~MagickExceptionInfo() { MagickLib::DestroyExceptionInfo(&info); }
+    MagickExceptionInfo(const MagickExceptionInfo&) = delete;
+    MagickExceptionInfo& operator=(const MagickExceptionInfo&) = delete;
+    // Throws GraphicsMagick's own exception for an error (warnings pass).
+    void throwIfError() {
+        if (info.severity >= MagickLib::ErrorException) Magick::throwException(info);
+    }
+};
+
 // Initialises GraphicsMagick once per process (safe to call often).
 void ensureMagickInitialised();
 

@@ -80,12 +80,8 @@ const MagickLib::MagickInfo* formatInfo(const QString& name) {
     static const QRegularExpression plainName(QStringLiteral("^[A-Z0-9]{1,16}$"));
     if (!plainName.match(name).hasMatch()) return nullptr;
     ensureMagickInitialised();
-    MagickLib::ExceptionInfo exception;
-    MagickLib::GetExceptionInfo(&exception);
-    const MagickLib::MagickInfo* info =
-        MagickLib::GetMagickInfo(name.toLatin1().constData(), &exception);
-    MagickLib::DestroyExceptionInfo(&exception);
-    return info;
+    MagickExceptionInfo exception;
+    return MagickLib::GetMagickInfo(name.toLatin1().constData(), &exception.info);
 }
 
 // The format GraphicsMagick itself recognises in the leading bytes (it uses the
@@ -93,12 +89,10 @@ const MagickLib::MagickInfo* formatInfo(const QString& name) {
 QString contentFormat(const QByteArray& bytes) {
     ensureMagickInitialised();
     char format[MaxTextExtent] = "";
-    MagickLib::ExceptionInfo exception;
-    MagickLib::GetExceptionInfo(&exception);
+    MagickExceptionInfo exception;
     const size_t length = std::min<size_t>(size_t(bytes.size()), 4096);
     MagickLib::GetMagickFileFormat(reinterpret_cast<const unsigned char*>(bytes.constData()),
-                                   length, format, sizeof format, &exception);
-    MagickLib::DestroyExceptionInfo(&exception);
+                                   length, format, sizeof format, &exception.info);
     return QString::fromLatin1(format).toUpper();
 }
 
@@ -148,13 +142,6 @@ struct ImageInfoDeleter {
     void operator()(MagickLib::ImageInfo* info) const { MagickLib::DestroyImageInfo(info); }
 };
 
-class ExceptionHolder {
-public:
-    ExceptionHolder() { MagickLib::GetExceptionInfo(&info); }
-    ~ExceptionHolder() { MagickLib::DestroyExceptionInfo(&info); }
-    MagickLib::ExceptionInfo info;
-};
-
 // A font file for text-based formats: GraphicsMagick's default fonts are not
 // installed on every system.
 const char* textFont() {
@@ -172,7 +159,7 @@ QImage decodeChosen(const QByteArray& bytes, const QString& format) {
     info->subrange = 1;
     if (byExtensionOnly().contains(format)) info->font = MagickLib::AcquireString(textFont());
 
-    ExceptionHolder exception;
+    MagickExceptionInfo exception;
     const DelegateScope delegates(
         ghostscriptFormats().contains(format) ? QStringList{QStringLiteral("gs")} : QStringList{});
     MagickLib::Image* decoded = MagickLib::BlobToImage(info.get(), bytes.constData(),
@@ -255,7 +242,7 @@ int countPicturesWithMagick(const QByteArray& bytes, const QString& extension) {
     const QByteArray name = choice.format.toLatin1();
     std::strncpy(info->magick, name.constData(), MaxTextExtent - 1);
     info->affirm = MagickTrue;
-    ExceptionHolder exception;
+    MagickExceptionInfo exception;
     MagickLib::Image* list =
         MagickLib::PingBlob(info.get(), bytes.constData(), size_t(bytes.size()), &exception.info);
     if (!list) return 1;
