@@ -6,6 +6,7 @@
 
 #include "app/VexloImageViewer.h"
 #include "canvas/CustomCanvas.h"
+#include "imaging/operations/Bitone.h"
 #include "support/MainWindowFixture.h"
 
 using ShellTest = MainWindowFixture;
@@ -13,7 +14,7 @@ using ShellTest = MainWindowFixture;
 TEST_F(ShellTest, StartStateShowsPlaceholderAndDesignTexts) {
     EXPECT_EQ(window->windowTitle(), "Vexlo Image Viewer");
     EXPECT_EQ(doc().WindowTitles, "Vexlo Image Viewer");
-    EXPECT_EQ(doc().Threshhold, 50);
+    EXPECT_EQ(stored<imaging::operations::Bitone>().Threshhold, 50);
     EXPECT_EQ(window->sldZoom()->value(), 100);
     EXPECT_EQ(window->lblZoom()->text(), "100%");
     EXPECT_EQ(window->popMouseAction()->currentText(), "Crosshairs Only");

@@ -33,7 +33,7 @@ protected:
 }  // namespace
 
 TEST_F(BlurDialogTest, OpensWithItsDesignValuesAndWritesTheRadius) {
-    doc().radius = 77;
+    stored<imaging::operations::Blur>().radius = 77;
     winBlur& blur = openWith(picture(200, 150));
     EXPECT_EQ(blur.windowTitle(), "Vexlo Image Viewer - Blur");
     EXPECT_EQ(blur.size(), QSize(667, 428));
@@ -44,7 +44,7 @@ TEST_F(BlurDialogTest, OpensWithItsDesignValuesAndWritesTheRadius) {
     EXPECT_EQ(blur.lblRadius()->text(), "Radius:");
     EXPECT_EQ(blur.btnOK()->text(), "OK");
     EXPECT_EQ(blur.btnCancel()->text(), "Cancel");
-    EXPECT_DOUBLE_EQ(doc().radius, 30.0);
+    EXPECT_DOUBLE_EQ(stored<imaging::operations::Blur>().radius, 30.0);
     EXPECT_FALSE(blur.isVisible());  // the command shows it modally
     // A picture that fits is shown as it is, and previewed blurred.
     EXPECT_EQ(blur.Canvas1()->picture(), doc().mypict);
@@ -78,7 +78,7 @@ TEST_F(BlurDialogTest, SliderUpdatesOnlyThePreview) {
     EXPECT_EQ(blur.Canvas2()->picture(), before);  // radius 0 shows the picture unblurred
     blur.slRadius()->setValue(100);
     EXPECT_NE(blur.Canvas2()->picture(), firstPreview);
-    EXPECT_DOUBLE_EQ(doc().radius, 30.0);  // written only at OK
+    EXPECT_DOUBLE_EQ(stored<imaging::operations::Blur>().radius, 30.0);  // written only at OK
 }
 
 TEST_F(BlurDialogTest, OkCancelEscapeAndCloseBoxReportThroughModalResult) {
@@ -102,7 +102,7 @@ TEST_F(BlurDialogTest, OkCancelEscapeAndCloseBoxReportThroughModalResult) {
         }
         if (how == "close") blur.close();
         EXPECT_EQ(doc().ModalResult, c.modalResult) << c.how;
-        EXPECT_DOUBLE_EQ(doc().radius, c.radius) << c.how;
+        EXPECT_DOUBLE_EQ(stored<imaging::operations::Blur>().radius, c.radius) << c.how;
         EXPECT_FALSE(blur.isVisible()) << c.how;
         EXPECT_EQ(DefaultInstance<winBlur>::existing(), nullptr) << c.how;
     }
@@ -115,5 +115,5 @@ TEST_F(BlurDialogTest, WithoutAPictureTheCanvasesStayEmptyAndOkStillReports) {
     blur.slRadius()->setValue(10);
     blur.btnOK()->click();
     EXPECT_EQ(doc().ModalResult, 1);
-    EXPECT_DOUBLE_EQ(doc().radius, 10.0);
+    EXPECT_DOUBLE_EQ(stored<imaging::operations::Blur>().radius, 10.0);
 }

@@ -5,9 +5,20 @@
 #include "canvas/CustomCanvas.h"
 #include "dialogs/adjust/winBlur.h"
 #include "imaging/effects/Effects.h"
+#include "imaging/operations/AddBorder.h"
+#include "imaging/operations/Bitone.h"
+#include "imaging/operations/BrightnessContrast.h"
+#include "imaging/operations/ConvolutionFilter.h"
+#include "imaging/operations/FreeRotation.h"
+#include "imaging/operations/GainBias.h"
+#include "imaging/operations/OilPaint.h"
+#include "imaging/operations/Resize.h"
+#include "imaging/operations/Sepia.h"
+#include "imaging/operations/Sharpen.h"
 #include "support/MainWindowFixture.h"
 
 namespace fx = imaging::effects;
+namespace ops = imaging::operations;
 
 namespace {
 
@@ -71,7 +82,7 @@ TEST_F(ImageCommandTest, BlurOkBlursWithTheChosenRadiusKeepsZoomAndTakesUndoCopy
     const QImage before = doc().mypict;
     answerBlur(true, 4);
     window->chooseMenuItem("ImageBlur");
-    EXPECT_DOUBLE_EQ(doc().radius, 4.0);
+    EXPECT_DOUBLE_EQ(stored<ops::Blur>().radius, 4.0);
     EXPECT_EQ(doc().ModalResult, 1);
     EXPECT_TRUE(same(doc().mypict, fx::apply(before, fx::GaussianBlur{4})));
     EXPECT_EQ(doc().UndoMypict, before);
@@ -98,33 +109,44 @@ TEST_F(ImageCommandTest, WithoutAPictureCommandsSaySoAndTakeNoUndoCopy) {
 TEST_F(ImageCommandTest, EffectCommandsApplyTheStoredSettingsScaled) {
     struct Case {
         const char* item;
-        std::function<void(DocumentState&)> store;
+        std::function<void(ParameterStore&, DocumentState&)> store;
         std::function<QImage(const QImage&)> expected;
     };
     const Case cases[] = {
-        {"ImageBiasGain", [](DocumentState& d) { d.GainValue = 70, d.BiasValue = 30; },
+        {"ImageBiasGain",
+         [](ParameterStore& s, DocumentState&) {
+             s.get<ops::GainBias>() = {70, 30};
+         },
          [](const QImage& p) {
              return fx::apply(p, fx::GainBias{0.7, 0.3});
          }},
         {"ImageBrightnessandContrast",
-         [](DocumentState& d) { d.BrightnessValue = 200, d.ContrastValue = -300; },
+         [](ParameterStore& s, DocumentState&) {
+             s.get<ops::BrightnessContrast>() = {200, -300};
+         },
          [](const QImage& p) {
              return fx::apply(fx::apply(p, fx::Brightness{0.2}), fx::Contrast{-0.3});
          }},
-        {"ImageContrastStretch", [](DocumentState&) {},
+        {"ImageContrastStretch", [](ParameterStore&, DocumentState&) {},
          [](const QImage& p) { return fx::apply(p, fx::ContrastStretch{}); }},
-        {"ImageEqualize", [](DocumentState&) {},
+        {"ImageEqualize", [](ParameterStore&, DocumentState&) {},
          [](const QImage& p) { return fx::apply(p, fx::Equalize{}); }},
         {"ImageConvolutionFilter",
-         [](DocumentState& d) { d.ConvolutionType = 0, d.ConvolutionSmoothWeight = 40; },
+         [](ParameterStore& s, DocumentState&) {
+             s.get<ops::ConvolutionFilter>() = {0, 40};
+         },
          [](const QImage& p) {
              return fx::apply(p, fx::Convolution{0, 40});
          }},
-        {"ImageOilPainting", [](DocumentState& d) { d.OilBrushSize = 5, d.OilSmoothness = 100; },
+        {"ImageOilPainting",
+         [](ParameterStore& s, DocumentState&) {
+             s.get<ops::OilPaint>() = {5, 100};
+         },
          [](const QImage& p) {
              return fx::apply(p, fx::OilPaint{5, 1.0});
          }},
-        {"ImageSepia", [](DocumentState& d) { d.SepiaLevel = 300; },
+        {"ImageSepia",
+         [](ParameterStore& s, DocumentState&) { s.get<ops::Sepia>().SepiaLevel = 300; },
          [](const QImage& p) { return fx::apply(p, fx::Sepia{0.3}); }},
     };
     QImage body(31, 17, QImage::Format_ARGB32);  // no channel spans the full range
@@ -134,7 +156,7 @@ TEST_F(ImageCommandTest, EffectCommandsApplyTheStoredSettingsScaled) {
     for (const Case& c : cases) {
         open(body);
         const QImage before = doc().mypict;
-        c.store(doc());
+        c.store(window->parameters(), doc());
         window->chooseMenuItem(c.item);
         EXPECT_TRUE(same(doc().mypict, c.expected(before))) << c.item;
         EXPECT_NE(doc().mypict, before) << c.item;
@@ -146,32 +168,48 @@ TEST_F(ImageCommandTest, EffectCommandsApplyTheStoredSettingsScaled) {
 TEST_F(ImageCommandTest, StoredSettingsACommandCannotTakeGiveAMessageAndKeepThePicture) {
     struct Case {
         const char* item;
-        std::function<void(DocumentState&)> store;
+        std::function<void(ParameterStore&, DocumentState&)> store;
     };
     const Case cases[] = {
-        {"ImageConvolutionFilter", [](DocumentState& d) { d.ConvolutionType = 9; }},
-        {"ImageOilPainting", [](DocumentState& d) { d.OilBrushSize = 99; }},
-        {"ImageSepia", [](DocumentState& d) { d.SepiaLevel = 5000; }},
-        {"ImageAddBorder", [](DocumentState& d) { d.BorderWidth = 0; }},
-        {"ImageAddBorder", [](DocumentState& d) { d.BorderWidth = -4; }},
+        {"ImageConvolutionFilter",
+         [](ParameterStore& s, DocumentState&) {
+             s.get<ops::ConvolutionFilter>().ConvolutionType = 9;
+         }},
+        {"ImageOilPainting",
+         [](ParameterStore& s, DocumentState&) { s.get<ops::OilPaint>().OilBrushSize = 99; }},
+        {"ImageSepia",
+         [](ParameterStore& s, DocumentState&) { s.get<ops::Sepia>().SepiaLevel = 5000; }},
         {"ImageAddBorder",
-         [](DocumentState& d) {
-             d.BorderWidth = 4, d.BorderInnerBevel = 3, d.BorderOuterBevel = 2;
+         [](ParameterStore& s, DocumentState&) { s.get<ops::AddBorder>().BorderWidth = 0; }},
+        {"ImageAddBorder",
+         [](ParameterStore& s, DocumentState&) { s.get<ops::AddBorder>().BorderWidth = -4; }},
+        {"ImageAddBorder",
+         [](ParameterStore& s, DocumentState&) {
+             s.get<ops::AddBorder>() = {4, 3, 2};
          }},
         {"ImageBitone",
-         [](DocumentState& d) { d.BitoneBasic = true, d.AdaptiveThresholdWidth = 0; }},
-        {"ImageBitone", [](DocumentState& d) { d.BitoneBasic = false, d.Threshhold = 300; }},
-        {"ImageSharpen", [](DocumentState& d) { d.radius = 1, d.sigma = 0; }},
-        {"ImageResize", [](DocumentState& d) { d.ImageWidth = 0; }},
-        {"ImageResize", [](DocumentState& d) { d.ImageWidth = 40000; }},
-        {"ImageResize", [](DocumentState& d) { d.ImageResizeFilter = 6; }},
+         [](ParameterStore& s, DocumentState&) {
+             s.get<ops::Bitone>() = {true, 0, 0, 0, 15};
+         }},
+        {"ImageBitone",
+         [](ParameterStore& s, DocumentState&) {
+             s.get<ops::Bitone>() = {false, 300};
+         }},
+        {"ImageSharpen",
+         [](ParameterStore& s, DocumentState&) {
+             s.get<ops::Sharpen>() = {0, 1};
+         }},
+        {"ImageResize", [](ParameterStore&, DocumentState& d) { d.ImageWidth = 0; }},
+        {"ImageResize", [](ParameterStore&, DocumentState& d) { d.ImageWidth = 40000; }},
+        {"ImageResize",
+         [](ParameterStore& s, DocumentState&) { s.get<ops::Resize>().ImageResizeFilter = 6; }},
     };
     for (const Case& c : cases) {
         open(marked(20, 10));
         const QImage before = doc().mypict;
         const QImage earlierUndo = doc().UndoMypict;
         ui->messages.clear();
-        c.store(doc());
+        c.store(window->parameters(), doc());
         window->chooseMenuItem(c.item);
         ASSERT_EQ(ui->messages.size(), 1) << c.item;
         EXPECT_TRUE(ui->messages[0].startsWith("Error processing image: ")) << c.item;
@@ -214,12 +252,12 @@ TEST_F(ImageCommandTest, QuarterTurnsMoveTheCornersClockwiseAndUpdateTheSize) {
 
 TEST_F(ImageCommandTest, FreeRotationGrowsThePictureToHoldItAll) {
     open(marked(800, 600));
-    doc().Rotation = 30;
+    stored<ops::FreeRotation>().Rotation = 30;
     window->chooseMenuItem("RotateFreeRotation");
     EXPECT_GT(doc().mypict.width(), 800);
     EXPECT_GT(doc().mypict.height(), 600);
     EXPECT_EQ(doc().ImageWidth, doc().mypict.width());
-    doc().Rotation = 0;
+    stored<ops::FreeRotation>().Rotation = 0;
     const QImage before = doc().mypict;
     window->chooseMenuItem("RotateFreeRotation");
     EXPECT_EQ(doc().mypict.size(), before.size());
@@ -241,8 +279,8 @@ TEST_F(ImageCommandTest, ResizeKeepsOrIgnoresTheRatioAndRecordsTheNewSize) {
         window->sldZoom()->setValue(50);
         doc().ImageWidth = c.target.width();
         doc().ImageHeight = c.target.height();
-        doc().AspectRatio = c.ignoreRatio;
-        doc().ImageResizeFilter = c.filter;
+        stored<ops::Resize>().AspectRatio = c.ignoreRatio;
+        stored<ops::Resize>().ImageResizeFilter = c.filter;
         window->chooseMenuItem("ImageResize");
         EXPECT_EQ(doc().mypict.size(), c.expected);
         EXPECT_EQ(doc().ImageWidth, c.expected.width());
@@ -257,8 +295,8 @@ TEST_F(ImageCommandTest, ResizeKeepsOrIgnoresTheRatioAndRecordsTheNewSize) {
 
 TEST_F(ImageCommandTest, AddBorderFramesInTheChosenColourAndRecordsTheSize) {
     open(marked(40, 30));
-    doc().BorderWidth = 5;
-    doc().BorderBlue = 255;
+    stored<ops::AddBorder>().BorderWidth = 5;
+    stored<ops::AddBorder>().BorderBlue = 255;
     window->chooseMenuItem("ImageAddBorder");
     ASSERT_EQ(doc().mypict.size(), QSize(50, 40));
     for (QPoint p : {QPoint(0, 0), QPoint(4, 20), QPoint(49, 39), QPoint(25, 37)})
@@ -267,8 +305,8 @@ TEST_F(ImageCommandTest, AddBorderFramesInTheChosenColourAndRecordsTheSize) {
     EXPECT_EQ(doc().ImageWidth, 50);
     EXPECT_EQ(window->lblHeightWidth()->text(), "Width: 50, Height: 40");
     // Bevels shade the border but keep its size.
-    doc().BorderInnerBevel = 2;
-    doc().BorderOuterBevel = 2;
+    stored<ops::AddBorder>().BorderInnerBevel = 2;
+    stored<ops::AddBorder>().BorderOuterBevel = 2;
     window->chooseMenuItem("ImageAddBorder");
     EXPECT_EQ(doc().mypict.size(), QSize(60, 50));
 }
@@ -279,8 +317,8 @@ TEST_F(ImageCommandTest, BitoneSplitsBlackAndWhiteAtTheThreshold) {
         for (int x = 0; x < 256; ++x) ramp.setPixel(x, y, qRgb(x, x, x));
     for (int index : {1, 7}) {  // the item's index changes nothing
         open(ramp);
-        doc().BitoneBasic = false;
-        doc().Threshhold = 100;
+        stored<ops::Bitone>().BitoneBasic = false;
+        stored<ops::Bitone>().Threshhold = 100;
         window->chooseMenuItem("ImageBitone", index);
         const QImage out = doc().mypict;
         EXPECT_EQ(out.pixel(95, 1), qRgb(0, 0, 0));
@@ -297,10 +335,7 @@ TEST_F(ImageCommandTest, BitoneSplitsBlackAndWhiteAtTheThreshold) {
     for (int y = 12; y < 18; ++y)
         for (int x = 12; x < 18; ++x) spot.setPixel(x, y, qRgb(200, 200, 200));
     open(spot);
-    doc().BitoneBasic = true;
-    doc().AdaptiveThresholdWidth = 15;
-    doc().AdaptiveThresholdHeight = 15;
-    doc().AdaptiveThreshold = 10;
+    stored<ops::Bitone>() = {true, 0, 10, 15, 15};
     window->chooseMenuItem("ImageBitone", 1);
     EXPECT_EQ(doc().mypict.pixel(15, 15), qRgb(0, 0, 0));
     EXPECT_EQ(doc().mypict.pixel(2, 2), qRgb(255, 255, 255));
@@ -314,8 +349,7 @@ TEST_F(ImageCommandTest, OneStepCommandsChangeThePictureKeepItsSizeAndZoom) {
                              "ImageNegative", "ImageHorizontalFlip", "ImageVerticalFlip",
                              "EdgeEnhancementLow", "EdgeEnhancementHigh", "ImageSharpen"}) {
         open(start);
-        doc().radius = 1.0;
-        doc().sigma = 1.0;
+        stored<ops::Sharpen>() = {1.0, 1.0};
         window->sldZoom()->setValue(200);
         window->chooseMenuItem(item);
         EXPECT_EQ(doc().mypict.size(), start.size()) << item;

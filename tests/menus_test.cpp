@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "canvas/CustomCanvas.h"
+#include "imaging/operations/AddBorder.h"
+#include "imaging/operations/Sharpen.h"
 #include "menus/MenuEntries.h"
 #include "menus/MenuHandlerTable.h"
 #include "menus/winImageViewerMenuBar.h"
@@ -318,9 +320,8 @@ TEST_F(MainMenuTest, ExactlyTheCommandItemsHaveHandlers) {
 
     // Every item is routed, hidden ones included, and runs to its end; the
     // stored parameters are ones a dialog could have left.
-    doc().BorderWidth = 5;
-    doc().sigma = 1.0;
-    doc().radius = 1.0;
+    stored<imaging::operations::AddBorder>().BorderWidth = 5;
+    stored<imaging::operations::Sharpen>() = {1.0, 1.0};
     for (const QAction* a : commandItems(*window->menuBarEntries()))
         EXPECT_TRUE(window->chooseMenuItem(a->objectName(), winImageViewerMenuBar::indexOf(a)))
             << a->objectName().toStdString();

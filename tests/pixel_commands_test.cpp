@@ -4,6 +4,8 @@
 
 #include "canvas/CustomCanvas.h"
 #include "commands/PixelRoutineCommands.h"
+#include "imaging/routines/AutoWhiteBalance.h"
+#include "imaging/routines/Posterize.h"
 #include "support/MainWindowFixture.h"
 
 namespace {
@@ -61,12 +63,12 @@ TEST_F(PixelCommandsTest, MenuItemsRunTheirRoutinesWithStoredParameters) {
 
 TEST_F(PixelCommandsTest, StoredParametersAreUsed) {
     setPicture(filled(4, 4, qRgb(100, 150, 200)));
-    doc().PosterizeLevel = 2;
+    stored<imaging::posterize::Params>().PosterizeLevel = 2;
     window->ColorPosterize_Action();
     EXPECT_EQ(doc().mypict.pixel(0, 0), qRgb(0, 255, 255));
 
     setPicture(filled(4, 4, qRgb(255, 255, 255)));
-    doc().AWBbrightnessOffset = -100;
+    stored<imaging::awb::Params>().brightnessOffset = -100;
     window->ColorAWB_Action();
     EXPECT_EQ(doc().mypict.pixel(0, 0), qRgb(155, 155, 155));
 }

@@ -8,9 +8,9 @@
 #include <optional>
 #include <vector>
 
-// The document and the parameter store: the current picture with its undo copy,
-// the file it came from, view, pointer, selection and ruler state, the pixel
-// profile, and every value a dialog hands back to the command that opened it.
+// The document: the current picture with its undo copy, the file it came from,
+// view, pointer, selection and ruler state, the pixel profile and the result of
+// the last modal dialog. What each dialog hands back lives in ParameterStore.
 // Plain values: writing one neither repaints nor notifies; whoever changes what
 // the user sees updates the view itself.
 //
@@ -55,33 +55,4 @@ struct DocumentState {
 
     // --- Dialog result: 1 OK, 0 Cancel ---
     int64_t ModalResult = 0;
-
-    // --- Dialog parameters ---
-    double radius = 0.0;  // Blur: 0..100; Sharpen: 0.5..5.0
-    double sigma = 0.0;   // Sharpen: 0.5..2.0
-    int64_t BrightnessValue = 0;
-    int64_t ContrastValue = 50;
-    int64_t GainValue = 50;
-    int64_t BiasValue = 50;
-    int64_t ImageResizeFilter = 0;  // 0 None, 1 Lanczos, 2 Cubic, 3 Box, 4 Triangle, 5 Gaussian
-    bool AspectRatio = false;       // true: the aspect ratio is NOT kept
-    int64_t Rotation = 0;
-    int64_t PosterizeLevel = 128;
-    double AWBgamma = 1.0;
-    int64_t AWBbrightnessOffset = 0;
-    double PencilColorWeight = 6.0;
-    int64_t OilBrushSize = 0;
-    int64_t OilSmoothness = 0;
-    int64_t ConvolutionType = 0;  // 0 Smooth, 1 Sharpen, 2 Edge, 3 Mean removal, 4 Emboss, 5 Blur
-    int64_t ConvolutionSmoothWeight = 0;
-    int64_t SepiaLevel = 0;
-    bool BitoneBasic = false;  // true: adaptive threshold
-    int64_t Threshhold = 0;
-    int64_t AdaptiveThreshold = 0;
-    int64_t AdaptiveThresholdWidth = 0;
-    int64_t AdaptiveThresholdHeight = 0;
-    int64_t BorderWidth = 0;
-    int64_t BorderInnerBevel = 0;
-    int64_t BorderOuterBevel = 0;
-    int64_t BorderRed = 0, BorderGreen = 0, BorderBlue = 0;
 };

@@ -14,8 +14,10 @@
 
 #include "app/DefaultInstance.h"
 #include "app/ExceptionGuard.h"
+#include "app/ParameterStore.h"
 #include "canvas/CustomCanvas.h"
 #include "dialogs/charts/winLineChart.h"
+#include "imaging/operations/Bitone.h"
 #include "menus/MenuHandlerTable.h"
 #include "menus/winImageViewerMenuBar.h"
 
@@ -62,10 +64,13 @@ QImage makePlaceholder(QSize size) {
 
 }  // namespace
 
-winImageViewer& mainWindow() { return DefaultInstance<winImageViewer>::get(); }
+winImageViewer& mainWindow() {
+    return DefaultInstance<winImageViewer>::get();
+}
 
 winImageViewer::winImageViewer()
-    : anchors_(kDesignContent),
+    : parameters_(std::make_unique<ParameterStore>()),
+      anchors_(kDesignContent),
       menuHandlers_(std::make_unique<MenuHandlerTable>()),
       commandLine_(QCoreApplication::arguments()) {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -155,9 +160,9 @@ void winImageViewer::createControls() {
         winLineChart::ShowPick();
     };
 
-    lblStatusLine_ = makeLabel(c, QStringLiteral("lblStatusLine"),
-                               QStringLiteral("Pixel Position X = , Y = "), 0x000000, 12,
-                               Qt::AlignLeft);
+    lblStatusLine_ =
+        makeLabel(c, QStringLiteral("lblStatusLine"), QStringLiteral("Pixel Position X = , Y = "),
+                  0x000000, 12, Qt::AlignLeft);
     anchors_.add(lblStatusLine_, {8, 637, 342, 20}, E::Left | E::Right | E::Bottom);
 
     auto makeScrollbar = [c](Qt::Orientation orientation, const QString& name) {
@@ -176,8 +181,8 @@ void winImageViewer::createControls() {
     vScrollbar_ = makeScrollbar(Qt::Vertical, QStringLiteral("vScrollbar"));
     anchors_.add(vScrollbar_, {849, 32, 17, 582}, E::Top | E::Right | E::Bottom);
 
-    lblZoomTitle_ = makeLabel(c, QStringLiteral("lblZoomTitle"), QStringLiteral("Zoom:"),
-                              0x000000, 12, Qt::AlignRight);
+    lblZoomTitle_ = makeLabel(c, QStringLiteral("lblZoomTitle"), QStringLiteral("Zoom:"), 0x000000,
+                              12, Qt::AlignRight);
     anchors_.add(lblZoomTitle_, {10, 0, 41, 20}, E::Left | E::Top);
 
     popMouseAction_ = new QComboBox(c);
@@ -194,9 +199,9 @@ void winImageViewer::createControls() {
     popMouseAction_->setFocusPolicy(Qt::NoFocus);
     anchors_.add(popMouseAction_, {744, 2, 120, 22}, E::Top | E::Right);
 
-    lblAnnotationColor_ = makeLabel(c, QStringLiteral("lblAnnotationColor"),
-                                    QStringLiteral("Annotation Color = Red"), 0x000000, 12,
-                                    Qt::AlignLeft);
+    lblAnnotationColor_ =
+        makeLabel(c, QStringLiteral("lblAnnotationColor"), QStringLiteral("Annotation Color = Red"),
+                  0x000000, 12, Qt::AlignLeft);
     anchors_.add(lblAnnotationColor_, {591, 637, 195, 20}, E::Right | E::Bottom);
 
     lblHeightWidth_ = makeLabel(c, QStringLiteral("lblHeightWidth"),
@@ -221,10 +226,14 @@ void winImageViewer::createControls() {
             [this] { runGuarded([this] { vScrollbar_ValueChanged(); }); });
 }
 
-QAction* winImageViewer::menuEntry(const QString& name) const { return menuBar_->Lookup(name); }
+QAction* winImageViewer::menuEntry(const QString& name) const {
+    return menuBar_->Lookup(name);
+}
 
-#define VEXLO_DEFINE_ENTRY_ACCESSOR(name) \
-    QAction* winImageViewer::name() const { return menuEntry(QStringLiteral(#name)); }
+#define VEXLO_DEFINE_ENTRY_ACCESSOR(name)        \
+    QAction* winImageViewer::name() const {      \
+        return menuEntry(QStringLiteral(#name)); \
+    }
 VEXLO_MENU_ENTRIES(VEXLO_DEFINE_ENTRY_ACCESSOR)
 #undef VEXLO_DEFINE_ENTRY_ACCESSOR
 
@@ -238,14 +247,17 @@ bool winImageViewer::chooseMenuItem(const QString& itemName, int index) {
     return handled;
 }
 
-int winImageViewer::mouseMode() const { return popMouseAction_->currentIndex(); }
+int winImageViewer::mouseMode() const {
+    return popMouseAction_->currentIndex();
+}
 
 // --- Command enabling and the Working indicator ---
 
 namespace {
 const char* const kPictureDependentItems[] = {
-    "FileSave",           "FileSaveAs",    "FileExporttoPDF",   "FileReload", "FilePrint",
-    "EditPasteSelection", "EditCopyImage", "EditCopySelection", "EditUndo",   "EditCropToSelection"};
+    "FileSave",  "FileSaveAs",         "FileExporttoPDF", "FileReload",
+    "FilePrint", "EditPasteSelection", "EditCopyImage",   "EditCopySelection",
+    "EditUndo",  "EditCropToSelection"};
 }
 
 void winImageViewer::ImageIsLoaded() {
@@ -273,6 +285,30 @@ void winImageViewer::WorkingOff() {
 
 // --- Redisplay helpers ---
 
+void winImageViewer::ChangePicture(const QImage& picture, const PictureChange& change) {
+    switch (change.undo) {
+        case PictureChange::Undo::SnapshotOld:
+            // The old picture object becomes the undo copy: whoever made the new
+            // picture made new pixels, so nothing writes into the old ones.
+            doc_.UndoMypict = doc_.mypict;
+            break;
+        case PictureChange::Undo::Drop:
+            doc_.UndoMypict = QImage();
+            break;
+        case PictureChange::Undo::Keep:
+            break;
+    }
+    doc_.mypict = picture;
+    if (change.view == PictureChange::View::FullSize) {
+        ShowTakenInPicture();
+        return;
+    }
+    doc_.ImageWidth = doc_.mypict.width();
+    doc_.ImageHeight = doc_.mypict.height();
+    ShowImageSize();
+    Redisplay(change.zoom);
+}
+
 void winImageViewer::Redisplay(double zoom) {
     Canvas1_->Pic(doc_.mypict);
     Canvas1_->setZoomFactor(zoom);
@@ -295,25 +331,20 @@ void winImageViewer::ShowTakenInPicture() {
 }
 
 void winImageViewer::ShowImageSize() {
-    lblHeightWidth_->setText(QStringLiteral("Width: %1, Height: %2")
-                                 .arg(doc_.ImageWidth)
-                                 .arg(doc_.ImageHeight));
+    lblHeightWidth_->setText(
+        QStringLiteral("Width: %1, Height: %2").arg(doc_.ImageWidth).arg(doc_.ImageHeight));
 }
 
 // --- Window events ---
 
 void winImageViewer::Event_Opening() {
-    doc_.Threshhold = 50;
+    parameters_->get<imaging::operations::Bitone>().Threshhold = 50;
     doc_.WindowTitles = QStringLiteral("Vexlo Image Viewer");
     setWindowTitle(doc_.WindowTitles);
-    doc_.mypict = makePlaceholder(Canvas1_->size());
-    Canvas1_->Pic(doc_.mypict);
-    doc_.ImageWidth = doc_.mypict.width();
-    doc_.ImageHeight = doc_.mypict.height();
-    ShowImageSize();
+    ChangePicture(makePlaceholder(Canvas1_->size()), {});
     ImageIsNotLoaded();
-    for (QAction* item : {FileScanImageWindows(), FileCameraCapture(), UntitledSeparator9(),
-                          FilePrint()}) {
+    for (QAction* item :
+         {FileScanImageWindows(), FileCameraCapture(), UntitledSeparator9(), FilePrint()}) {
         if (item) item->setVisible(true);
     }
     CommandLineLoad();

@@ -18,6 +18,7 @@ class QSlider;
 class CustomCanvas;
 class MenuHandlerTable;
 class winImageViewerMenuBar;
+class ParameterStore;
 
 // The main window: owns the document (DocumentState), shows it on the canvas with
 // the zoom row, scrollbars and status labels, and is the target of every menu
@@ -32,6 +33,8 @@ public:
     // Document state and parameter store.
     DocumentState& doc() { return doc_; }
     const DocumentState& doc() const { return doc_; }
+    // What each parameter dialog handed back, by operation (app/ParameterStore.h).
+    ParameterStore& parameters() { return *parameters_; }
 
     // --- Controls, named as in the design ---
     QSlider* sldZoom() const { return sldZoom_; }
@@ -57,7 +60,9 @@ public:
     QAction* ImageBitone(int index) const;
 
     // The handlers registered under "_" + item name + "_Action".
-    const MenuHandlerTable& menuHandlers() const { return *menuHandlers_; }
+    const MenuHandlerTable& menuHandlers() const {
+        return *menuHandlers_;
+    }
     // Runs the handler of a menu item as choosing the item would.
     bool chooseMenuItem(const QString& itemName, int index = -1);
 
@@ -91,8 +96,22 @@ public:
     // --- Drops and the command line (picture files subsystem) ---
     void Canvas1_DropObject(QDropEvent* event);
     void CommandLineLoad();
-    void setCommandLine(const QStringList& arguments) { commandLine_ = arguments; }
-    const QStringList& commandLine() const { return commandLine_; }
+    void setCommandLine(const QStringList& arguments) {
+        commandLine_ = arguments;
+    }
+    const QStringList& commandLine() const {
+        return commandLine_;
+    }
+
+    // How the undo copy and the view follow a change of the current picture.
+    struct PictureChange {
+        enum class Undo { Keep, SnapshotOld, Drop } undo = Undo::Keep;
+        enum class View { FullSize, KeepZoom } view = View::FullSize;
+        double zoom = 1.0;  // with KeepZoom
+    };
+    // The one way the current picture changes: the undo copy as `change` says,
+    // the new picture, its size, and the view.
+    void ChangePicture(const QImage& picture, const PictureChange& change);
 
     // Shows the current picture again after a command changed it, keeping `zoom`.
     void Redisplay(double zoom);
@@ -106,7 +125,9 @@ public:
 
     // --- Window events ---
     void Event_Opening();
-    bool designVisible() const { return true; }
+    bool designVisible() const {
+        return true;
+    }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -117,6 +138,7 @@ private:
     void Event_Resizing();
 
     DocumentState doc_;
+    std::unique_ptr<ParameterStore> parameters_;
     AnchoredControls anchors_;
     QWidget* content_ = nullptr;
     winImageViewerMenuBar* menuBar_ = nullptr;

@@ -23,16 +23,6 @@ bool hasPicture(winImageViewer& window) {
 }
 }  // namespace
 
-void replaceCurrentPicture(winImageViewer& window, const QImage& picture, double zoom) {
-    DocumentState& doc = window.doc();
-    // The old picture object becomes the undo copy: the command built a new
-    // picture, so nothing else writes into the old pixels.
-    doc.UndoMypict = doc.mypict;
-    doc.mypict = picture;
-    syncImageSize(window);
-    window.Redisplay(zoom);
-}
-
 bool runImageCommand(winImageViewer& window, const ImageCommand& command) {
     WorkingIndicator working(window);
     bool replaced = false;
@@ -46,14 +36,19 @@ bool runImageCommand(winImageViewer& window, const ImageCommand& command) {
         if (result.isNull()) return;  // the command found nothing to change
         // Only a side that grows past the limit is refused: an opened panorama may
         // already be wider, and flipping it must still work.
-        const bool tooWide = result.width() > kLargestPictureSide && result.width() > current.width();
+        const bool tooWide =
+            result.width() > kLargestPictureSide && result.width() > current.width();
         const bool tooHigh =
             result.height() > kLargestPictureSide && result.height() > current.height();
         if (tooWide || tooHigh)
             throw std::runtime_error("The result would be wider or higher than 32767 pixels.");
         result = imaging::asArgb32(result);
         if (result.isNull()) throw std::bad_alloc();
-        replaceCurrentPicture(window, result, zoom);
+        using Change = winImageViewer::PictureChange;
+        window.ChangePicture(
+            result,
+            {Change::Undo::SnapshotOld,
+             command.showAtFullSize ? Change::View::FullSize : Change::View::KeepZoom, zoom});
         replaced = true;
     });
     // A dialog may have written a target size: without a new picture, the size

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "app/DefaultInstance.h"
+#include "app/ParameterStore.h"
 #include "app/UiServices.h"
 #include "app/winImageViewer.h"
 
@@ -23,14 +24,13 @@ struct ImageCommand {
     std::function<QImage(const QImage& current, winImageViewer&)> apply;
     // Test for a missing picture before the dialog rather than after it.
     bool needsPictureBeforeDialog = false;
+    // Show the result at 100 % (zoom and scrollbars reset) instead of at the
+    // zoom it had: for results that are a new page rather than an edit.
+    bool showAtFullSize = false;
 };
 
 // Returns true (menu handlers' convention) whatever happened.
 bool runImageCommand(winImageViewer& window, const ImageCommand& command);
-
-// Makes `picture` the current picture after a command: undo snapshot of the old
-// one, ImageWidth/ImageHeight and the size label, redisplay at `zoom`.
-void replaceCurrentPicture(winImageViewer& window, const QImage& picture, double zoom);
 
 // Largest side, in pixels, of a picture a command may leave as current.
 constexpr int kLargestPictureSide = 32767;
@@ -44,4 +44,23 @@ bool askDialog(winImageViewer& window) {
     Dialog& dialog = DefaultInstance<Dialog>::get();
     ui().runModal(dialog);
     return window.doc().ModalResult != 0;
+}
+
+// A command whose work is one operation of imaging/ (`apply(picture, Params)`),
+// run with the parameters stored for it: those its dialog handed back, or
+// those stored earlier when it has no dialog.
+template <class Params>
+ImageCommand operationCommand(std::function<bool(winImageViewer&)> askParameters = {}) {
+    ImageCommand command;
+    command.askParameters = std::move(askParameters);
+    command.apply = [](const QImage& current, winImageViewer& window) {
+        return apply(current, window.parameters().get<Params>());
+    };
+    return command;
+}
+
+// The operation of a parameter dialog (`Dialog::Params`), asked through that dialog.
+template <class Dialog>
+ImageCommand dialogCommand() {
+    return operationCommand<typename Dialog::Params>(askDialog<Dialog>);
 }

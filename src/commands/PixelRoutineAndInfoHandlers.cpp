@@ -36,15 +36,7 @@ bool winImageViewer::ImagePrismEffect_Action() {
 }
 
 bool winImageViewer::OrientationDeskew_Action() {
-    const qint64 before = doc().mypict.cacheKey();
-    runImageCommand(*this, commands::deskew());
-    if (doc().mypict.cacheKey() != before) {
-        // A straightened page is shown at 100 %, whatever the zoom was. Two steps,
-        // so the slider reports a change even when it already stood at 100.
-        sldZoom()->setValue(101);
-        sldZoom()->setValue(100);
-    }
-    return true;
+    return runImageCommand(*this, commands::deskew());
 }
 
 bool winImageViewer::ImageHistogram_Action() {

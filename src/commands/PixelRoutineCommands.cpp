@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/ParameterStore.h"
 #include "app/UiServices.h"
 #include "app/winImageViewer.h"
 #include "imaging/routines/AutoWhiteBalance.h"
@@ -24,16 +25,13 @@ ImageCommand autoWhiteBalance(ParameterDialog dialog) {
         return true;
     };
     command.apply = [](const QImage& current, winImageViewer& window) {
-        const DocumentState& doc = window.doc();
-        return imaging::awb::apply(current, {doc.AWBgamma, doc.AWBbrightnessOffset});
+        return imaging::awb::apply(current, window.parameters().get<imaging::awb::Params>());
     };
     return command;
 }
 
 ImageCommand posterize(ParameterDialog dialog) {
-    return {std::move(dialog), [](const QImage& current, winImageViewer& window) {
-                return imaging::posterize::apply(current, int(window.doc().PosterizeLevel));
-            }};
+    return operationCommand<imaging::posterize::Params>(std::move(dialog));
 }
 
 ImageCommand pencilSketchGray() {
@@ -43,20 +41,20 @@ ImageCommand pencilSketchGray() {
 }
 
 ImageCommand pencilSketchColor(ParameterDialog dialog) {
-    return {std::move(dialog), [](const QImage& current, winImageViewer& window) {
-                return imaging::pencil::applyColor(current, window.doc().PencilColorWeight);
-            }};
+    return operationCommand<imaging::pencil::ColorParams>(std::move(dialog));
 }
 
 ImageCommand prismScreenEffect() {
-    return {{}, [](const QImage& current, winImageViewer&) {
-                return imaging::prism::apply(current, 1);
-            }};
+    return operationCommand<imaging::prism::Params>();
 }
 
 ImageCommand deskew() {
-    return {{},
-            [](const QImage& current, winImageViewer&) { return imaging::deskew::apply(current); }};
+    ImageCommand command;
+    command.apply = [](const QImage& current, winImageViewer&) {
+        return imaging::deskew::apply(current);
+    };
+    command.showAtFullSize = true;  // a straightened page is shown at 100 %, whatever the zoom
+    return command;
 }
 
 ImageCommand histogram(ParameterDialog dialog) {

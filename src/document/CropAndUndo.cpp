@@ -11,8 +11,7 @@ ViewMapping currentViewMapping(const winImageViewer& window) {
 std::optional<QRect> currentSelectionPictureRect(const winImageViewer& window) {
     const DocumentState& doc = window.doc();
     if (!doc.mSelectedRect || doc.mypict.isNull()) return std::nullopt;
-    return selectionPictureRect(*doc.mSelectedRect, currentViewMapping(window),
-                                doc.mypict.size());
+    return selectionPictureRect(*doc.mSelectedRect, currentViewMapping(window), doc.mypict.size());
 }
 
 QImage cropPicture(const QImage& picture, const QRect& rect) {
@@ -37,21 +36,15 @@ void cropToSelection(winImageViewer& window) {
         const std::optional<QRect> rect = currentSelectionPictureRect(w);
         return rect ? cropPicture(current, *rect) : QImage();
     };
+    crop.showAtFullSize = true;
     if (!runPictureCommand(window, crop)) return;
     clearSelection(window);
-    window.ShowTakenInPicture();
-}
-
-bool restoreUndoCopy(DocumentState& doc) {
-    if (doc.UndoMypict.isNull()) return false;
-    doc.mypict = doc.UndoMypict;
-    return true;
 }
 
 void undoLastChange(winImageViewer& window) {
     if (window.doc().UndoMypict.isNull()) return;
     window.WorkingOn();
-    restoreUndoCopy(window.doc());
-    window.ShowTakenInPicture();
+    // The undo copy stays: Undo again shows the same picture.
+    window.ChangePicture(window.doc().UndoMypict, {});
     window.WorkingOff();
 }

@@ -32,9 +32,5 @@ void clearSelection(winImageViewer& window);
 // Without a selection of at least one picture pixel nothing changes.
 void cropToSelection(winImageViewer& window);
 
-// Makes the undo copy the current picture (shared, not copied). False, and
-// nothing changed, when there is no undo copy yet.
-bool restoreUndoCopy(DocumentState& doc);
-
 // Undo: the picture before the last change comes back, shown at 100 %.
 void undoLastChange(winImageViewer& window);

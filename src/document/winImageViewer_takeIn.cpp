@@ -25,11 +25,10 @@ void takeDroppedPicture(winImageViewer& window, const QImage& dropped) {
     QImage copy = dropped.convertToFormat(QImage::Format_ARGB32);
     copy.detach();
     if (copy.isNull()) throw std::bad_alloc();
-    doc.mypict = copy;
     doc.OriginalFile.clear();
     doc.OriginalFileIsOurs = false;
     window.setWindowTitle(doc.WindowTitles);
-    window.ShowTakenInPicture();
+    window.ChangePicture(copy, {});
     window.ImageIsLoaded();
 }
 

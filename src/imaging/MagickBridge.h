@@ -1,6 +1,7 @@
 #pragma once
 
 #include <Magick++.h>
+
 #include <QImage>
 
 // The one bridge between our pictures (QImage, Format_ARGB32, non-premultiplied)
@@ -32,7 +33,19 @@ Magick::Image toMagick(const QImage& picture);
 // A GraphicsMagick image as our picture (Format_ARGB32).
 QImage fromMagick(const Magick::Image& image);
 
+// Runs `operation` on the picture as a GraphicsMagick image and hands back the
+// result as our picture. Warnings do not stop it; errors throw.
+template <class Operation>
+QImage withMagick(const QImage& picture, Operation operation) {
+    Magick::Image image = toMagick(picture);
+    image.quiet(true);
+    operation(image);
+    return fromMagick(image);
+}
+
 // Scales a 0..255 level to GraphicsMagick's sample range (MaxRGB).
-inline double levelToQuantum(double level255) { return level255 * MaxRGB / 255.0; }
+inline double levelToQuantum(double level255) {
+    return level255 * MaxRGB / 255.0;
+}
 
 }  // namespace imaging

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/DefaultInstance.h"
+#include "app/ParameterStore.h"
 #include "app/winImageViewer.h"
 #include "support/RecordingUi.h"
 
@@ -16,6 +17,11 @@ protected:
     void TearDown() override { DefaultInstance<winImageViewer>::destroy(); }
 
     DocumentState& doc() { return window->doc(); }
+    // The parameters stored for an operation, as its dialog hands them back.
+    template <class Params>
+    Params& stored() {
+        return window->parameters().get<Params>();
+    }
 
     ScopedRecordingUi ui;
     winImageViewer* window = nullptr;

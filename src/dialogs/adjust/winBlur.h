@@ -1,31 +1,20 @@
 #pragma once
 
-#include "dialogs/common/PreviewDialogBase.h"
+#include <QSlider>
 
-class QGroupBox;
-class QLabel;
-class QSlider;
+#include "dialogs/common/ParameterDialog.h"
+#include "imaging/operations/Blur.h"
 
 // The Blur dialog: the picture before and after a Gaussian blur of the radius
-// on the slider (0..100, 30 at start). OK hands the radius to the main window.
-class winBlur : public PreviewDialogBase {
+// on the slider (0..100, 30 at every opening). It hands the radius back at its
+// opening and at OK.
+class winBlur : public ParameterDialog<imaging::operations::Blur> {
     Q_OBJECT
 public:
-    winBlur();
+    winBlur() : ParameterDialog(design()) {}
+    static const PreviewDialogDesign<Params>& design();
 
-    QGroupBox* GroupBox1() const { return GroupBox1_; }
-    QSlider* slRadius() const { return slRadius_; }
-    QLabel* lblRadius() const { return lblRadius_; }
-
-    void Event_Opening();
-    void slRadius_ValueChanged();
-
-protected:
-    void Modify() override;
-    void writeParameters() override;
-
-private:
-    QGroupBox* GroupBox1_ = nullptr;
-    QSlider* slRadius_ = nullptr;
-    QLabel* lblRadius_ = nullptr;
+    QGroupBox* GroupBox1() const { return group(); }
+    QSlider* slRadius() const { return control<QSlider>(QStringLiteral("slRadius")); }
+    QLabel* lblRadius() const { return caption(QStringLiteral("lblRadius")); }
 };

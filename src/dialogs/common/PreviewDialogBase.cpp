@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPushButton>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cstdint>
 #include <new>
@@ -41,6 +42,27 @@ PreviewDialogBase::PreviewDialogBase(QSize size) : QDialog(&mainWindow()) {
     setFixedSize(size);
     setModal(true);
     mainWindow().doc().ModalResult = 0;
+    connect(&previewWatcher_, &QFutureWatcher<PreviewOutcome>::finished, this,
+            [this] { runGuarded([this] { previewFinished(); }); });
+}
+
+PreviewDialogBase::~PreviewDialogBase() {
+    // A preview still computing works on its own copies; wait so none outlives
+    // the dialog's thread pool slot needlessly.
+    waitingPreview_ = nullptr;
+    previewWatcher_.waitForFinished();
+}
+
+QImage PreviewDialogBase::hostPicture() {
+    return mainWindow().doc().mypict;
+}
+
+QString PreviewDialogBase::hostTitle() {
+    return mainWindow().doc().WindowTitles;
+}
+
+ParameterStore& PreviewDialogBase::parameterStore() {
+    return mainWindow().parameters();
 }
 
 void PreviewDialogBase::createCanvases(const QRect& before, const QRect& after) {
@@ -113,4 +135,44 @@ void PreviewDialogBase::SetPicture(const QImage& picture) {
 void PreviewDialogBase::showPreview(const QImage& preview) {
     m_DistortedImage = preview;
     Canvas2_->setPicture(m_DistortedImage);
+}
+
+void PreviewDialogBase::schedulePreview(std::function<QImage()> compute) {
+    if (previewWatcher_.isRunning()) {
+        waitingPreview_ = std::move(compute);  // replaces any older waiting request
+        return;
+    }
+    startPreview(std::move(compute));
+}
+
+void PreviewDialogBase::startPreview(std::function<QImage()> compute) {
+    ++previewsStarted_;
+    previewWatcher_.setFuture(QtConcurrent::run([compute = std::move(compute)] {
+        PreviewOutcome outcome;
+        try {
+            outcome.picture = compute();
+        } catch (...) {
+            outcome.error = std::current_exception();
+        }
+        return outcome;
+    }));
+}
+
+void PreviewDialogBase::previewFinished() {
+    // Called by the watcher's notice and by waitForPreview(); each preview once.
+    if (previewWatcher_.isRunning() || previewsShown_ == previewsStarted_) return;
+    previewsShown_ = previewsStarted_;
+    const PreviewOutcome outcome = previewWatcher_.result();
+    // The latest request starts before this result is shown, so the slider's
+    // newest setting is already on its way.
+    if (waitingPreview_) startPreview(std::exchange(waitingPreview_, nullptr));
+    if (outcome.error) std::rethrow_exception(outcome.error);
+    showPreview(outcome.picture);
+}
+
+void PreviewDialogBase::waitForPreview() {
+    while (previewsShown_ != previewsStarted_) {
+        previewWatcher_.waitForFinished();
+        previewFinished();  // shows the result and starts the waiting request, if any
+    }
 }

@@ -2,10 +2,13 @@
 
 #include <QColor>
 #include <QDialog>
+#include <QFutureWatcher>
 #include <QImage>
 #include <QSize>
 #include <QWidget>
+#include <functional>
 
+class ParameterStore;
 class QPushButton;
 
 // A canvas that shows one picture at its top-left corner, at its own size.
@@ -29,7 +32,9 @@ private:
 // count as Cancel. The dialog is destroyed when it closes.
 //
 // Subclasses build their controls, call SetPicture() from their opening and
-// compute the preview in Modify() from m_PictureSource with showPreview().
+// compute the preview in Modify() from m_PictureSource with showPreview() or
+// schedulePreview(). This base is the dialogs' one way to the main window: the
+// picture and base title in, ModalResult and the parameter store out.
 class PreviewDialogBase : public QDialog {
     Q_OBJECT
 public:
@@ -53,9 +58,19 @@ public:
     // Esc and the close box end here too.
     void reject() override;
 
+    // Waits until every preview asked for is on the right canvas (a background
+    // preview arrives through the event loop otherwise).
+    void waitForPreview();
+
 protected:
     // A fixed-size dialog of `size`, ModalResult reset to 0.
     explicit PreviewDialogBase(QSize size);
+    ~PreviewDialogBase() override;
+
+    // The main window's current picture, base title and parameter store.
+    static QImage hostPicture();
+    static QString hostTitle();
+    static ParameterStore& parameterStore();
 
     // The two canvases at their design places.
     void createCanvases(const QRect& before, const QRect& after);
@@ -74,6 +89,10 @@ protected:
     void btnOK_Pressed();
     // Shows `preview` on the right canvas.
     void showPreview(const QImage& preview);
+    // Computes a preview off the user-interface thread and shows it when done.
+    // While one is computing, only the latest request waits: a slider dragged
+    // across a slow preview never queues the settings it passed over.
+    void schedulePreview(std::function<QImage()> compute);
 
     QImage m_Picture;         // shown on the left canvas
     QImage m_PictureSource;   // ARGB32 source of every preview
@@ -85,4 +104,14 @@ private:
     QPushButton* btnOK_ = nullptr;
     QPushButton* btnCancel_ = nullptr;
     double previewScale_ = 1.0;
+
+    struct PreviewOutcome {
+        QImage picture;
+        std::exception_ptr error;
+    };
+    void startPreview(std::function<QImage()> compute);
+    void previewFinished();
+    QFutureWatcher<PreviewOutcome> previewWatcher_;
+    std::function<QImage()> waitingPreview_;
+    int previewsStarted_ = 0, previewsShown_ = 0;
 };

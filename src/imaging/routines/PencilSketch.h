@@ -29,6 +29,14 @@ QImage blendWithColor(const QImage& drawing, const QImage& colour, double weight
 // sketch() then blendWithColor() with the source's own colours.
 QImage applyColor(const QImage& source, double weight);
 
+// The colour drawing's weight as its dialog hands it back.
+struct ColorParams {
+    double PencilColorWeight = 6.0;
+};
+inline QImage apply(const QImage& source, const ColorParams& params) {
+    return applyColor(source, params.PencilColorWeight);
+}
+
 // The two building blocks of sketch(), here until the effects kit offers them
 // (one byte per pixel, rows packed):
 // grey value of each pixel (0.299 R + 0.587 G + 0.114 B, rounded)...

@@ -11,4 +11,11 @@ namespace imaging::prism {
 // fewer than one pass gives an unchanged opaque copy.
 QImage apply(const QImage& source, int passes = 1);
 
+struct Params {
+    int passes = 1;
+};
+inline QImage apply(const QImage& source, const Params& params) {
+    return apply(source, params.passes);
+}
+
 }  // namespace imaging::prism

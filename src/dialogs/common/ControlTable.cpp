@@ -1,0 +1,156 @@
+#include "dialogs/common/ControlTable.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleValidator>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <algorithm>
+#include <cmath>
+
+#include "app/ExceptionGuard.h"
+
+namespace {
+QFont bold(QFont font, int pixelSize = 0) {
+    font.setBold(true);
+    if (pixelSize > 0) font.setPixelSize(pixelSize);
+    return font;
+}
+}  // namespace
+
+ControlTable::ControlTable(QWidget& dialog, const GroupBoxDesign* group,
+                           const std::vector<ControlDesign>& designs, std::function<void()> changed)
+    : designs_(designs), changed_(std::move(changed)) {
+    QWidget* parent = &dialog;
+    QPoint origin;
+    if (group) {
+        group_ = new QGroupBox(group->caption, &dialog);
+        group_->setObjectName(group->name);
+        group_->setFont(bold(group_->font(), group->captionPixelSize));
+        group_->setGeometry(group->place);
+        parent = group_;
+        origin = group->place.topLeft();
+    }
+    for (const ControlDesign& design : designs_) {
+        // A control inside the group box is placed relative to it.
+        const bool inside = group_ && group_->geometry().contains(design.place);
+        controls_.push_back(create(design, inside ? *parent : dialog, inside ? origin : QPoint()));
+    }
+}
+
+QWidget* ControlTable::create(const ControlDesign& design, QWidget& parent, QPoint origin) {
+    QLabel* label = nullptr;
+    if (!design.captionName.isEmpty()) {
+        label = new QLabel(design.caption, &parent);
+        label->setObjectName(design.captionName);
+        if (design.boldCaption) label->setFont(bold(label->font()));
+        label->setGeometry(design.captionPlace.translated(-origin));
+    }
+    captions_.push_back(label);
+
+    // Qt's signals call back into the dialog: runGuarded keeps exceptions out
+    // of the event loop.
+    auto notify = [this] { runGuarded([this] { changed_(); }); };
+    QWidget* control = nullptr;
+    switch (design.kind) {
+        case ControlDesign::Kind::Slider: {
+            auto* slider = new QSlider(Qt::Horizontal, &parent);
+            slider->setRange(int(design.minimum), int(design.maximum));
+            slider->setValue(int(design.initial));
+            slider->setSingleStep(design.lineStep);
+            slider->setPageStep(design.pageStep);
+            slider->setTracking(design.live);
+            slider->setTickPosition(QSlider::NoTicks);
+            QObject::connect(slider, &QSlider::valueChanged, slider, notify);
+            control = slider;
+            break;
+        }
+        case ControlDesign::Kind::CheckBox: {
+            auto* box = new QCheckBox(design.caption, &parent);
+            box->setChecked(design.initial != 0);
+            QObject::connect(box, &QCheckBox::toggled, box, notify);
+            control = box;
+            break;
+        }
+        case ControlDesign::Kind::Popup: {
+            auto* popup = new QComboBox(&parent);
+            popup->addItems(design.choices);
+            popup->setCurrentIndex(int(design.initial));
+            QObject::connect(popup, QOverload<int>::of(&QComboBox::currentIndexChanged), popup,
+                             notify);
+            control = popup;
+            break;
+        }
+        case ControlDesign::Kind::Field: {
+            auto* field =
+                new QLineEdit(QString::number(design.initial, 'f', design.decimals), &parent);
+            auto* validator =
+                new QDoubleValidator(design.minimum, design.maximum, design.decimals, field);
+            validator->setNotation(QDoubleValidator::StandardNotation);
+            field->setValidator(validator);
+            QObject::connect(field, &QLineEdit::editingFinished, field, notify);
+            control = field;
+            break;
+        }
+    }
+    control->setObjectName(design.name);
+    control->setGeometry(design.place.translated(-origin));
+    return control;
+}
+
+QWidget* ControlTable::control(const QString& name) const {
+    for (QWidget* c : controls_)
+        if (c->objectName() == name) return c;
+    return nullptr;
+}
+
+QLabel* ControlTable::caption(const QString& name) const {
+    for (QLabel* c : captions_)
+        if (c && c->objectName() == name) return c;
+    return nullptr;
+}
+
+double ControlTable::value(int row) const {
+    const ControlDesign& design = designs_[size_t(row)];
+    QWidget* c = control(row);
+    switch (design.kind) {
+        case ControlDesign::Kind::Slider:
+            return static_cast<QSlider*>(c)->value();
+        case ControlDesign::Kind::CheckBox:
+            return static_cast<QCheckBox*>(c)->isChecked() ? 1 : 0;
+        case ControlDesign::Kind::Popup:
+            return static_cast<QComboBox*>(c)->currentIndex();
+        case ControlDesign::Kind::Field: {
+            // Unreadable or out-of-range text counts as the nearest value allowed,
+            // never as NaN or infinity.
+            bool ok = false;
+            const double v = static_cast<QLineEdit*>(c)->text().toDouble(&ok);
+            if (!ok || !std::isfinite(v)) return design.initial;
+            return std::clamp(v, design.minimum, design.maximum);
+        }
+    }
+    return 0;
+}
+
+void ControlTable::setValue(int row, double value) {
+    const ControlDesign& design = designs_[size_t(row)];
+    QWidget* c = control(row);
+    const QSignalBlocker quiet(c);
+    switch (design.kind) {
+        case ControlDesign::Kind::Slider:
+            static_cast<QSlider*>(c)->setValue(int(std::lround(value)));
+            break;
+        case ControlDesign::Kind::CheckBox:
+            static_cast<QCheckBox*>(c)->setChecked(value != 0);
+            break;
+        case ControlDesign::Kind::Popup:
+            static_cast<QComboBox*>(c)->setCurrentIndex(int(std::lround(value)));
+            break;
+        case ControlDesign::Kind::Field:
+            static_cast<QLineEdit*>(c)->setText(QString::number(value, 'f', design.decimals));
+            break;
+    }
+}

@@ -1,0 +1,154 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <cmath>
+#include <functional>
+#include <optional>
+#include <type_traits>
+#include <vector>
+
+#include "dialogs/common/ControlTable.h"
+
+// A parameter dialog's table: one row per parameter of the operation's
+// parameter struct, declared once. The row gives the control's design and
+// range, where the value is stored, and whether the preview, which works on a
+// reduced copy of the picture, scales it by the reduction. Controls, opening
+// values, preview parameters and the hand-back at OK all come from the rows.
+template <class Params>
+struct ParameterRow {
+    ControlDesign control;
+    std::function<double(const Params&)> read;   // stored value in control units
+    std::function<void(Params&, double)> write;  // control units to the stored value
+    std::function<void(Params&, double)> scale;  // for the preview; empty: not scaled
+};
+
+// Builds a row from the stored member it stands for:
+//   slider(&Blur::radius, "slRadius").at({113, 356, 360, 23}).range(0, 100).initial(30)
+template <class Params>
+class RowBuilder {
+public:
+    template <class T>
+    RowBuilder(ControlDesign::Kind kind, T Params::*member, const QString& name) {
+        static_assert(std::is_arithmetic_v<T>, "a parameter is a number or a flag");
+        row_.control.kind = kind;
+        row_.control.name = name;
+        bind(member, 1.0);
+    }
+
+    RowBuilder& at(const QRect& place) { return set(row_.control.place, place); }
+    RowBuilder& caption(const QString& name, const QString& text, const QRect& place,
+                        bool bold = false) {
+        row_.control.captionName = name;
+        row_.control.caption = text;
+        row_.control.captionPlace = place;
+        row_.control.boldCaption = bold;
+        return *this;
+    }
+    RowBuilder& text(const QString& text) { return set(row_.control.caption, text); }
+    RowBuilder& range(double minimum, double maximum) {
+        row_.control.minimum = minimum;
+        row_.control.maximum = maximum;
+        return *this;
+    }
+    RowBuilder& initial(double value) { return set(row_.control.initial, value); }
+    RowBuilder& steps(int line, int page) {
+        row_.control.lineStep = line;
+        row_.control.pageStep = page;
+        return *this;
+    }
+    // The slider previews once, when its thumb is let go.
+    RowBuilder& onRelease() { return set(row_.control.live, false); }
+    RowBuilder& choices(const QStringList& rows) { return set(row_.control.choices, rows); }
+    RowBuilder& decimals(int digits) { return set(row_.control.decimals, digits); }
+    // The control shows `perStored` of its units for one unit stored
+    // (a slider of hundredths for a value stored whole: 100).
+    template <class T>
+    RowBuilder& units(T Params::*member, double perStored) {
+        bind(member, perStored);
+        return *this;
+    }
+    // The preview multiplies the value by the reduction of its copy.
+    RowBuilder& scalesWithPreview() {
+        row_.scale = scaleOf_;
+        return *this;
+    }
+
+    operator ParameterRow<Params>() const { return row_; }
+
+private:
+    template <class Field, class Value>
+    RowBuilder& set(Field& field, const Value& value) {
+        field = value;
+        return *this;
+    }
+    template <class T>
+    void bind(T Params::*member, double perStored) {
+        row_.read = [member, perStored](const Params& p) { return double(p.*member) * perStored; };
+        row_.write = [member, perStored](Params& p, double v) {
+            if constexpr (std::is_same_v<T, bool>)
+                p.*member = v != 0;
+            else if constexpr (std::is_integral_v<T>)
+                p.*member = T(std::llround(v / perStored));
+            else
+                p.*member = T(v / perStored);
+        };
+        scaleOf_ = [member](Params& p, double factor) { p.*member = T(p.*member * factor); };
+        if (row_.scale) row_.scale = scaleOf_;
+    }
+
+    ParameterRow<Params> row_;
+    std::function<void(Params&, double)> scaleOf_;
+};
+
+template <class Params, class T>
+RowBuilder<Params> slider(T Params::*member, const QString& name) {
+    return RowBuilder<Params>(ControlDesign::Kind::Slider, member, name);
+}
+template <class Params, class T>
+RowBuilder<Params> checkBox(T Params::*member, const QString& name) {
+    return RowBuilder<Params>(ControlDesign::Kind::CheckBox, member, name);
+}
+template <class Params, class T>
+RowBuilder<Params> popup(T Params::*member, const QString& name) {
+    return RowBuilder<Params>(ControlDesign::Kind::Popup, member, name);
+}
+template <class Params, class T>
+RowBuilder<Params> field(T Params::*member, const QString& name) {
+    return RowBuilder<Params>(ControlDesign::Kind::Field, member, name);
+}
+
+// Where a dialog's controls start at each opening.
+enum class Opening {
+    AtDesignValues,  // every opening starts from the table's initial values
+    AtStoredValues,  // from the values last handed back
+};
+
+// When the dialog writes its parameters into the store besides OK.
+enum class HandBack {
+    AtOk,
+    AtOpeningAndOk,
+    AtOpeningEveryPreviewAndOk,
+};
+
+// How a preview is computed.
+enum class PreviewWork {
+    Immediate,   // at once, in the change handler: our own effects, well within a frame
+    Background,  // off the user-interface thread, only the latest setting
+};
+
+// Everything a preview dialog is: its window, its table, its behaviour.
+template <class Params>
+struct PreviewDialogDesign {
+    QString titleSuffix;  // after the main window's base title, e.g. " - Blur"
+    QSize size;
+    QRect before, after;  // the two canvases
+    std::optional<GroupBoxDesign> group;
+    std::vector<ParameterRow<Params>> rows;
+    QRect cancelPlace, okPlace;
+    Opening opening = Opening::AtDesignValues;
+    HandBack handBack = HandBack::AtOk;
+    PreviewWork work = PreviewWork::Immediate;
+    // The preview of the reduced copy; empty: the operation's own apply().
+    std::function<QImage(const QImage&, const Params&)> preview;
+};

@@ -1,0 +1,92 @@
+// The operations GraphicsMagick does for us, in the units their dialogs hand back.
+#include <cmath>
+
+#include "imaging/MagickBridge.h"
+#include "imaging/operations/AddBorder.h"
+#include "imaging/operations/Bitone.h"
+#include "imaging/operations/FreeRotation.h"
+#include "imaging/operations/ParameterCheck.h"
+#include "imaging/operations/Resize.h"
+#include "imaging/operations/Sharpen.h"
+
+namespace imaging::operations {
+
+QImage apply(const QImage& picture, const Sharpen& params) {
+    require(std::isfinite(params.radius) && std::isfinite(params.sigma) && params.radius >= 0 &&
+                params.radius <= 100 && params.sigma > 0 && params.sigma <= 100,
+            "The sharpen sigma must lie above 0 and the radius within 0 to 100.");
+    return withMagick(picture,
+                      [&](Magick::Image& image) { image.sharpen(params.radius, params.sigma); });
+}
+
+QImage apply(const QImage& picture, const Resize& params) {
+    require(params.width >= 1 && params.width <= kLargestSide && params.height >= 1 &&
+                params.height <= kLargestSide,
+            "The new width and height must each lie within 1 to 32767 pixels.");
+    require(params.ImageResizeFilter >= 0 && params.ImageResizeFilter <= 5,
+            "Unknown resize filter.");
+    return withMagick(picture, [&](Magick::Image& image) {
+        Magick::Geometry size(unsigned(params.width), unsigned(params.height));
+        size.aspect(params.AspectRatio);  // true: exactly this size, ratio ignored
+        static const Magick::FilterTypes filters[] = {
+            Magick::UndefinedFilter, Magick::LanczosFilter,  Magick::CubicFilter,
+            Magick::BoxFilter,       Magick::TriangleFilter, Magick::GaussianFilter};
+        if (params.ImageResizeFilter == 0)
+            image.resize(size);
+        else
+            image.resize(size, filters[params.ImageResizeFilter]);
+    });
+}
+
+QImage apply(const QImage& picture, const FreeRotation& params) {
+    require(params.Rotation >= -360 && params.Rotation <= 360,
+            "The angle must lie within -360 to 360 degrees.");
+    return withMagick(picture,
+                      [&](Magick::Image& image) { image.rotate(double(params.Rotation)); });
+}
+
+QImage apply(const QImage& picture, const AddBorder& params) {
+    require(params.BorderWidth >= 1 && params.BorderWidth <= kLargestSide,
+            "The border must be at least 1 pixel wide.");
+    require(params.BorderInnerBevel >= 0 && params.BorderOuterBevel >= 0 &&
+                params.BorderInnerBevel + params.BorderOuterBevel <= params.BorderWidth,
+            "The bevels may not be wider together than the border.");
+    require(withinLevels(params.BorderRed) && withinLevels(params.BorderGreen) &&
+                withinLevels(params.BorderBlue),
+            "Each colour component of the border must lie within 0 to 255.");
+    return withMagick(picture, [&](Magick::Image& image) {
+        image.matteColor(Magick::ColorRGB(params.BorderRed / 255.0, params.BorderGreen / 255.0,
+                                          params.BorderBlue / 255.0));
+        const auto width = unsigned(params.BorderWidth);
+        image.frame(width, width, int(params.BorderInnerBevel), int(params.BorderOuterBevel));
+    });
+}
+
+QImage apply(const QImage& picture, const Bitone& params) {
+    if (params.BitoneBasic) {  // adaptive threshold
+        require(params.AdaptiveThresholdWidth >= 1 && params.AdaptiveThresholdHeight >= 1 &&
+                    params.AdaptiveThresholdWidth <= 1000 && params.AdaptiveThresholdHeight <= 1000,
+                "The neighbourhood of the adaptive threshold must be 1 to 1000 pixels wide and "
+                "high.");
+        require(withinLevels(params.AdaptiveThreshold),
+                "The threshold offset must lie within 0 to 255.");
+    } else {
+        require(withinLevels(params.Threshhold), "The threshold must lie within 0 to 255.");
+    }
+    return withMagick(picture, [&](Magick::Image& image) {
+        image.colorSpace(Magick::GRAYColorspace);
+        // Normalised in both modes, as the dialog's preview shows it.
+        image.normalize();
+        if (params.BitoneBasic) {
+            image.adaptiveThreshold(unsigned(params.AdaptiveThresholdWidth),
+                                    unsigned(params.AdaptiveThresholdHeight),
+                                    levelToQuantum(double(params.AdaptiveThreshold)));
+            image.negate(false);
+        } else {
+            image.threshold(levelToQuantum(double(params.Threshhold)));
+        }
+        image.depth(1);
+    });
+}
+
+}  // namespace imaging::operations
