@@ -5,7 +5,8 @@
 #include <QImageWriter>
 
 #include "BenchPicture.h"
-#include "app/DocumentState.h"
+#include "app/DefaultInstance.h"
+#include "app/winImageViewer.h"
 #include "document/CropAndUndo.h"
 #include "document/PdfExport.h"
 #include "document/Printing.h"
@@ -32,14 +33,15 @@ static void BM_CropToSelection(benchmark::State& state) {
 }
 BENCHMARK(BM_CropToSelection)->Unit(benchmark::kMillisecond);
 
+// Undo as the command does it: the undo copy shown again at 100 %.
 static void BM_Undo(benchmark::State& state) {
-    DocumentState doc;
+    winImageViewer& window = DefaultInstance<winImageViewer>::get();
     const QImage other(16, 16, QImage::Format_ARGB32);
-    doc.UndoMypict = benchPicture();
+    window.doc().UndoMypict = benchPicture();
     for (auto _ : state) {
-        doc.mypict = other;
-        restoreUndoCopy(doc);
-        benchmark::DoNotOptimize(doc.mypict.constBits());
+        window.doc().mypict = other;
+        undoLastChange(window);
+        benchmark::DoNotOptimize(window.doc().mypict.constBits());
     }
 }
 BENCHMARK(BM_Undo)->Unit(benchmark::kMillisecond);
