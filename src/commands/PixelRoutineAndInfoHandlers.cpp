@@ -1,6 +1,5 @@
 // Our own pixel routines and the information commands.
 #include <QLocale>
-#include <QSlider>
 #include <numeric>
 
 #include "app/DefaultInstance.h"
