@@ -6,6 +6,7 @@
 
 #include "canvas/CustomCanvas.h"
 #include "document/Clipboard.h"
+#include "menus/winImageViewerMenuBar.h"
 #include "support/MainWindowFixture.h"
 
 namespace {
@@ -178,8 +179,8 @@ TEST_F(EditCommandsTest, PasteImageBecomesAnUnsavedPastedDocument) {
     EXPECT_EQ(doc().f, pastedImagePath());
     EXPECT_TRUE(doc().OriginalFile.endsWith("/Pasted-Image.png"));
     EXPECT_FALSE(doc().OriginalFileIsOurs);
-    EXPECT_TRUE(window->EditUndo()->isEnabled());
-    EXPECT_TRUE(window->FileExporttoPDF()->isEnabled());
+    EXPECT_TRUE(window->menuBarEntries()->EditUndo()->isEnabled());
+    EXPECT_TRUE(window->menuBarEntries()->FileExporttoPDF()->isEnabled());
     EXPECT_TRUE(doc().mSelectedRect.has_value());
 
     choose("EditUndo");

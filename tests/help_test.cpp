@@ -16,6 +16,7 @@
 #include "info/DonatePayPal.h"
 #include "info/winAbout.h"
 #include "info/winLicense.h"
+#include "menus/winImageViewerMenuBar.h"
 #include "support/MainWindowFixture.h"
 
 namespace {
@@ -286,7 +287,7 @@ TEST_F(HelpTest, HelpCommandsLeaveTheDocumentAlone) {
         EXPECT_TRUE(doc().UndoMypict.isNull()) << item;
         EXPECT_EQ(window->windowTitle(), title) << item;
         EXPECT_FALSE(window->lblWorking()->isVisibleTo(window)) << item;
-        EXPECT_FALSE(window->EditUndo()->isEnabled()) << item;
+        EXPECT_FALSE(window->menuBarEntries()->EditUndo()->isEnabled()) << item;
         EXPECT_TRUE(ui->messages.isEmpty()) << item;
     }
 }

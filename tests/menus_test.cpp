@@ -288,24 +288,24 @@ TEST_F(MainMenuTest, OpeningShowsTheHiddenFileEntriesButNotBitDepth) {
     for (const char* name :
          {"FileCameraCapture", "FileScanImageWindows", "UntitledSeparator9", "FilePrint"})
         EXPECT_TRUE(window->menuEntry(name)->isVisible()) << name;
-    EXPECT_FALSE(window->ImageInfoBitDepth()->isVisible());
+    EXPECT_FALSE(window->menuBarEntries()->ImageInfoBitDepth()->isVisible());
 }
 
 TEST_F(MainMenuTest, AccessorsReturnTheBarsOwnEntries) {
-#define VEXLO_CHECK_ACCESSOR(name)                           \
-    ASSERT_NE(window->name(), nullptr) << #name;             \
-    EXPECT_EQ(window->name()->objectName(), QString(#name)); \
-    EXPECT_EQ(window->name(), window->menuBarEntries()->Lookup(#name));
+#define VEXLO_CHECK_ACCESSOR(name)                                             \
+    ASSERT_NE(window->menuBarEntries()->name(), nullptr) << #name;             \
+    EXPECT_EQ(window->menuBarEntries()->name()->objectName(), QString(#name)); \
+    EXPECT_EQ(window->menuBarEntries()->name(), window->menuBarEntries()->Lookup(#name));
     VEXLO_MENU_ENTRIES(VEXLO_CHECK_ACCESSOR)
 #undef VEXLO_CHECK_ACCESSOR
-    EXPECT_EQ(window->ImageBitone(1)->text(), "Bitone");
-    EXPECT_EQ(window->ImageBitone(2), nullptr);
+    EXPECT_EQ(window->menuBarEntries()->ImageBitone(1)->text(), "Bitone");
+    EXPECT_EQ(window->menuBarEntries()->ImageBitone(2), nullptr);
 
     // What is set through an accessor is read back through it.
-    window->FileSave()->setEnabled(true);
-    EXPECT_TRUE(window->FileSave()->isEnabled());
-    window->FileSave()->setEnabled(false);
-    EXPECT_FALSE(window->FileSave()->isEnabled());
+    window->menuBarEntries()->FileSave()->setEnabled(true);
+    EXPECT_TRUE(window->menuBarEntries()->FileSave()->isEnabled());
+    window->menuBarEntries()->FileSave()->setEnabled(false);
+    EXPECT_FALSE(window->menuBarEntries()->FileSave()->isEnabled());
 }
 
 TEST_F(MainMenuTest, ExactlyTheCommandItemsHaveHandlers) {
@@ -339,8 +339,8 @@ TEST_F(MainMenuTest, ChoosingOnTheWindowsBarReachesTheWindow) {
     QObject::connect(
         bar, &winImageViewerMenuBar::commandChosen,
         [&chosen](const QString& name, int index) { chosen.emplace_back(name, index); });
-    window->ImageBitone(1)->trigger();
-    window->ImageEqualize()->trigger();
+    window->menuBarEntries()->ImageBitone(1)->trigger();
+    window->menuBarEntries()->ImageEqualize()->trigger();
     EXPECT_EQ(chosen,
               (std::vector<std::pair<QString, int>>{{"ImageBitone", 1}, {"ImageEqualize", -1}}));
     // The window itself listens to the bar (disconnecting finds its connection).

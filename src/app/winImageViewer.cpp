@@ -230,17 +230,6 @@ QAction* winImageViewer::menuEntry(const QString& name) const {
     return menuBar_->Lookup(name);
 }
 
-#define VEXLO_DEFINE_ENTRY_ACCESSOR(name)        \
-    QAction* winImageViewer::name() const {      \
-        return menuEntry(QStringLiteral(#name)); \
-    }
-VEXLO_MENU_ENTRIES(VEXLO_DEFINE_ENTRY_ACCESSOR)
-#undef VEXLO_DEFINE_ENTRY_ACCESSOR
-
-QAction* winImageViewer::ImageBitone(int index) const {
-    return menuBar_->Lookup(QStringLiteral("ImageBitone"), index);
-}
-
 bool winImageViewer::chooseMenuItem(const QString& itemName, int index) {
     bool handled = false;
     runGuarded([&] { handled = menuHandlers_->dispatch(itemName, index); });
@@ -343,8 +332,8 @@ void winImageViewer::Event_Opening() {
     setWindowTitle(doc_.WindowTitles);
     ChangePicture(makePlaceholder(Canvas1_->size()), {});
     ImageIsNotLoaded();
-    for (QAction* item :
-         {FileScanImageWindows(), FileCameraCapture(), UntitledSeparator9(), FilePrint()}) {
+    for (QAction* item : {menuBar_->FileScanImageWindows(), menuBar_->FileCameraCapture(),
+                          menuBar_->UntitledSeparator9(), menuBar_->FilePrint()}) {
         if (item) item->setVisible(true);
     }
     CommandLineLoad();

@@ -6,7 +6,6 @@
 #include "app/AnchoredControls.h"
 #include "app/DocumentState.h"
 #include "menus/MenuCommands.h"
-#include "menus/MenuEntries.h"
 
 class QAction;
 class QComboBox;
@@ -53,16 +52,11 @@ public:
 
     // --- Menu bar and its entries by name ---
     winImageViewerMenuBar* menuBarEntries() const { return menuBar_; }
+    // The entry of that name (menuBarEntries() has one accessor per entry).
     QAction* menuEntry(const QString& name) const;  // nullptr when there is none
-#define VEXLO_DECLARE_ENTRY_ACCESSOR(name) QAction* name() const;
-    VEXLO_MENU_ENTRIES(VEXLO_DECLARE_ENTRY_ACCESSOR)
-#undef VEXLO_DECLARE_ENTRY_ACCESSOR
-    QAction* ImageBitone(int index) const;
 
     // The handlers registered under "_" + item name + "_Action".
-    const MenuHandlerTable& menuHandlers() const {
-        return *menuHandlers_;
-    }
+    const MenuHandlerTable& menuHandlers() const { return *menuHandlers_; }
     // Runs the handler of a menu item as choosing the item would.
     bool chooseMenuItem(const QString& itemName, int index = -1);
 

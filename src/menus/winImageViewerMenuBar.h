@@ -3,6 +3,8 @@
 #include <QMenuBar>
 #include <QString>
 
+#include "menus/MenuEntries.h"
+
 class QAction;
 
 // The main menu bar: eight menus with their command items, submenus and
@@ -25,6 +27,17 @@ public:
 
     // The index of an entry, -1 when it has none.
     static int indexOf(const QAction* entry);
+
+    // One accessor per entry, named as the entry (nullptr if it is missing).
+#define VEXLO_DECLARE_ENTRY_ACCESSOR(name)    \
+    QAction* name() const {                   \
+        return Lookup(QStringLiteral(#name)); \
+    }
+    VEXLO_MENU_ENTRIES(VEXLO_DECLARE_ENTRY_ACCESSOR)
+#undef VEXLO_DECLARE_ENTRY_ACCESSOR
+    QAction* ImageBitone(int index) const {
+        return Lookup(QStringLiteral("ImageBitone"), index);
+    }
 
 signals:
     void commandChosen(const QString& itemName, int index);
