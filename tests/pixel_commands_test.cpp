@@ -64,19 +64,19 @@ TEST_F(PixelCommandsTest, MenuItemsRunTheirRoutinesWithStoredParameters) {
 TEST_F(PixelCommandsTest, StoredParametersAreUsed) {
     setPicture(filled(4, 4, qRgb(100, 150, 200)));
     stored<imaging::posterize::Params>().PosterizeLevel = 2;
-    window->ColorPosterize_Action();
+    window->chooseMenuItem("ColorPosterize");
     EXPECT_EQ(doc().mypict.pixel(0, 0), qRgb(0, 255, 255));
 
     setPicture(filled(4, 4, qRgb(255, 255, 255)));
     stored<imaging::awb::Params>().brightnessOffset = -100;
-    window->ColorAWB_Action();
+    window->chooseMenuItem("ColorAWB");
     EXPECT_EQ(doc().mypict.pixel(0, 0), qRgb(155, 155, 155));
 }
 
 TEST_F(PixelCommandsTest, DeskewShowsTheResultAtFullSize) {
     setPicture(filled(50, 40, qRgb(255, 255, 255)));
     window->sldZoom()->setValue(250);
-    window->OrientationDeskew_Action();
+    window->chooseMenuItem("OrientationDeskew");
     EXPECT_EQ(window->sldZoom()->value(), 100);
     EXPECT_DOUBLE_EQ(window->Canvas1()->ZoomFactor(), 1.0);
     EXPECT_EQ(window->lblZoom()->text(), "100%");
@@ -85,9 +85,9 @@ TEST_F(PixelCommandsTest, DeskewShowsTheResultAtFullSize) {
 
 TEST_F(PixelCommandsTest, MissingPictureMessages) {
     doc().mypict = QImage();
-    window->ColorAWB_Action();
-    window->OrientationDeskew_Action();
-    window->PencilSketchGray_Action();
+    window->chooseMenuItem("ColorAWB");
+    window->chooseMenuItem("OrientationDeskew");
+    window->chooseMenuItem("PencilSketchGray");
     EXPECT_EQ(ui->messages, QStringList({"Error: mypict is empty.", "No input image provided.",
                                          "No input image provided."}));
     EXPECT_TRUE(doc().mypict.isNull());
@@ -100,7 +100,7 @@ TEST_F(PixelCommandsTest, HistogramTakesTheLevelsResultAtOk) {
     setPicture(before);
 
     // No levels dialog yet: nothing happens.
-    window->ImageHistogram_Action();
+    window->chooseMenuItem("ImageHistogram");
     EXPECT_EQ(doc().mypict, before);
     EXPECT_TRUE(doc().UndoMypict.isNull());
 
@@ -135,7 +135,7 @@ TEST_F(PixelCommandsTest, MatrixFilterTakesTheDialogsPictureWithTheRightUndoCopy
         };
     };
 
-    window->ImageMatrixFilter_Action();  // no dialog yet: nothing happens
+    window->chooseMenuItem("ImageMatrixFilter");  // no dialog yet: nothing happens
     EXPECT_EQ(doc().mypict, before);
 
     runImageCommand(*window, commands::matrixFilter(dialog(false)));
@@ -191,8 +191,8 @@ TEST_F(PixelCommandsTest, CountsGroupedUnderTheCurrentLocale) {
     for (const Case& c : cases) {
         LocaleScope scope(c.locale);
         ui->messages.clear();
-        window->ImageInfoNumberofPixels_Action();
-        window->ImageInfoUniqueColors_Action();
+        window->chooseMenuItem("ImageInfoNumberofPixels");
+        window->chooseMenuItem("ImageInfoUniqueColors");
         EXPECT_EQ(ui->messages,
                   QStringList({QStringLiteral("The image contains %1 total pixels.").arg(c.pixels),
                                "The image contains 2 unique colors."}));
@@ -203,9 +203,9 @@ TEST_F(PixelCommandsTest, CountsGroupedUnderTheCurrentLocale) {
 
 TEST_F(PixelCommandsTest, HiddenBitDepthAndSinglePixel) {
     setPicture(filled(1, 1, qRgb(4, 5, 6)));
-    window->ImageInfoBitDepth_Action();
-    window->ImageInfoNumberofPixels_Action();
-    window->ImageInfoUniqueColors_Action();
+    window->chooseMenuItem("ImageInfoBitDepth");
+    window->chooseMenuItem("ImageInfoNumberofPixels");
+    window->chooseMenuItem("ImageInfoUniqueColors");
     EXPECT_EQ(ui->messages, QStringList({"The image bit depth is: 32 bits per channel",
                                          "The image contains 1 total pixels.",
                                          "The image contains 1 unique colors."}));

@@ -1,5 +1,15 @@
 // Camera capture and scanning.
 #include "app/winImageViewer.h"
+#include "menus/MenuHandlerTable.h"
 
-bool winImageViewer::FileCameraCapture_Action() { return true; }  // not built yet
-bool winImageViewer::FileScanImageWindows_Action() { return true; }  // not built yet
+static bool FileCameraCapture_Action(winImageViewer&) {
+    return true;
+}  // not built yet
+static bool FileScanImageWindows_Action(winImageViewer&) {
+    return true;
+}  // not built yet
+
+void addAcquireCommands(MenuHandlerTable& table, winImageViewer& window) {
+    table.addItem(QStringLiteral("FileCameraCapture"), window, FileCameraCapture_Action);
+    table.addItem(QStringLiteral("FileScanImageWindows"), window, FileScanImageWindows_Action);
+}

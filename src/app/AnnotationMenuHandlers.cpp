@@ -3,6 +3,7 @@
 
 #include "app/winImageViewer.h"
 #include "canvas/CustomCanvas.h"
+#include "menus/MenuHandlerTable.h"
 
 namespace {
 
@@ -22,39 +23,50 @@ void chooseAnnotationColor(winImageViewer& window, AnnotationColorChoice choice)
 
 }  // namespace
 
-bool winImageViewer::AnnotationRemoveProtractor_Action() {
-    Canvas1()->RemoveProtractor();
-    Canvas1()->update();
+static bool AnnotationRemoveProtractor_Action(winImageViewer& window) {
+    window.Canvas1()->RemoveProtractor();
+    window.Canvas1()->update();
     return true;
 }
 
-bool winImageViewer::AnnotationRemoveRuler_Action() {
-    doc_.startX = doc_.startY = doc_.endX = doc_.endY = -1;
-    Canvas1()->update();
+static bool AnnotationRemoveRuler_Action(winImageViewer& window) {
+    window.doc().startX = window.doc().startY = window.doc().endX = window.doc().endY = -1;
+    window.Canvas1()->update();
     return true;
 }
 
-bool winImageViewer::ColorRed_Action() {
-    chooseAnnotationColor(*this, {0xFF0000, "Red"});
+static bool ColorRed_Action(winImageViewer& window) {
+    chooseAnnotationColor(window, {0xFF0000, "Red"});
     return true;
 }
 
-bool winImageViewer::ColorBlue_Action() {
-    chooseAnnotationColor(*this, {0x0000FF, "Blue"});
+static bool ColorBlue_Action(winImageViewer& window) {
+    chooseAnnotationColor(window, {0x0000FF, "Blue"});
     return true;
 }
 
-bool winImageViewer::ColorGreen_Action() {
-    chooseAnnotationColor(*this, {0x00FF00, "Green"});
+static bool ColorGreen_Action(winImageViewer& window) {
+    chooseAnnotationColor(window, {0x00FF00, "Green"});
     return true;
 }
 
-bool winImageViewer::ColorBlack_Action() {
-    chooseAnnotationColor(*this, {0x000000, "Black"});
+static bool ColorBlack_Action(winImageViewer& window) {
+    chooseAnnotationColor(window, {0x000000, "Black"});
     return true;
 }
 
-bool winImageViewer::ColorWhite_Action() {
-    chooseAnnotationColor(*this, {0xFFFFFF, "White"});
+static bool ColorWhite_Action(winImageViewer& window) {
+    chooseAnnotationColor(window, {0xFFFFFF, "White"});
     return true;
+}
+
+void addAnnotationCommands(MenuHandlerTable& table, winImageViewer& window) {
+    table.addItem(QStringLiteral("AnnotationRemoveProtractor"), window,
+                  AnnotationRemoveProtractor_Action);
+    table.addItem(QStringLiteral("AnnotationRemoveRuler"), window, AnnotationRemoveRuler_Action);
+    table.addItem(QStringLiteral("ColorRed"), window, ColorRed_Action);
+    table.addItem(QStringLiteral("ColorBlue"), window, ColorBlue_Action);
+    table.addItem(QStringLiteral("ColorGreen"), window, ColorGreen_Action);
+    table.addItem(QStringLiteral("ColorBlack"), window, ColorBlack_Action);
+    table.addItem(QStringLiteral("ColorWhite"), window, ColorWhite_Action);
 }

@@ -10,6 +10,7 @@
 #include "barcodes/winHelpBarInfo.h"
 #include "info/winAbout.h"
 #include "info/winLicense.h"
+#include "menus/MenuHandlerTable.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ void bringUp(QWidget& window) {
 
 }  // namespace
 
-bool winImageViewer::HelpUserDocumentation_Action() {
+static bool HelpUserDocumentation_Action(winImageViewer&) {
     // Only the program's own folder: never the working folder or anywhere else.
     // The browser reports a missing file itself.
     const QString guide =
@@ -31,17 +32,24 @@ bool winImageViewer::HelpUserDocumentation_Action() {
     return true;
 }
 
-bool winImageViewer::HelpBarSymbologies_Action() {
+static bool HelpBarSymbologies_Action(winImageViewer&) {
     bringUp(DefaultInstance<winHelpBarInfo>::get());
     return true;
 }
 
-bool winImageViewer::HelpAbout_Action() {
+static bool HelpAbout_Action(winImageViewer&) {
     bringUp(DefaultInstance<winAbout>::get());
     return true;
 }
 
-bool winImageViewer::HelpLicenseAgreement_Action() {
+static bool HelpLicenseAgreement_Action(winImageViewer&) {
     bringUp(DefaultInstance<winLicense>::get());
     return true;
+}
+
+void addHelpCommands(MenuHandlerTable& table, winImageViewer& window) {
+    table.addItem(QStringLiteral("HelpUserDocumentation"), window, HelpUserDocumentation_Action);
+    table.addItem(QStringLiteral("HelpBarSymbologies"), window, HelpBarSymbologies_Action);
+    table.addItem(QStringLiteral("HelpAbout"), window, HelpAbout_Action);
+    table.addItem(QStringLiteral("HelpLicenseAgreement"), window, HelpLicenseAgreement_Action);
 }

@@ -5,7 +5,6 @@
 
 #include "app/AnchoredControls.h"
 #include "app/DocumentState.h"
-#include "menus/MenuCommands.h"
 
 class QAction;
 class QComboBox;
@@ -21,8 +20,9 @@ class ParameterStore;
 
 // The main window: owns the document (DocumentState), shows it on the canvas with
 // the zoom row, scrollbars and status labels, and is the target of every menu
-// command. Command bodies live with their subsystems; the *_Action methods here
-// are thin entry points defined in the subsystems' *MenuHandlers.cpp files.
+// command. The commands' handlers (NAME_Action) live with their subsystems, in
+// the *MenuHandlers.cpp files, each of which registers its own in the
+// MenuHandlerTable: adding a command recompiles that file, not the window.
 class winImageViewer : public QMainWindow {
     Q_OBJECT
 public:
@@ -60,13 +60,6 @@ public:
     // Runs the handler of a menu item as choosing the item would.
     bool chooseMenuItem(const QString& itemName, int index = -1);
 
-    // --- Menu command handlers (defined with their subsystems) ---
-#define VEXLO_DECLARE_HANDLER(name) bool name##_Action();
-    VEXLO_MENU_COMMANDS(VEXLO_DECLARE_HANDLER)
-    VEXLO_UNROUTED_HANDLERS(VEXLO_DECLARE_HANDLER)
-#undef VEXLO_DECLARE_HANDLER
-    bool ImageBitone_Action(int index);
-
     // --- Command enabling and the Working indicator ---
     void ImageIsLoaded();
     void ImageIsNotLoaded();
@@ -90,12 +83,8 @@ public:
     // --- Drops and the command line (picture files subsystem) ---
     void Canvas1_DropObject(QDropEvent* event);
     void CommandLineLoad();
-    void setCommandLine(const QStringList& arguments) {
-        commandLine_ = arguments;
-    }
-    const QStringList& commandLine() const {
-        return commandLine_;
-    }
+    void setCommandLine(const QStringList& arguments) { commandLine_ = arguments; }
+    const QStringList& commandLine() const { return commandLine_; }
 
     // How the undo copy and the view follow a change of the current picture.
     struct PictureChange {
@@ -119,9 +108,7 @@ public:
 
     // --- Window events ---
     void Event_Opening();
-    bool designVisible() const {
-        return true;
-    }
+    bool designVisible() const { return true; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;

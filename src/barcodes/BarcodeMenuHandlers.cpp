@@ -1,5 +1,16 @@
 // Reading and generating barcodes.
 #include "app/winImageViewer.h"
+#include "menus/MenuHandlerTable.h"
 
-bool winImageViewer::ImageInfoReadBarcodes_Action() { return true; }  // not built yet
-bool winImageViewer::ImageInfoGenerateBarcode_Action() { return true; }  // not built yet
+static bool ImageInfoReadBarcodes_Action(winImageViewer&) {
+    return true;
+}  // not built yet
+static bool ImageInfoGenerateBarcode_Action(winImageViewer&) {
+    return true;
+}  // not built yet
+
+void addBarcodeCommands(MenuHandlerTable& table, winImageViewer& window) {
+    table.addItem(QStringLiteral("ImageInfoReadBarcodes"), window, ImageInfoReadBarcodes_Action);
+    table.addItem(QStringLiteral("ImageInfoGenerateBarcode"), window,
+                  ImageInfoGenerateBarcode_Action);
+}

@@ -17,6 +17,7 @@
 #include "imaging/operations/Resize.h"
 #include "imaging/operations/Sepia.h"
 #include "imaging/operations/Sharpen.h"
+#include "menus/MenuHandlerTable.h"
 
 namespace fx = imaging::effects;
 namespace ops = imaging::operations;
@@ -47,37 +48,37 @@ ImageCommand magickCommand(Operation operation) {
 
 // --- Operations with parameters ---
 
-bool winImageViewer::ImageBlur_Action() {
-    return runImageCommand(*this, dialogCommand<winBlur>());
+static bool ImageBlur_Action(winImageViewer& window) {
+    return runImageCommand(window, dialogCommand<winBlur>());
 }
 
-bool winImageViewer::ImageBiasGain_Action() {
-    return runImageCommand(*this, operationCommand<ops::GainBias>());
+static bool ImageBiasGain_Action(winImageViewer& window) {
+    return runImageCommand(window, operationCommand<ops::GainBias>());
 }
 
-bool winImageViewer::ImageBrightnessandContrast_Action() {
-    return runImageCommand(*this, operationCommand<ops::BrightnessContrast>());
+static bool ImageBrightnessandContrast_Action(winImageViewer& window) {
+    return runImageCommand(window, operationCommand<ops::BrightnessContrast>());
 }
 
-bool winImageViewer::ImageConvolutionFilter_Action() {
-    return runImageCommand(*this, operationCommand<ops::ConvolutionFilter>());
+static bool ImageConvolutionFilter_Action(winImageViewer& window) {
+    return runImageCommand(window, operationCommand<ops::ConvolutionFilter>());
 }
 
-bool winImageViewer::ImageOilPainting_Action() {
-    return runImageCommand(*this, operationCommand<ops::OilPaint>());
+static bool ImageOilPainting_Action(winImageViewer& window) {
+    return runImageCommand(window, operationCommand<ops::OilPaint>());
 }
 
-bool winImageViewer::ImageSepia_Action() {
-    return runImageCommand(*this, operationCommand<ops::Sepia>());
+static bool ImageSepia_Action(winImageViewer& window) {
+    return runImageCommand(window, operationCommand<ops::Sepia>());
 }
 
-bool winImageViewer::ImageSharpen_Action() {
+static bool ImageSharpen_Action(winImageViewer& window) {
     ImageCommand command = operationCommand<ops::Sharpen>();
     command.needsPictureBeforeDialog = true;
-    return runImageCommand(*this, command);
+    return runImageCommand(window, command);
 }
 
-bool winImageViewer::ImageResize_Action() {
+static bool ImageResize_Action(winImageViewer& window) {
     ImageCommand command;
     command.apply = [](const QImage& current, winImageViewer& window) {
         // The target size is the document's, as the resize dialog leaves it.
@@ -86,29 +87,29 @@ bool winImageViewer::ImageResize_Action() {
         params.height = window.doc().ImageHeight;
         return ops::apply(current, params);
     };
-    return runImageCommand(*this, command);
+    return runImageCommand(window, command);
 }
 
-bool winImageViewer::RotateFreeRotation_Action() {
-    return runImageCommand(*this, operationCommand<ops::FreeRotation>());
+static bool RotateFreeRotation_Action(winImageViewer& window) {
+    return runImageCommand(window, operationCommand<ops::FreeRotation>());
 }
 
-bool winImageViewer::ImageAddBorder_Action() {
-    return runImageCommand(*this, operationCommand<ops::AddBorder>());
+static bool ImageAddBorder_Action(winImageViewer& window) {
+    return runImageCommand(window, operationCommand<ops::AddBorder>());
 }
 
-bool winImageViewer::ImageBitone_Action(int) {
-    return runImageCommand(*this, operationCommand<ops::Bitone>());
+static bool ImageBitone_Action(winImageViewer& window, int) {
+    return runImageCommand(window, operationCommand<ops::Bitone>());
 }
 
 // --- Parameterless effects of the kit ---
 
-bool winImageViewer::ImageContrastStretch_Action() {
-    return runImageCommand(*this, effectCommand<fx::ContrastStretch>());
+static bool ImageContrastStretch_Action(winImageViewer& window) {
+    return runImageCommand(window, effectCommand<fx::ContrastStretch>());
 }
 
-bool winImageViewer::ImageEqualize_Action() {
-    return runImageCommand(*this, effectCommand<fx::Equalize>());
+static bool ImageEqualize_Action(winImageViewer& window) {
+    return runImageCommand(window, effectCommand<fx::Equalize>());
 }
 
 // --- GraphicsMagick one-step commands ---
@@ -122,59 +123,59 @@ ImageCommand edgeCommand(double radius) {
 }
 }  // namespace
 
-bool winImageViewer::DespeckleLargeLevel1_Action() {
-    return runImageCommand(*this, medianCommand(2.0));
+static bool DespeckleLargeLevel1_Action(winImageViewer& window) {
+    return runImageCommand(window, medianCommand(2.0));
 }
-bool winImageViewer::DespeckleLargeLevel2_Action() {
-    return runImageCommand(*this, medianCommand(3.0));
+static bool DespeckleLargeLevel2_Action(winImageViewer& window) {
+    return runImageCommand(window, medianCommand(3.0));
 }
-bool winImageViewer::DespeckleLargeLevel3_Action() {
-    return runImageCommand(*this, medianCommand(4.0));
+static bool DespeckleLargeLevel3_Action(winImageViewer& window) {
+    return runImageCommand(window, medianCommand(4.0));
 }
-bool winImageViewer::DespeckleLargeLevel4_Action() {
-    return runImageCommand(*this, medianCommand(5.0));
+static bool DespeckleLargeLevel4_Action(winImageViewer& window) {
+    return runImageCommand(window, medianCommand(5.0));
 }
-bool winImageViewer::EdgeEnhancementLow_Action() {
-    return runImageCommand(*this, edgeCommand(1.0));
+static bool EdgeEnhancementLow_Action(winImageViewer& window) {
+    return runImageCommand(window, edgeCommand(1.0));
 }
-bool winImageViewer::EdgeEnhancementMedium_Action() {
-    return runImageCommand(*this, edgeCommand(2.0));
+static bool EdgeEnhancementMedium_Action(winImageViewer& window) {
+    return runImageCommand(window, edgeCommand(2.0));
 }
-bool winImageViewer::EdgeEnhancementHigh_Action() {
-    return runImageCommand(*this, edgeCommand(3.0));
-}
-
-bool winImageViewer::ImageDespeckle_Action() {
-    return runImageCommand(*this, magickCommand([](Magick::Image& i) { i.despeckle(); }));
+static bool EdgeEnhancementHigh_Action(winImageViewer& window) {
+    return runImageCommand(window, edgeCommand(3.0));
 }
 
-bool winImageViewer::ImageEmboss_Action() {
-    return runImageCommand(*this, magickCommand([](Magick::Image& i) { i.emboss(0.0, 1.0); }));
+static bool ImageDespeckle_Action(winImageViewer& window) {
+    return runImageCommand(window, magickCommand([](Magick::Image& i) { i.despeckle(); }));
 }
 
-bool winImageViewer::ImageEnhance_Action() {
-    return runImageCommand(*this, magickCommand([](Magick::Image& i) { i.enhance(); }));
+static bool ImageEmboss_Action(winImageViewer& window) {
+    return runImageCommand(window, magickCommand([](Magick::Image& i) { i.emboss(0.0, 1.0); }));
 }
 
-bool winImageViewer::ImageNormalize_Action() {
-    return runImageCommand(*this, magickCommand([](Magick::Image& i) { i.normalize(); }));
+static bool ImageEnhance_Action(winImageViewer& window) {
+    return runImageCommand(window, magickCommand([](Magick::Image& i) { i.enhance(); }));
 }
 
-bool winImageViewer::ImageGrayScale_Action() {
-    return runImageCommand(*this,
+static bool ImageNormalize_Action(winImageViewer& window) {
+    return runImageCommand(window, magickCommand([](Magick::Image& i) { i.normalize(); }));
+}
+
+static bool ImageGrayScale_Action(winImageViewer& window) {
+    return runImageCommand(window,
                            magickCommand([](Magick::Image& i) { i.modulate(100.0, 0.0, 100.0); }));
 }
 
-bool winImageViewer::ImageNegative_Action() {
-    return runImageCommand(*this, magickCommand([](Magick::Image& i) { i.negate(false); }));
+static bool ImageNegative_Action(winImageViewer& window) {
+    return runImageCommand(window, magickCommand([](Magick::Image& i) { i.negate(false); }));
 }
 
-bool winImageViewer::ImageHorizontalFlip_Action() {
-    return runImageCommand(*this, magickCommand([](Magick::Image& i) { i.flop(); }));
+static bool ImageHorizontalFlip_Action(winImageViewer& window) {
+    return runImageCommand(window, magickCommand([](Magick::Image& i) { i.flop(); }));
 }
 
-bool winImageViewer::ImageVerticalFlip_Action() {
-    return runImageCommand(*this, magickCommand([](Magick::Image& i) { i.flip(); }));
+static bool ImageVerticalFlip_Action(winImageViewer& window) {
+    return runImageCommand(window, magickCommand([](Magick::Image& i) { i.flip(); }));
 }
 
 // --- Rotation by right angles ---
@@ -186,12 +187,47 @@ ImageCommand rotateCommand(double degrees) {
 }
 }  // namespace
 
-bool winImageViewer::Rotate90Deg_Action() {
-    return runImageCommand(*this, rotateCommand(90.0));
+static bool Rotate90Deg_Action(winImageViewer& window) {
+    return runImageCommand(window, rotateCommand(90.0));
 }
-bool winImageViewer::Rotate180Deg_Action() {
-    return runImageCommand(*this, rotateCommand(180.0));
+static bool Rotate180Deg_Action(winImageViewer& window) {
+    return runImageCommand(window, rotateCommand(180.0));
 }
-bool winImageViewer::Rotate270Deg_Action() {
-    return runImageCommand(*this, rotateCommand(270.0));
+static bool Rotate270Deg_Action(winImageViewer& window) {
+    return runImageCommand(window, rotateCommand(270.0));
+}
+
+void addImageCommands(MenuHandlerTable& table, winImageViewer& window) {
+    table.addItem(QStringLiteral("ImageBlur"), window, ImageBlur_Action);
+    table.addItem(QStringLiteral("ImageBiasGain"), window, ImageBiasGain_Action);
+    table.addItem(QStringLiteral("ImageBrightnessandContrast"), window,
+                  ImageBrightnessandContrast_Action);
+    table.addItem(QStringLiteral("ImageConvolutionFilter"), window, ImageConvolutionFilter_Action);
+    table.addItem(QStringLiteral("ImageOilPainting"), window, ImageOilPainting_Action);
+    table.addItem(QStringLiteral("ImageSepia"), window, ImageSepia_Action);
+    table.addItem(QStringLiteral("ImageSharpen"), window, ImageSharpen_Action);
+    table.addItem(QStringLiteral("ImageResize"), window, ImageResize_Action);
+    table.addItem(QStringLiteral("RotateFreeRotation"), window, RotateFreeRotation_Action);
+    table.addItem(QStringLiteral("ImageAddBorder"), window, ImageAddBorder_Action);
+    table.addItem(QStringLiteral("ImageBitone"), window, ImageBitone_Action);
+    table.addItem(QStringLiteral("ImageContrastStretch"), window, ImageContrastStretch_Action);
+    table.addItem(QStringLiteral("ImageEqualize"), window, ImageEqualize_Action);
+    table.addItem(QStringLiteral("DespeckleLargeLevel1"), window, DespeckleLargeLevel1_Action);
+    table.addItem(QStringLiteral("DespeckleLargeLevel2"), window, DespeckleLargeLevel2_Action);
+    table.addItem(QStringLiteral("DespeckleLargeLevel3"), window, DespeckleLargeLevel3_Action);
+    table.addItem(QStringLiteral("DespeckleLargeLevel4"), window, DespeckleLargeLevel4_Action);
+    table.addItem(QStringLiteral("EdgeEnhancementLow"), window, EdgeEnhancementLow_Action);
+    table.addItem(QStringLiteral("EdgeEnhancementMedium"), window, EdgeEnhancementMedium_Action);
+    table.addItem(QStringLiteral("EdgeEnhancementHigh"), window, EdgeEnhancementHigh_Action);
+    table.addItem(QStringLiteral("ImageDespeckle"), window, ImageDespeckle_Action);
+    table.addItem(QStringLiteral("ImageEmboss"), window, ImageEmboss_Action);
+    table.addItem(QStringLiteral("ImageEnhance"), window, ImageEnhance_Action);
+    table.addItem(QStringLiteral("ImageNormalize"), window, ImageNormalize_Action);
+    table.addItem(QStringLiteral("ImageGrayScale"), window, ImageGrayScale_Action);
+    table.addItem(QStringLiteral("ImageNegative"), window, ImageNegative_Action);
+    table.addItem(QStringLiteral("ImageHorizontalFlip"), window, ImageHorizontalFlip_Action);
+    table.addItem(QStringLiteral("ImageVerticalFlip"), window, ImageVerticalFlip_Action);
+    table.addItem(QStringLiteral("Rotate90Deg"), window, Rotate90Deg_Action);
+    table.addItem(QStringLiteral("Rotate180Deg"), window, Rotate180Deg_Action);
+    table.addItem(QStringLiteral("Rotate270Deg"), window, Rotate270Deg_Action);
 }

@@ -8,42 +8,43 @@
 #include "commands/PixelRoutineCommands.h"
 #include "imaging/routines/UniqueColors.h"
 #include "info/winEXIF.h"
+#include "menus/MenuHandlerTable.h"
 
 // The parameter dialogs of white balance, posterize and colour pencil are not
 // part of the program yet: those commands run with the stored parameters. The
 // levels and matrix filter dialogs are not either; their commands end as after
 // Cancel until they are.
 
-bool winImageViewer::ColorAWB_Action() {
-    return runImageCommand(*this, commands::autoWhiteBalance());
+static bool ColorAWB_Action(winImageViewer& window) {
+    return runImageCommand(window, commands::autoWhiteBalance());
 }
 
-bool winImageViewer::ColorPosterize_Action() {
-    return runImageCommand(*this, commands::posterize());
+static bool ColorPosterize_Action(winImageViewer& window) {
+    return runImageCommand(window, commands::posterize());
 }
 
-bool winImageViewer::PencilSketchColor_Action() {
-    return runImageCommand(*this, commands::pencilSketchColor());
+static bool PencilSketchColor_Action(winImageViewer& window) {
+    return runImageCommand(window, commands::pencilSketchColor());
 }
 
-bool winImageViewer::PencilSketchGray_Action() {
-    return runImageCommand(*this, commands::pencilSketchGray());
+static bool PencilSketchGray_Action(winImageViewer& window) {
+    return runImageCommand(window, commands::pencilSketchGray());
 }
 
-bool winImageViewer::ImagePrismEffect_Action() {
-    return runImageCommand(*this, commands::prismScreenEffect());
+static bool ImagePrismEffect_Action(winImageViewer& window) {
+    return runImageCommand(window, commands::prismScreenEffect());
 }
 
-bool winImageViewer::OrientationDeskew_Action() {
-    return runImageCommand(*this, commands::deskew());
+static bool OrientationDeskew_Action(winImageViewer& window) {
+    return runImageCommand(window, commands::deskew());
 }
 
-bool winImageViewer::ImageHistogram_Action() {
-    return runImageCommand(*this, commands::histogram({}));
+static bool ImageHistogram_Action(winImageViewer& window) {
+    return runImageCommand(window, commands::histogram({}));
 }
 
-bool winImageViewer::ImageMatrixFilter_Action() {
-    return runImageCommand(*this, commands::matrixFilter({}));
+static bool ImageMatrixFilter_Action(winImageViewer& window) {
+    return runImageCommand(window, commands::matrixFilter({}));
 }
 
 // --- Information commands ---
@@ -74,43 +75,60 @@ bool reportOnPicture(winImageViewer& window, Describe describe) {
 
 }  // namespace
 
-bool winImageViewer::ImageInfoAspectRatio_Action() {
-    return reportOnPicture(*this, [](const QImage& picture) {
+static bool ImageInfoAspectRatio_Action(winImageViewer& window) {
+    return reportOnPicture(window, [](const QImage& picture) {
         const qint64 w = picture.width(), h = picture.height();
         const qint64 g = std::gcd(w, h);
         return QStringLiteral("The image has an aspect ratio of %1:%2").arg(w / g).arg(h / g);
     });
 }
 
-bool winImageViewer::ImageInfoNumberofPixels_Action() {
-    return reportOnPicture(*this, [](const QImage& picture) {
+static bool ImageInfoNumberofPixels_Action(winImageViewer& window) {
+    return reportOnPicture(window, [](const QImage& picture) {
         const qint64 n = qint64(picture.width()) * picture.height();
         return QStringLiteral("The image contains ") + groupedNumber(n) +
                QStringLiteral(" total pixels.");
     });
 }
 
-bool winImageViewer::ImageInfoUniqueColors_Action() {
-    return reportOnPicture(*this, [](const QImage& picture) {
+static bool ImageInfoUniqueColors_Action(winImageViewer& window) {
+    return reportOnPicture(window, [](const QImage& picture) {
         return QStringLiteral("The image contains ") +
                groupedNumber(imaging::countUniqueColors(picture)) +
                QStringLiteral(" unique colors.");
     });
 }
 
-bool winImageViewer::ImageInfoBitDepth_Action() {
-    return reportOnPicture(*this, [](const QImage& picture) {
+static bool ImageInfoBitDepth_Action(winImageViewer& window) {
+    return reportOnPicture(window, [](const QImage& picture) {
         return QStringLiteral("The image bit depth is: %1 bits per channel").arg(picture.depth());
     });
 }
 
-bool winImageViewer::ImageInfoViewEXIF_Action() {
-    winEXIF& window = DefaultInstance<winEXIF>::get();
+static bool ImageInfoViewEXIF_Action(winImageViewer&) {
+    winEXIF& exif = DefaultInstance<winEXIF>::get();
     // The window closes itself while opening when there is no document file.
-    if (DefaultInstance<winEXIF>::existing() == &window) {
-        window.show();
-        window.raise();
-        window.activateWindow();
+    if (DefaultInstance<winEXIF>::existing() == &exif) {
+        exif.show();
+        exif.raise();
+        exif.activateWindow();
     }
     return true;
+}
+
+void addPixelRoutineAndInfoCommands(MenuHandlerTable& table, winImageViewer& window) {
+    table.addItem(QStringLiteral("ColorAWB"), window, ColorAWB_Action);
+    table.addItem(QStringLiteral("ColorPosterize"), window, ColorPosterize_Action);
+    table.addItem(QStringLiteral("PencilSketchColor"), window, PencilSketchColor_Action);
+    table.addItem(QStringLiteral("PencilSketchGray"), window, PencilSketchGray_Action);
+    table.addItem(QStringLiteral("ImagePrismEffect"), window, ImagePrismEffect_Action);
+    table.addItem(QStringLiteral("OrientationDeskew"), window, OrientationDeskew_Action);
+    table.addItem(QStringLiteral("ImageHistogram"), window, ImageHistogram_Action);
+    table.addItem(QStringLiteral("ImageMatrixFilter"), window, ImageMatrixFilter_Action);
+    table.addItem(QStringLiteral("ImageInfoAspectRatio"), window, ImageInfoAspectRatio_Action);
+    table.addItem(QStringLiteral("ImageInfoNumberofPixels"), window,
+                  ImageInfoNumberofPixels_Action);
+    table.addItem(QStringLiteral("ImageInfoUniqueColors"), window, ImageInfoUniqueColors_Action);
+    table.addItem(QStringLiteral("ImageInfoBitDepth"), window, ImageInfoBitDepth_Action);
+    table.addItem(QStringLiteral("ImageInfoViewEXIF"), window, ImageInfoViewEXIF_Action);
 }

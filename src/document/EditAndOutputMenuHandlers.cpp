@@ -4,48 +4,55 @@
 #include "document/CropAndUndo.h"
 #include "document/PdfExport.h"
 #include "document/Printing.h"
+#include "menus/MenuHandlerTable.h"
 
-// No menu item carries this name: the Edit menu's copying is Copy Image and Copy Selection.
-bool winImageViewer::EditCopy_Action() {
+static bool EditCopyImage_Action(winImageViewer& window) {
+    copyImageToClipboard(window);
     return true;
 }
 
-bool winImageViewer::EditCopyImage_Action() {
-    copyImageToClipboard(*this);
+static bool EditCopySelection_Action(winImageViewer& window) {
+    copySelectionToClipboard(window);
     return true;
 }
 
-bool winImageViewer::EditCopySelection_Action() {
-    copySelectionToClipboard(*this);
+static bool EditPaste_Action(winImageViewer& window) {
+    pasteImage(window);
     return true;
 }
 
-bool winImageViewer::EditPaste_Action() {
-    pasteImage(*this);
+static bool EditPasteSelection_Action(winImageViewer& window) {
+    pasteIntoSelection(window);
     return true;
 }
 
-bool winImageViewer::EditPasteSelection_Action() {
-    pasteIntoSelection(*this);
+static bool EditCropToSelection_Action(winImageViewer& window) {
+    cropToSelection(window);
     return true;
 }
 
-bool winImageViewer::EditCropToSelection_Action() {
-    cropToSelection(*this);
+static bool EditUndo_Action(winImageViewer& window) {
+    undoLastChange(window);
     return true;
 }
 
-bool winImageViewer::EditUndo_Action() {
-    undoLastChange(*this);
+static bool FilePrint_Action(winImageViewer& window) {
+    printCurrentPicture(window);
     return true;
 }
 
-bool winImageViewer::FilePrint_Action() {
-    printCurrentPicture(*this);
+static bool FileExporttoPDF_Action(winImageViewer& window) {
+    exportCurrentPictureToPdf(window);
     return true;
 }
 
-bool winImageViewer::FileExporttoPDF_Action() {
-    exportCurrentPictureToPdf(*this);
-    return true;
+void addEditAndOutputCommands(MenuHandlerTable& table, winImageViewer& window) {
+    table.addItem(QStringLiteral("EditCopyImage"), window, EditCopyImage_Action);
+    table.addItem(QStringLiteral("EditCopySelection"), window, EditCopySelection_Action);
+    table.addItem(QStringLiteral("EditPaste"), window, EditPaste_Action);
+    table.addItem(QStringLiteral("EditPasteSelection"), window, EditPasteSelection_Action);
+    table.addItem(QStringLiteral("EditCropToSelection"), window, EditCropToSelection_Action);
+    table.addItem(QStringLiteral("EditUndo"), window, EditUndo_Action);
+    table.addItem(QStringLiteral("FilePrint"), window, FilePrint_Action);
+    table.addItem(QStringLiteral("FileExporttoPDF"), window, FileExporttoPDF_Action);
 }

@@ -9,6 +9,7 @@
 #include "document/DocumentFiles.h"
 #include "document/FileTypes1.h"
 #include "document/PictureFiles.h"
+#include "menus/MenuHandlerTable.h"
 
 namespace {
 
@@ -82,32 +83,40 @@ void SavingImageToOriginal(winImageViewer& window) {
 
 }  // namespace
 
-bool winImageViewer::FileLoad_Action() {
-    WorkingIndicator working(*this);
-    LoadingImage(*this);
+static bool FileLoad_Action(winImageViewer& window) {
+    WorkingIndicator working(window);
+    LoadingImage(window);
     return true;
 }
 
-bool winImageViewer::FileReload_Action() {
-    WorkingIndicator working(*this);
-    ReloadImage(*this);
+static bool FileReload_Action(winImageViewer& window) {
+    WorkingIndicator working(window);
+    ReloadImage(window);
     return true;
 }
 
-bool winImageViewer::FileSave_Action() {
-    WorkingIndicator working(*this);
-    SavingImageToOriginal(*this);
+static bool FileSave_Action(winImageViewer& window) {
+    WorkingIndicator working(window);
+    SavingImageToOriginal(window);
     return true;
 }
 
-bool winImageViewer::FileSaveAs_Action() {
-    WorkingIndicator working(*this);
-    SavingImage(*this);
+static bool FileSaveAs_Action(winImageViewer& window) {
+    WorkingIndicator working(window);
+    SavingImage(window);
     return true;
 }
 
-bool winImageViewer::FileQuit_Action() {
+static bool FileQuit_Action(winImageViewer&) {
     // Nothing is asked or saved on the way out.
     QCoreApplication::exit(0);
     return true;
+}
+
+void addFileCommands(MenuHandlerTable& table, winImageViewer& window) {
+    table.addItem(QStringLiteral("FileLoad"), window, FileLoad_Action);
+    table.addItem(QStringLiteral("FileReload"), window, FileReload_Action);
+    table.addItem(QStringLiteral("FileSave"), window, FileSave_Action);
+    table.addItem(QStringLiteral("FileSaveAs"), window, FileSaveAs_Action);
+    table.addItem(QStringLiteral("FileQuit"), window, FileQuit_Action);
 }

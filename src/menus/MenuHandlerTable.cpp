@@ -1,20 +1,29 @@
 #include "menus/MenuHandlerTable.h"
 
-#include "app/winImageViewer.h"
-#include "menus/MenuCommands.h"
-
 bool MenuHandlerTable::dispatch(const QString& itemName, int index) const {
     const auto it = handlers_.find(keyFor(itemName));
     if (it == handlers_.end()) return false;
     return it.value()(index);
 }
 
+void MenuHandlerTable::addItem(const QString& itemName, winImageViewer& window,
+                               bool (*handler)(winImageViewer&)) {
+    add(keyFor(itemName), [&window, handler](int) { return handler(window); });
+}
+
+void MenuHandlerTable::addItem(const QString& itemName, winImageViewer& window,
+                               bool (*handler)(winImageViewer&, int)) {
+    add(keyFor(itemName), [&window, handler](int index) { return handler(window, index); });
+}
+
 void AddMenuHandlers(winImageViewer& window, MenuHandlerTable& table) {
-#define VEXLO_REGISTER(name)                       \
-    table.add(QStringLiteral("_" #name "_Action"), \
-              [&window](int) { return window.name##_Action(); });
-    VEXLO_MENU_COMMANDS(VEXLO_REGISTER)
-#undef VEXLO_REGISTER
-    table.add(QStringLiteral("_ImageBitone_Action"),
-              [&window](int index) { return window.ImageBitone_Action(index); });
+    addFileCommands(table, window);
+    addEditAndOutputCommands(table, window);
+    addAnnotationCommands(table, window);
+    addImageCommands(table, window);
+    addPixelRoutineAndInfoCommands(table, window);
+    addStegoCommands(table, window);
+    addBarcodeCommands(table, window);
+    addAcquireCommands(table, window);
+    addHelpCommands(table, window);
 }

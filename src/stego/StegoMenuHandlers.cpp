@@ -1,5 +1,15 @@
 // Hiding and reading messages in pixels.
 #include "app/winImageViewer.h"
+#include "menus/MenuHandlerTable.h"
 
-bool winImageViewer::EncryptAMessage_Action() { return true; }  // not built yet
-bool winImageViewer::DecryptAMessage_Action() { return true; }  // not built yet
+static bool EncryptAMessage_Action(winImageViewer&) {
+    return true;
+}  // not built yet
+static bool DecryptAMessage_Action(winImageViewer&) {
+    return true;
+}  // not built yet
+
+void addStegoCommands(MenuHandlerTable& table, winImageViewer& window) {
+    table.addItem(QStringLiteral("EncryptAMessage"), window, EncryptAMessage_Action);
+    table.addItem(QStringLiteral("DecryptAMessage"), window, DecryptAMessage_Action);
+}
