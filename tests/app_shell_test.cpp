@@ -4,6 +4,7 @@
 #include <QScrollBar>
 #include <QSlider>
 
+#include "app/ExceptionGuard.h"
 #include "app/VexloImageViewer.h"
 #include "canvas/CustomCanvas.h"
 #include "support/MainWindowFixture.h"
@@ -103,4 +104,23 @@ TEST(ApplicationObject, VersionData) {
     EXPECT_EQ(VexloImageViewer::StageCode, 3);
     EXPECT_EQ(VexloImageViewer::LongVersion(), "Vexlo Software");
     EXPECT_EQ(VexloImageViewer::PackageInfo(), "Vexlo Image Viewer");
+}
+
+namespace {
+QStringList consoleLines;
+void recordConsole(QtMsgType, const QMessageLogContext&, const QString& text) {
+    consoleLines << text;
+}
+}  // namespace
+
+TEST_F(ShellTest, AnErrorShownToTheUserIsNotRepeatedOnTheConsole) {
+    consoleLines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(recordConsole);
+    window->WorkingOn();
+    const bool ran = runGuarded([] { throw std::runtime_error("The radius is too large."); });
+    qInstallMessageHandler(previous);
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(ui->messages, QStringList{"Error processing image: The radius is too large."});
+    EXPECT_FALSE(window->lblWorking()->isVisibleTo(window));
+    EXPECT_TRUE(consoleLines.isEmpty()) << consoleLines.join('\n').toStdString();
 }

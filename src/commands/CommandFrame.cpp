@@ -1,5 +1,6 @@
 #include "commands/CommandFrame.h"
 
+#include <optional>
 #include <stdexcept>
 
 #include "app/ExceptionGuard.h"
@@ -34,7 +35,8 @@ void replaceCurrentPicture(winImageViewer& window, const QImage& picture, double
 }
 
 bool runImageCommand(winImageViewer& window, const ImageCommand& command) {
-    WorkingIndicator working(window);
+    std::optional<WorkingIndicator> working;
+    if (command.showsWorking) working.emplace(window);
     bool replaced = false;
     runGuarded([&] {
         const double zoom = window.Canvas1()->ZoomFactor();

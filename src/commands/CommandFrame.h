@@ -23,6 +23,8 @@ struct ImageCommand {
     std::function<QImage(const QImage& current, winImageViewer&)> apply;
     // Test for a missing picture before the dialog rather than after it.
     bool needsPictureBeforeDialog = false;
+    // Show the "Working" label meanwhile (the pastes leave it alone).
+    bool showsWorking = true;
 };
 
 // Returns true (menu handlers' convention) whatever happened.
