@@ -12,8 +12,16 @@
 
 namespace {
 
-// An EXIF APP1 payload ("Exif\0\0" + little-endian TIFF) holding ASCII tags.
-QByteArray exifPayload(const QList<QPair<quint16, QByteArray>>& asciiTags) {
+// One tag of an EXIF block: its number, TIFF type (2 ASCII, 7 UNDEFINED) and
+// bytes (an ASCII value gets its terminating zero added).
+struct ExifTag {
+    quint16 tag;
+    QByteArray value;
+    quint16 type = 2;
+};
+
+// An EXIF APP1 payload ("Exif\0\0" + little-endian TIFF) holding the tags in IFD0.
+QByteArray exifPayload(const QList<ExifTag>& asciiTags) {
     QByteArray tiff("II*\0\x08\0\0\0", 8);
     const int count = int(asciiTags.size());
     const int dataStart = 8 + 2 + count * 12 + 4;
@@ -24,10 +32,10 @@ QByteArray exifPayload(const QList<QPair<quint16, QByteArray>>& asciiTags) {
         put16(a, quint16(v >> 16));
     };
     put16(entries, quint16(count));
-    for (const auto& [tag, text] : asciiTags) {
-        QByteArray value = text + '\0';
-        put16(entries, tag);
-        put16(entries, 2);  // ASCII
+    for (const ExifTag& t : asciiTags) {
+        const QByteArray value = t.type == 2 ? t.value + '\0' : t.value;
+        put16(entries, t.tag);
+        put16(entries, t.type);
         put32(entries, quint32(value.size()));
         if (value.size() <= 4) {
             entries.append(value.leftJustified(4, '\0'));
@@ -42,7 +50,7 @@ QByteArray exifPayload(const QList<QPair<quint16, QByteArray>>& asciiTags) {
 }
 
 // A small JPEG with the given EXIF tags, built by hand after the SOI marker.
-QByteArray jpegWithExif(const QList<QPair<quint16, QByteArray>>& tags) {
+QByteArray jpegWithExif(const QList<ExifTag>& tags) {
     QImage picture(16, 12, QImage::Format_RGB32);
     picture.fill(Qt::darkCyan);
     QByteArray jpeg;
