@@ -163,16 +163,26 @@ std::vector<uint32_t> gaussianKernel(double sigma) {
 }
 
 // out[b] = sum over j of kernel[j] * in[b + j * step], for b in [0, n): one
-// output run, with `in` already padded by the kernel's half on either side.
+// output run, with `in` already padded by the kernel's half on either side. The
+// kernel is symmetric, so mirrored taps are added before they are weighted; the
+// run goes in blocks whose sums stay in the nearest cache.
 void convolveRun(const uint8_t* in, uint8_t* out, size_t n, size_t step,
                  const std::vector<uint32_t>& kernel, uint32_t* acc) {
-    std::fill_n(acc, n, 1u << (kWeightBits - 1));  // rounds to nearest
-    for (size_t j = 0; j < kernel.size(); ++j) {
-        const uint8_t* src = in + j * step;
-        const uint32_t weight = kernel[j];
-        for (size_t b = 0; b < n; ++b) acc[b] += weight * src[b];
+    constexpr size_t kBlock = 1024;
+    const size_t half = kernel.size() / 2;
+    for (size_t b0 = 0; b0 < n; b0 += kBlock) {
+        const size_t len = std::min(kBlock, n - b0);
+        const uint8_t* centre = in + half * step + b0;
+        const uint32_t middle = kernel[half];
+        for (size_t b = 0; b < len; ++b) acc[b] = (1u << (kWeightBits - 1)) + middle * centre[b];
+        for (size_t j = 1; j <= half; ++j) {
+            const uint8_t* before = centre - j * step;
+            const uint8_t* after = centre + j * step;
+            const uint32_t weight = kernel[half - j];
+            for (size_t b = 0; b < len; ++b) acc[b] += weight * uint32_t(before[b] + after[b]);
+        }
+        for (size_t b = 0; b < len; ++b) out[b0 + b] = uint8_t(acc[b] >> kWeightBits);
     }
-    for (size_t b = 0; b < n; ++b) out[b] = uint8_t(acc[b] >> kWeightBits);
 }
 
 // The Gaussian kernel over every byte of a 32-bit picture, rows then columns;
@@ -186,7 +196,7 @@ QImage blurKernel(const QImage& src, const std::vector<uint32_t>& kernel) {
 
     parallelFor(h, [&](int y0, int y1) {
         std::vector<uint8_t> padded(size_t(w + 2 * half) * 4);
-        std::vector<uint32_t> acc(size_t(w) * 4);
+        std::vector<uint32_t> acc(1024);
         for (int y = y0; y < y1; ++y) {
             const uint8_t* line = src.constScanLine(y);
             for (int x = -half; x < w + half; ++x)
