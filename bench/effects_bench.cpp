@@ -107,6 +107,8 @@ GM_BASELINE(Threshold, (image.colorSpace(Magick::GRAYColorspace), image.normaliz
     BENCHMARK(BM_Kit_##Name)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(0.3);
 
 KIT(GaussianBlur30, fx::GaussianBlur{30}, "vs BM_Baseline_GM_GaussianBlur<=0.5")
+// The longest exact kernel (radius just under 15): the dearest small blur.
+KIT(GaussianBlur14, fx::GaussianBlur{14.9}, "vs BM_Baseline_GM_GaussianBlur<=0.5")
 KIT(Brightness, fx::Brightness{0.2},
     "vs BM_Baseline_GM_ModulateBrightness<=0.5 BM_Baseline_MemoryCopy<=4")
 KIT(Contrast, fx::Contrast{0.3}, "vs BM_Baseline_GM_Contrast<=0.5 BM_Baseline_MemoryCopy<=4")

@@ -1,9 +1,14 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 
+#include "app/ExceptionGuard.h"
 #include "app/VexloImageViewer.h"
 #include "canvas/CustomCanvas.h"
 #include "imaging/operations/Bitone.h"
@@ -104,4 +109,64 @@ TEST(ApplicationObject, VersionData) {
     EXPECT_EQ(VexloImageViewer::StageCode, 3);
     EXPECT_EQ(VexloImageViewer::LongVersion(), "Vexlo Software");
     EXPECT_EQ(VexloImageViewer::PackageInfo(), "Vexlo Image Viewer");
+}
+
+namespace {
+QStringList consoleLines;
+void recordConsole(QtMsgType, const QMessageLogContext&, const QString& text) {
+    consoleLines << text;
+}
+}  // namespace
+
+TEST_F(ShellTest, AnErrorShownToTheUserIsNotRepeatedOnTheConsole) {
+    consoleLines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(recordConsole);
+    window->WorkingOn();
+    const bool ran = runGuarded([] { throw std::runtime_error("The radius is too large."); });
+    qInstallMessageHandler(previous);
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(ui->messages, QStringList{"Error processing image: The radius is too large."});
+    EXPECT_FALSE(window->lblWorking()->isVisibleTo(window));
+    EXPECT_TRUE(consoleLines.isEmpty()) << consoleLines.join('\n').toStdString();
+}
+
+TEST_F(ShellTest, NoCaptionIsCutAtTheDesignSize) {
+    ASSERT_EQ(window->Canvas1()->parentWidget()->size(), QSize(870, 658));
+    for (QLabel* label :
+         {window->lblZoomTitle(), window->lblZoom(), window->lblWorking(), window->lblStatusLine(),
+          window->lblAnnotationColor(), window->lblHeightWidth()}) {
+        const int text = QFontMetrics(label->font()).horizontalAdvance(label->text());
+        EXPECT_LE(text, label->contentsRect().width()) << label->objectName().toStdString();
+    }
+
+    QPushButton* button = window->btnSet1to1();
+    QStyleOptionButton buttonOption;
+    buttonOption.initFrom(button);
+    const QRect buttonText =
+        button->style()->subElementRect(QStyle::SE_PushButtonContents, &buttonOption, button);
+    EXPECT_LE(QFontMetrics(button->font()).horizontalAdvance(button->text()), buttonText.width());
+
+    QComboBox* popup = window->popMouseAction();
+    QStyleOptionComboBox popupOption;
+    popupOption.initFrom(popup);
+    popupOption.frame = true;
+    const QRect popupText = popup->style()->subControlRect(QStyle::CC_ComboBox, &popupOption,
+                                                           QStyle::SC_ComboBoxEditField, popup);
+    for (int i = 0; i < popup->count(); ++i)
+        EXPECT_LE(QFontMetrics(popup->font()).horizontalAdvance(popup->itemText(i)),
+                  popupText.width())
+            << popup->itemText(i).toStdString();
+
+    // Grown controls push their neighbours along: the rows stay in order, apart.
+    const QList<QWidget*> zoomRow = {window->lblZoomTitle(), window->sldZoom(), window->lblZoom(),
+                                     window->btnSet1to1(), window->popMouseAction()};
+    const QList<QWidget*> bottomRow = {window->lblStatusLine(), window->lblHeightWidth(),
+                                       window->lblAnnotationColor(), window->lblWorking()};
+    for (const auto& row : {zoomRow, bottomRow}) {
+        for (int i = 1; i < row.size(); ++i)
+            EXPECT_LT(row[i - 1]->geometry().right(), row[i]->geometry().left())
+                << row[i]->objectName().toStdString();
+        EXPECT_GE(row.first()->x(), 0);
+        EXPECT_LE(row.last()->geometry().right(), 870 - 6);
+    }
 }

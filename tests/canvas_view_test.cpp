@@ -198,18 +198,75 @@ TEST(AnnotationLabelsTest, RulerLengthIsCutNotRounded) {
     EXPECT_EQ(rulerLengthText(10, 0, 0, 0), "10 px");
 }
 
-TEST(AnnotationLabelsTest, RulerLabelSitsBesideTheMiddleWithinTheCanvas) {
+namespace {
+
+// Whether any point of the segment a-b comes within `margin` of the rectangle.
+bool touches(const QRectF& r, QPointF a, QPointF b, double margin) {
+    const QRectF grown = r.adjusted(-margin, -margin, margin, margin);
+    for (int i = 0; i <= 400; ++i)
+        if (grown.contains(a + (b - a) * (i / 400.0))) return true;
+    return false;
+}
+
+}  // namespace
+
+TEST(AnnotationLabelsTest, RulerLabelSitsBesideTheMiddleClearOfTheLine) {
     const QSize canvas(850, 585);
-    // Flat: above the middle; steep: right of it; diagonal: up and right.
-    EXPECT_EQ(rulerLabelPoint({100, 100}, {300, 120}, 100, 10, canvas), QPointF(200, 100));
-    EXPECT_EQ(rulerLabelPoint({100, 100}, {120, 300}, 10, 100, canvas), QPointF(120, 200));
-    EXPECT_EQ(rulerLabelPoint({100, 100}, {200, 200}, 50, 50, canvas), QPointF(155, 145));
-    // Kept inside: left edge 5, right edge width - 50, top 10, bottom height - 10.
-    EXPECT_EQ(rulerLabelPoint({0, 300}, {0, 300}, 0, 0, canvas).x(), 5);
-    EXPECT_EQ(rulerLabelPoint({900, 300}, {900, 300}, 5, 0, canvas).x(), 800);
-    EXPECT_EQ(rulerLabelPoint({100, 0}, {300, 0}, 5, 0, canvas).y(), 10);
-    EXPECT_EQ(rulerLabelPoint({100, 700}, {100, 700}, 0, 5, canvas).y(), 575);
-    EXPECT_EQ(rulerLabelPoint({100, 100}, {300, 100}, 5, 0, QSize(40, 300)).x(), 5);
+    const QSizeF text(42, 17);
+    struct Case {
+        QPointF s, e;
+        const char* side;  // where the label lies from the middle
+    } cases[] = {
+        {{100, 100}, {300, 120}, "above"}, {{100, 400}, {300, 300}, "above"},  // rising right
+        {{100, 300}, {400, 100}, "above"}, {{300, 100}, {100, 100}, "above"},
+        {{100, 100}, {120, 300}, "right"}, {{120, 300}, {100, 100}, "right"},
+        {{200, 300}, {230, 100}, "right"}, {{100, 100}, {200, 200}, "above"},
+        {{100, 200}, {200, 100}, "above"}, {{100, 100}, {130, 110}, "above"},
+    };
+    for (const Case& c : cases) {
+        const QRectF r = rulerLabelRect(c.s, c.e, text, canvas);
+        const QPointF mid = (c.s + c.e) * 0.5;
+        EXPECT_FALSE(touches(r, c.s, c.e, 1.5)) << c.s.x() << "," << c.s.y();
+        EXPECT_EQ(r.size(), text);
+        EXPECT_LT(QLineF(r.center(), mid).length(), 45.0) << c.s.x() << "," << c.s.y();
+        if (QLatin1String(c.side) == QLatin1String("above")) {
+            EXPECT_LT(r.center().y(), mid.y()) << c.s.x() << "," << c.s.y();
+        } else {
+            EXPECT_GT(r.center().x(), mid.x()) << c.s.x() << "," << c.s.y();
+        }
+    }
+    // A ruler of length 0: up and right of its point.
+    EXPECT_EQ(rulerLabelRect({200, 200}, {200, 200}, text, canvas),
+              QRectF(QPointF(205, 195 - 17), text));
+    // Kept inside the canvas, the left edge winning on a canvas too narrow.
+    EXPECT_EQ(rulerLabelRect({0, 300}, {0, 300}, text, canvas).left(), 5);
+    EXPECT_EQ(rulerLabelRect({900, 300}, {900, 300}, text, canvas).right(), 850 - 5);
+    EXPECT_EQ(rulerLabelRect({100, 0}, {300, 0}, text, canvas).top(), 5);
+    EXPECT_EQ(rulerLabelRect({100, 700}, {100, 700}, text, canvas).bottom(), 585 - 5);
+    EXPECT_EQ(rulerLabelRect({10, 100}, {30, 100}, text, QSize(40, 300)).left(), 5);
+}
+
+TEST(AnnotationLabelsTest, ProtractorLabelLiesOutsideTheAngleClearOfBothArms) {
+    const QSizeF text(48, 17);
+    const QPointF v(300, 300);
+    for (int first = 0; first < 360; first += 30) {
+        for (int opening : {0, 10, 45, 90, 135, 170, 180}) {
+            const auto arm = [&v](double degrees) {
+                const double a = degrees * 3.141592653589793 / 180;
+                return v + QPointF(std::cos(a), -std::sin(a)) * 150;
+            };
+            const QPointF a1 = arm(first), a2 = arm(first + opening);
+            const QRectF r = protractorLabelRect(v, a1, a2, text);
+            EXPECT_FALSE(touches(r, v, a1, 1.0)) << first << " " << opening;
+            EXPECT_FALSE(touches(r, v, a2, 1.0)) << first << " " << opening;
+            EXPECT_GT(QLineF(r.center(), v).length(), 5 + 8) << first << " " << opening;
+            EXPECT_LT(QLineF(r.center(), v).length(), 45.0) << first << " " << opening;
+        }
+    }
+    // Arms not yet apart (both on the vertex): up and right of it, as before.
+    const QRectF r = protractorLabelRect(v, v, v, text);
+    EXPECT_GT(r.center().x(), v.x());
+    EXPECT_LT(r.center().y(), v.y());
 }
 
 TEST(AnnotationLabelsTest, ProtractorAngle) {

@@ -31,6 +31,19 @@ QImage filled(int w, int h, QRgb color) {
     return picture;
 }
 
+// Counts how often a widget is made visible.
+class ShowCounter : public QObject {
+public:
+    explicit ShowCounter(QWidget* watched) { watched->installEventFilter(this); }
+    int shown = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::ShowToParent) ++shown;
+        return false;
+    }
+};
+
 class EditCommandsTest : public MainWindowFixture {
 protected:
     // A picture loaded as Open would, shown at `slider` percent, scrolled by (sx, sy).
@@ -228,4 +241,39 @@ TEST_F(EditCommandsTest, PasteIntoSelectionDrawsFittedAndCanBeUndone) {
 
     choose("EditUndo");
     EXPECT_EQ(doc().mypict.pixel(60, 70), white);
+}
+
+TEST_F(EditCommandsTest, CopyImageThenPasteImageMakesThePastedDocument) {
+    load(codedPicture(64, 48));
+    doc().OriginalFile = QStringLiteral("/pictures/photo.png");
+    doc().OriginalFileIsOurs = true;
+    const QImage before = doc().mypict;
+    ShowCounter working(window->lblWorking());
+    choose("EditCopyImage");
+    EXPECT_TRUE(choose("EditPaste"));
+
+    EXPECT_TRUE(ui->messages.isEmpty());
+    EXPECT_EQ(window->windowTitle(), "Vexlo Image Viewer - Image Name = Pasted-Image.png");
+    EXPECT_EQ(doc().OriginalFile, pastedImagePath());
+    EXPECT_FALSE(doc().OriginalFileIsOurs);
+    EXPECT_EQ(doc().mypict, before);                        // the same pixels...
+    EXPECT_NE(doc().mypict.cacheKey(), before.cacheKey());  // ...in a picture of its own
+    EXPECT_EQ(doc().UndoMypict.cacheKey(), before.cacheKey());
+    EXPECT_EQ(working.shown, 0);
+}
+
+TEST_F(EditCommandsTest, OnlyCropOfTheseEditCommandsShowsWorking) {
+    load(codedPicture(100, 80));
+    ShowCounter working(window->lblWorking());
+    ui->clipboard = codedPicture(20, 10);
+    select({10, 10, 40, 40});
+    choose("EditPasteSelection");
+    choose("EditPaste");
+    ui->clipboard = QImage();
+    choose("EditPaste");  // nothing on the clipboard
+    EXPECT_EQ(working.shown, 0);
+    select({10, 10, 40, 40});
+    choose("EditCropToSelection");
+    EXPECT_EQ(working.shown, 1);
+    EXPECT_FALSE(window->lblWorking()->isVisibleTo(window));
 }

@@ -288,6 +288,72 @@ TEST(Effects, GaussianBlurSpreadsAPointWithTheRadiusItIsGiven) {
         for (int x = 0; x < 13; ++x) ASSERT_EQ(flatOut.pixel(x, y), qRgb(10, 200, 77));
 }
 
+namespace {
+
+// Sharp-edged rectangles of every size from a few pixels to a fifth of the
+// picture, in varied greys, on a mid grey: detail at every scale.
+QImage blocks(int w, int h) {
+    QImage p(w, h, QImage::Format_ARGB32);
+    p.fill(qRgb(128, 128, 128));
+    uint32_t seed = 12345;
+    auto next = [&seed](int n) {
+        seed = seed * 1664525u + 1013904223u;
+        return int((seed >> 8) % uint32_t(n));
+    };
+    for (int i = 0; i < 3000; ++i) {
+        const int side = 2 + next(std::max(3, w / 5) - 2);
+        const int grey = next(256);
+        const int x0 = next(w), y0 = next(h), x1 = std::min(w, x0 + side),
+                  y1 = std::min(h, y0 + side * (1 + next(3)) / 2);
+        for (int y = y0; y < y1; ++y) {
+            auto* line = reinterpret_cast<QRgb*>(p.scanLine(y));
+            for (int x = x0; x < x1; ++x) line[x] = qRgb(grey, grey, grey);
+        }
+    }
+    return p;
+}
+
+// Sum of squared differences between neighbouring pixels' green values.
+double edgeEnergy(const QImage& p) {
+    double sum = 0;
+    for (int y = 0; y + 1 < p.height(); ++y)
+        for (int x = 0; x + 1 < p.width(); ++x) {
+            const int g = qGreen(p.pixel(x, y));
+            const int right = qGreen(p.pixel(x + 1, y)) - g, down = qGreen(p.pixel(x, y + 1)) - g;
+            sum += right * right + down * down;
+        }
+    return sum;
+}
+
+}  // namespace
+
+// The blur dialog previews a reduced picture blurred by the radius scaled alike:
+// it must keep as much detail as the whole picture's result, reduced, does. (The
+// reduction's own aliasing leaves the preview a few percent crisper at most.)
+TEST(Effects, GaussianBlurOfAReducedPictureLooksLikeTheReducedResult) {
+    const QSize preview(320, 283);
+    struct Case {
+        QSize size;
+        std::vector<double> radii;
+    } cases[] = {{{1600, 1200}, {5, 10, 20, 40, 100}},
+                 {{2600, 1500}, {5, 10, 20, 40, 100}},
+                 {{6000, 4000}, {10, 20, 40}}};
+    for (const Case& c : cases) {
+        const QImage full = blocks(c.size.width(), c.size.height());
+        const QSize shown = c.size.scaled(preview, Qt::KeepAspectRatio);
+        const double scale = double(shown.width()) / c.size.width();
+        const QImage reduced = full.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        for (double radius : c.radii) {
+            const QImage result =
+                fx::apply(full, fx::GaussianBlur{radius})
+                    .scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            const QImage look = fx::apply(reduced, fx::GaussianBlur{radius * scale});
+            EXPECT_NEAR(edgeEnergy(look) / edgeEnergy(result), 1.0, 0.08)
+                << c.size.width() << "x" << c.size.height() << " radius " << radius;
+        }
+    }
+}
+
 TEST(Effects, ConvolutionKernelsOnFlatAndEdgePictures) {
     struct Case {
         int type;

@@ -7,13 +7,22 @@
 #include <QtEndian>
 
 #include "info/ExifTags.h"
+#include "info/FindFile.h"
 #include "info/winEXIF.h"
 #include "support/MainWindowFixture.h"
 
 namespace {
 
-// An EXIF APP1 payload ("Exif\0\0" + little-endian TIFF) holding ASCII tags.
-QByteArray exifPayload(const QList<QPair<quint16, QByteArray>>& asciiTags) {
+// One tag of an EXIF block: its number, TIFF type (2 ASCII, 7 UNDEFINED) and
+// bytes (an ASCII value gets its terminating zero added).
+struct ExifTag {
+    quint16 tag;
+    QByteArray value;
+    quint16 type = 2;
+};
+
+// An EXIF APP1 payload ("Exif\0\0" + little-endian TIFF) holding the tags in IFD0.
+QByteArray exifPayload(const QList<ExifTag>& asciiTags) {
     QByteArray tiff("II*\0\x08\0\0\0", 8);
     const int count = int(asciiTags.size());
     const int dataStart = 8 + 2 + count * 12 + 4;
@@ -24,10 +33,10 @@ QByteArray exifPayload(const QList<QPair<quint16, QByteArray>>& asciiTags) {
         put16(a, quint16(v >> 16));
     };
     put16(entries, quint16(count));
-    for (const auto& [tag, text] : asciiTags) {
-        QByteArray value = text + '\0';
-        put16(entries, tag);
-        put16(entries, 2);  // ASCII
+    for (const ExifTag& t : asciiTags) {
+        const QByteArray value = t.type == 2 ? t.value + '\0' : t.value;
+        put16(entries, t.tag);
+        put16(entries, t.type);
         put32(entries, quint32(value.size()));
         if (value.size() <= 4) {
             entries.append(value.leftJustified(4, '\0'));
@@ -42,7 +51,7 @@ QByteArray exifPayload(const QList<QPair<quint16, QByteArray>>& asciiTags) {
 }
 
 // A small JPEG with the given EXIF tags, built by hand after the SOI marker.
-QByteArray jpegWithExif(const QList<QPair<quint16, QByteArray>>& tags) {
+QByteArray jpegWithExif(const QList<ExifTag>& tags) {
     QImage picture(16, 12, QImage::Format_RGB32);
     picture.fill(Qt::darkCyan);
     QByteArray jpeg;
@@ -152,8 +161,7 @@ TEST_F(ExifWindowTest, UnreadableFilesGiveAMessage) {
         winEXIF* exif = open(path);
         ASSERT_EQ(ui->messages.size(), 1) << c.name;
         EXPECT_TRUE(ui->messages[0].startsWith(c.message)) << ui->messages[0].toStdString();
-        ASSERT_NE(exif, nullptr);
-        EXPECT_EQ(exif->List()->topLevelItemCount(), 0);
+        EXPECT_EQ(exif, nullptr) << c.name;  // the message, and no empty window
         DefaultInstance<winEXIF>::destroy();
     }
 }
@@ -172,4 +180,78 @@ TEST(ExifCatalogue, HoldsTheTagNamesInRowOrder) {
     EXPECT_EQ(names[176], "CFAPattern");
     EXPECT_EQ(names[232], "CFAPattern");
     EXPECT_EQ(names.last(), "ImageUniqueID");
+}
+
+TEST_F(ExifWindowTest, BinaryValuesShowTheirTextOrTheirSize) {
+    const QByteArray makerNote("\x01\x02\x00\xFFNikon\x00\x10\x11\x12\x13\x14\x15\x16\x17", 18);
+    const QString path = writeFile(
+        "binary.jpg", jpegWithExif({{0x010F, "Cam"},
+                                    {0x927C, makerNote, 7},
+                                    {0x9286, QByteArray("ASCII\0\0\0", 8) + "Taken at dawn  ", 7},
+                                    {0x9000, "0230", 7}}));
+    winEXIF* exif = open(path);
+    ASSERT_NE(exif, nullptr);
+    EXPECT_EQ(rows(*exif), QList<QStringList>({{"Exif", "EXIF:Make", "Cam"},
+                                               {"Exif", "EXIF:ExifVersion", "0230"},
+                                               {"Exif", "EXIF:MakerNote", "(18 bytes)"},
+                                               {"Exif", "EXIF:UserComment", "Taken at dawn"}}));
+}
+
+TEST(ExifValues, EscapedBytesBecomeTextOrASize) {
+    const struct {
+        const char* library;
+        const char* shown;
+    } cases[] = {
+        {"Vexlo Cam", "Vexlo Cam"},  // no escapes: as it comes
+        {"UNICODE\\000H\\000i\\000", "Hi"},
+        {"\\000\\000\\000\\000\\000\\000\\000\\000Plain   ", "Plain"},
+        {"\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000", ""},  // an empty comment
+        {"JIS\\000\\000\\000\\000\\000\\244\\242", "(10 bytes)"},
+        {"\\001\\002\\377abc", "(6 bytes)"},
+        {"MM\\000*\\000\\000\\000\\010", "(8 bytes)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(info::displayValue(QString::fromLatin1(c.library)), QString::fromLatin1(c.shown))
+            << c.library;
+}
+
+TEST(ExifFindFile, TheNearestItemUpwardsWins) {
+    QTemporaryDir root;
+    QDir top(root.path());
+    ASSERT_TRUE(top.mkpath("a/b/c"));
+    const auto touch = [&top](const QString& relative) {
+        QFile file(top.filePath(relative));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    };
+    touch("a/b/c/near.txt");
+    touch("a/near.txt");
+    touch("a/twoUp.txt");
+    ASSERT_TRUE(top.mkpath("a/b/Folder"));
+    const QString start = top.filePath("a/b/c");
+    const struct {
+        const char* name;
+        QString found;
+    } cases[] = {
+        {"near.txt", top.filePath("a/b/c/near.txt")},  // beside beats higher up
+        {"twoUp.txt", top.filePath("a/twoUp.txt")},
+        {"Folder", top.filePath("a/b/Folder")},  // a folder counts
+        {"nowhere-vexlo-7f3a.txt", QString()},   // up to the top, then nothing
+        {"", QString()},
+        {"..", QString()},
+        {"c/near.txt", QString()},  // a name, not a path
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(info::findInFolderOrAbove(start, QString::fromLatin1(c.name)), c.found) << c.name;
+    // The window's own search starts beside the program.
+    const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    EXPECT_EQ(winEXIF::FindFile(program), QCoreApplication::applicationFilePath());
+}
+
+TEST_F(ExifWindowTest, OpensCentredOverTheMainWindow) {
+    window->move(150, 90);
+    const QString path = writeFile("place.jpg", jpegWithExif({{0x010F, "Cam"}}));
+    winEXIF* exif = open(path);
+    ASSERT_NE(exif, nullptr);
+    const QPoint offset = exif->frameGeometry().center() - window->frameGeometry().center();
+    EXPECT_LE(offset.manhattanLength(), 6);  // rounding of odd sizes
 }

@@ -146,6 +146,23 @@ TEST_F(FileCommands, ReloadReadsTheDocumentFileAgainOrDoesNothing) {
     EXPECT_EQ(window->sldZoom()->value(), 100);
 }
 
+TEST_F(FileCommands, ReloadKeepsTheUndoCopyOpeningAnotherFileDropsIt) {
+    const QString file = makePicture(QStringLiteral("u.png"), 40, 30);
+    open(file);
+    window->chooseMenuItem(QStringLiteral("Rotate90Deg"));
+    const QImage rotated = doc().mypict;
+    ASSERT_EQ(rotated.size(), QSize(30, 40));
+    window->chooseMenuItem(QStringLiteral("ImageHorizontalFlip"));
+    window->chooseMenuItem(QStringLiteral("FileReload"));
+    ASSERT_EQ(doc().mypict.size(), QSize(40, 30));
+    window->chooseMenuItem(QStringLiteral("EditUndo"));
+    EXPECT_EQ(doc().mypict, rotated);  // the last snapshot, not the reloaded picture
+    EXPECT_EQ(window->lblHeightWidth()->text(), "Width: 30, Height: 40");
+
+    open(makePicture(QStringLiteral("other.png"), 12, 8));
+    EXPECT_TRUE(doc().UndoMypict.isNull());
+}
+
 TEST_F(FileCommands, SaveAsWritesAndAdoptsTheFileCancelChangesNothing) {
     open(makePicture(QStringLiteral("in.png"), 24, 16));
     const QString target = path(QStringLiteral("out.TIF"));

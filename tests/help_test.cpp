@@ -277,6 +277,17 @@ TEST_F(HelpTest, UserDocumentationIsUserHtmlBesideTheProgram) {
     EXPECT_TRUE(ui->messages.isEmpty());  // a missing guide is the browser's to report
 }
 
+TEST_F(HelpTest, UserDocumentationThatCannotBeOpenedSaysWhereTheGuideIs) {
+    ui->openUrlSucceeds = false;
+    EXPECT_TRUE(window->chooseMenuItem(QStringLiteral("HelpUserDocumentation")));
+    ASSERT_EQ(ui->openedUrls.size(), 1);
+    const QString guide = QDir::toNativeSeparators(
+        QDir(QCoreApplication::applicationDirPath()).absoluteFilePath("User.html"));
+    EXPECT_EQ(ui->messages, QStringList{"The user guide could not be opened in a web browser.\n"
+                                        "It is the file " +
+                                        guide});
+}
+
 TEST_F(HelpTest, HelpCommandsLeaveTheDocumentAlone) {
     const QImage picture = doc().mypict;
     const QString title = window->windowTitle();

@@ -195,6 +195,7 @@ protected:
             calls << "printer";
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(output);
+            if (resolution) printer.setResolution(resolution);
             return true;
         };
         previous = setPrintDialogs(fake);
@@ -207,6 +208,7 @@ protected:
     PrintDialogs previous;
     QStringList calls;
     bool pageSetupAnswer = true;
+    int resolution = 0;  // dots per inch the chosen printer prints; 0: Qt's default
     QTemporaryDir dir;
     QString output = QDir(dir.path()).filePath("printed.pdf");
 };
@@ -231,6 +233,26 @@ TEST_F(PrintTest, SmallPictureIsEnlargedToThePrintableWidth) {
     EXPECT_NEAR(double(painted.width()) / painted.height(), 1.5, 0.02);
     EXPECT_TRUE(isRed(page.pixel(margin + 5, margin + 5)));
     EXPECT_TRUE(isBlue(page.pixel(painted.right() - 5, painted.bottom() - 5)));
+}
+
+TEST_F(PrintTest, BigPicturesArePrintedAtThePrintersResolution) {
+    // 6000 x 3000 drawn about 8 inches wide: all of it at 1200 dpi, about 8 x 150
+    // pixels at 150 dpi, never the 300 dpi meant for PDF files.
+    doc().mypict = redBlue(6000, 3000);
+    for (const int dpi : {1200, 150}) {
+        resolution = dpi;
+        EXPECT_TRUE(window->chooseMenuItem("FilePrint"));
+        QFile file(output);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QList<int> widths = embeddedImageWidths(file.readAll());
+        ASSERT_EQ(widths.size(), 1) << dpi;
+        if (dpi == 1200) {
+            EXPECT_EQ(widths[0], 6000);
+        } else {
+            EXPECT_LE(widths[0], 8.5 * 150);
+            EXPECT_GE(widths[0], 7.5 * 150);
+        }
+    }
 }
 
 TEST_F(PrintTest, CancelledPageSetupEndsQuietly) {

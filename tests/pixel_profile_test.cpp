@@ -132,6 +132,63 @@ TEST(LineChartTest, DrawsNothingBelowTwoPointsThenTheWholeChart) {
     EXPECT_EQ(surface.pixel(100, 260), qRgb(0, 0, 0));        // the horizontal axis
 }
 
+// Draws `chart` on a white surface of `size` and returns it.
+QImage drawn(const LineChart& chart, QSize size) {
+    QImage surface(size, QImage::Format_ARGB32_Premultiplied);
+    surface.fill(Qt::white);
+    QPainter g(&surface);
+    chart.Draw(g, surface.size());
+    return surface;
+}
+
+TEST(LineChartTest, MarkersOnlyWhereThePointsCanBeToldApart) {
+    const QRgb point = qRgb(0xFF, 0x00, 0x00);
+    for (const int n : {10, 1680}) {
+        LineChart chart;
+        chart.SetPointColor(point);
+        chart.SetLineColor(0x0000FF);
+        chart.SetManualMinMax(0, 255);
+        for (int i = 0; i < n; ++i) chart.AddDataPoint(128, "");
+        const QImage surface = drawn(chart, QSize(1760, 600));
+        // Dots of the point colour above and below the flat line, or none at all.
+        const int lineY = chart.layout(surface.size()).points[0].y();
+        int dotPixels = 0;
+        for (int x = 40; x < 1720; ++x)
+            if (surface.pixel(x, lineY - 2) == point || surface.pixel(x, lineY + 2) == point)
+                ++dotPixels;
+        if (n == 10) {
+            EXPECT_GT(dotPixels, 0) << n;
+        } else {
+            EXPECT_EQ(dotPixels, 0) << n;
+        }
+    }
+}
+
+TEST(LineChartTest, ValueLabelsStandOnTheirTicks) {
+    LineChart chart;
+    chart.SetTextColor(0x000000);
+    chart.SetLineColor(0xFFFFFF);
+    chart.SetPointColor(0xFFFFFF);
+    chart.SetAxisColor(0xFFFFFF);
+    chart.SetManualMinMax(0, 255);
+    chart.AddDataPoint(0, "");
+    chart.AddDataPoint(0, "");
+    const QImage surface = drawn(chart, QSize(800, 600));
+    const LineChart::Layout l = chart.layout(surface.size());
+    // The ink of the label's digits (left of the ticks) is centred on the tick.
+    for (const int tick : l.tickY) {
+        int top = -1, bottom = -1;
+        for (int y = tick - 20; y <= tick + 20; ++y)
+            for (int x = 0; x < 34; ++x)
+                if (qGray(surface.pixel(x, y)) < 128) {
+                    if (top < 0) top = y;
+                    bottom = y;
+                }
+        ASSERT_GE(top, 0) << tick;
+        EXPECT_NEAR((top + bottom) * 0.5, tick, 1.5) << tick;
+    }
+}
+
 // --- Row and column picks and the chart window ---
 
 class ProfilePickTest : public MainWindowFixture {

@@ -18,6 +18,15 @@ public:
     // Adds a control at its design rectangle with the given locks (Edge flags).
     void add(QWidget* control, QRect designRect, int locks);
 
+    // Widens controls of one row whose content (text in the font in use) needs
+    // more than their design width. Design rectangles stay the minimum. Controls
+    // locked left (`leftToRight`, from the row's left end) grow rightwards, those
+    // locked right (`rightToLeft`, from the row's right end) leftwards; each
+    // pushes its neighbours along, keeping the design gaps, and the stretching
+    // control between them gives up the room.
+    void fitRowToContent(const std::vector<QWidget*>& leftToRight, QWidget* stretching,
+                         const std::vector<QWidget*>& rightToLeft);
+
     // Re-places every control for a content area of `size`.
     void relayout(QSize size) const;
 
@@ -30,6 +39,8 @@ private:
         QRect design;
         int locks;
     };
+    Entry& entryOf(const QWidget* control);
+
     QSize design_;
     std::vector<Entry> entries_;
 };

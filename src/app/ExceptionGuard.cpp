@@ -21,8 +21,8 @@ QString describeException(std::exception_ptr error) {
 
 void reportUnhandled(std::exception_ptr error) noexcept {
     try {
+        // The user is told; the console is kept for what nobody else sees.
         const QString message = describeException(error);
-        qWarning() << "Unhandled error:" << message;
         if (auto* window = DefaultInstance<winImageViewer>::existing()) window->WorkingOff();
         ui().showMessage(QStringLiteral("Error processing image: ") + message);
     } catch (...) {

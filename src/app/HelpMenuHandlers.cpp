@@ -25,10 +25,15 @@ void bringUp(QWidget& window) {
 
 static bool HelpUserDocumentation_Action(winImageViewer&) {
     // Only the program's own folder: never the working folder or anywhere else.
-    // The browser reports a missing file itself.
+    // The browser reports a missing file itself; a system that cannot start one
+    // at all is ours to report, with the path so the user can open it by hand.
     const QString guide =
         QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("User.html"));
-    ui().openUrl(QUrl::fromLocalFile(guide));
+    if (!ui().openUrl(QUrl::fromLocalFile(guide))) {
+        ui().showMessage(QStringLiteral("The user guide could not be opened in a web browser.\n"
+                                        "It is the file %1")
+                             .arg(QDir::toNativeSeparators(guide)));
+    }
     return true;
 }
 

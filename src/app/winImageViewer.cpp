@@ -208,6 +208,13 @@ void winImageViewer::createControls() {
                                 QStringLiteral("Width:  Height:"), 0x000000, 12, Qt::AlignLeft);
     anchors_.add(lblHeightWidth_, {362, 637, 217, 20}, E::Right | E::Bottom);
 
+    // The design widths were made for another system font: a caption that needs
+    // more room in the font in use gets it rather than being cut.
+    anchors_.fitRowToContent({lblZoomTitle_}, sldZoom_, {popMouseAction_, btnSet1to1_, lblZoom_});
+    anchors_.fitRowToContent({}, lblStatusLine_,
+                             {lblWorking_, lblAnnotationColor_, lblHeightWidth_});
+    anchors_.relayout(kDesignContent);
+
     // Tab visits the slider and the two scrollbars only.
     sldZoom_->setFocusPolicy(Qt::StrongFocus);
     setTabOrder(sldZoom_, hScrollbar_);

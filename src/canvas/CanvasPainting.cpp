@@ -1,5 +1,6 @@
 // The canvas's painting: the picture, then the overlay of the current mouse mode
 // (selection, ruler or protractor) in the annotation colour.
+#include <QFontMetricsF>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPen>
@@ -22,6 +23,11 @@ void setFontSize(QPainter& g, double points) {
     QFont font = g.font();
     font.setPointSizeF(float(points));
     g.setFont(font);
+}
+
+QSizeF textSize(const QPainter& g, const QString& text) {
+    const QFontMetricsF metrics(g.font());
+    return QSizeF(metrics.horizontalAdvance(text), metrics.height());
 }
 
 void setPen(QPainter& g, const QColor& color, double width) {
@@ -115,9 +121,8 @@ void CustomCanvas::drawRuler(QPainter& g, const ViewMapping& m) const {
     DrawArrow(g, e.x(), e.y(), theta + kPi);
 
     setFontSize(g, 12);
-    const QPointF p = rulerLabelPoint(s, e, std::abs(doc_.endX - doc_.startX),
-                                      std::abs(doc_.endY - doc_.startY), size());
-    g.drawText(p, rulerLengthText(doc_.startX, doc_.startY, doc_.endX, doc_.endY));
+    const QString text = rulerLengthText(doc_.startX, doc_.startY, doc_.endX, doc_.endY);
+    g.drawText(rulerLabelRect(s, e, textSize(g, text), size()), Qt::AlignCenter, text);
 }
 
 void CustomCanvas::drawProtractor(QPainter& g, const ViewMapping& m) const {
@@ -137,5 +142,6 @@ void CustomCanvas::drawProtractor(QPainter& g, const ViewMapping& m) const {
         CalculateAngle(arm1X - vertexX, arm1Y - vertexY, arm2X - vertexX, arm2Y - vertexY);
     g.setPen(annotationColor(doc_.AnnotationColor));
     setFontSize(g, 12);
-    g.drawText(QPointF(v.x() + 10, v.y() - 10), angleText(angle));
+    const QString text = angleText(angle);
+    g.drawText(protractorLabelRect(v, a1, a2, textSize(g, text)), Qt::AlignCenter, text);
 }

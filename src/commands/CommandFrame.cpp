@@ -1,5 +1,6 @@
 #include "commands/CommandFrame.h"
 
+#include <optional>
 #include <stdexcept>
 
 #include "app/ExceptionGuard.h"
@@ -24,7 +25,8 @@ bool hasPicture(winImageViewer& window) {
 }  // namespace
 
 bool runImageCommand(winImageViewer& window, const ImageCommand& command) {
-    WorkingIndicator working(window);
+    std::optional<WorkingIndicator> working;
+    if (command.showsWorking) working.emplace(window);
     bool replaced = false;
     runGuarded([&] {
         const double zoom = window.Canvas1()->ZoomFactor();

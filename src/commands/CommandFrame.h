@@ -27,6 +27,8 @@ struct ImageCommand {
     // Show the result at 100 % (zoom and scrollbars reset) instead of at the
     // zoom it had: for results that are a new page rather than an edit.
     bool showAtFullSize = false;
+    // Show the "Working" label meanwhile (the pastes leave it alone).
+    bool showsWorking = true;
 };
 
 // Returns true (menu handlers' convention) whatever happened.

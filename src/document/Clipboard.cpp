@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QStandardPaths>
+#include <new>
 
 #include "app/UiServices.h"
 #include "app/winImageViewer.h"
@@ -28,11 +29,18 @@ void copySelectionToClipboard(winImageViewer& window) {
 
 void pasteImage(winImageViewer& window) {
     ImageCommand paste;
+    paste.showsWorking = false;
     paste.apply = [](const QImage&, winImageViewer&) -> QImage {
-        QImage pasted = ui().clipboardImage();
-        if (pasted.isNull())
+        const QImage pasted = ui().clipboardImage();
+        if (pasted.isNull()) {
             ui().showMessage(QStringLiteral("No picture available on the clipboard."));
-        return pasted;
+            return pasted;
+        }
+        // After Copy Image the clipboard may hand back the current picture itself;
+        // the paste still makes a document of its own, so it gets its own copy.
+        QImage own = pasted.copy();
+        if (own.isNull()) throw std::bad_alloc();
+        return own;
     };
     if (!runPictureCommand(window, paste)) return;
 
@@ -55,6 +63,7 @@ void pasteIntoSelection(winImageViewer& window) {
     const QRect target =
         pasteTargetRect(*doc.mSelectedRect, currentViewMapping(window), pasted.size());
     ImageCommand paste;
+    paste.showsWorking = false;
     paste.apply = [&pasted, target](const QImage& current, winImageViewer&) -> QImage {
         if (target.isEmpty() || !target.intersects(current.rect())) return QImage();
         QImage result = current.copy();

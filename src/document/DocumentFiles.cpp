@@ -7,12 +7,16 @@
 
 bool loadDocumentFile(winImageViewer& window, const QString& file) {
     DocumentState& doc = window.doc();
+    const bool sameFile =
+        !doc.OriginalFile.isEmpty() &&
+        (file == doc.OriginalFile || QFileInfo(file) == QFileInfo(doc.OriginalFile));
     if (!LoadPictureFromFolderItem(doc, file)) return false;
+    // Another file's undo copy belongs to the previous document: undoing into it
+    // and saving would write another picture over this file. Reading the same
+    // file again (Reload) keeps it, so the last change can still be undone.
+    if (!sameFile) doc.UndoMypict = QImage();
     doc.OriginalFile = file;
     doc.OriginalFileIsOurs = true;
-    // The undo copy belongs to the previous document: undoing into it and saving
-    // would write another picture over this file.
-    doc.UndoMypict = QImage();
     showDocumentName(window, file);
     window.ShowTakenInPicture();
     window.ImageIsLoaded();

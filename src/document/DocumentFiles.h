@@ -10,7 +10,8 @@ class winImageViewer;
 // Reads `file` into the current picture and shows it: `file` becomes the
 // document's file (OriginalFile), the title names it, the size label, zoom (100%)
 // and scrollbars follow the new picture and the picture-dependent commands are
-// enabled. When the file cannot be read its message is shown and nothing changes.
+// enabled. The undo copy is dropped unless `file` is the document's file already
+// (Reload). When the file cannot be read its message is shown and nothing changes.
 bool loadDocumentFile(winImageViewer& window, const QString& file);
 
 // The main window's title for a document file: base title + " - Image Name = " + name.

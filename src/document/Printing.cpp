@@ -41,10 +41,13 @@ bool drawPictureLimited(QPainter& painter, const QImage& picture, const QRectF& 
 bool printPicture(QPrinter& printer, const QImage& picture) {
     QPainter painter;
     if (!painter.begin(&printer)) return false;
-    // The painter's origin is the top-left corner of the printable area.
+    // The painter's origin is the top-left corner of the printable area. The
+    // printer gets every pixel it can print: the picture is reduced only where it
+    // is finer than the printer's own resolution.
     const QSizeF page(printer.width(), printer.height());
-    const bool drawn = drawPictureLimited(
-        painter, picture, fitAtTopLeft(page, picture.size(), true), printer.resolution());
+    const double dpi = printer.resolution();
+    const bool drawn =
+        drawPictureLimited(painter, picture, fitAtTopLeft(page, picture.size(), true), dpi, dpi);
     return painter.end() && drawn;
 }
 

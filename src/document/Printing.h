@@ -28,7 +28,8 @@ bool drawPictureLimited(QPainter& painter, const QImage& picture, const QRectF& 
 QImage pictureForDrawing(const QImage& picture, QSizeF drawnInches, double maxDpi);
 
 // Prints `picture` on one page of `printer`, scaled to the page at its top-left
-// corner. False when the printer could not be started or finished.
+// corner, at the printer's resolution. False when the printer could not be
+// started or finished.
 bool printPicture(QPrinter& printer, const QImage& picture);
 
 // The two dialogs of Print. Each returns false when the user cancels. The

@@ -289,4 +289,69 @@ std::optional<QString> attributeValue(Magick::Image& image, const QString& key) 
     return QString::fromUtf8(attribute->value);
 }
 
+namespace {
+
+// Undoes GraphicsMagick's escapes: "\\ooo" (three octal digits) is one byte.
+// Returns nothing when the value holds no escape.
+std::optional<QByteArray> unescapeOctal(const QByteArray& text) {
+    QByteArray bytes;
+    bool escaped = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const auto isOctal = [&](qsizetype k) {
+            return k < text.size() && text[k] >= '0' && text[k] <= '7';
+        };
+        if (text[i] == '\\' && isOctal(i + 1) && isOctal(i + 2) && isOctal(i + 3)) {
+            bytes.append(char(((text[i + 1] - '0') << 6) | ((text[i + 2] - '0') << 3) |
+                              (text[i + 3] - '0')));
+            i += 3;
+            escaped = true;
+        } else {
+            bytes.append(text[i]);
+        }
+    }
+    if (!escaped) return std::nullopt;
+    return bytes;
+}
+
+// The text of a UserComment-style value: after its 8-byte character-code header
+// when it has one, without the zeros and blanks that pad it.
+std::optional<QString> heldText(const QByteArray& bytes) {
+    QString text;
+    if (bytes.startsWith(QByteArray("ASCII\0\0\0", 8)) || bytes.startsWith(QByteArray(8, '\0'))) {
+        text = QString::fromUtf8(bytes.mid(8));
+    } else if (bytes.startsWith(QByteArray("UNICODE\0", 8))) {
+        const QByteArray body = bytes.mid(8);
+        // The byte order follows the file's; zeros in odd places mean little-endian.
+        int oddZeros = 0, evenZeros = 0;
+        for (qsizetype i = 0; i + 1 < body.size(); i += 2) {
+            evenZeros += body[i] == '\0';
+            oddZeros += body[i + 1] == '\0';
+        }
+        QString decoded;
+        for (qsizetype i = 0; i + 1 < body.size(); i += 2) {
+            const auto lo = uchar(body[i]), hi = uchar(body[i + 1]);
+            decoded.append(
+                QChar(oddZeros >= evenZeros ? ushort(lo | hi << 8) : ushort(hi | lo << 8)));
+        }
+        text = decoded;
+    } else if (bytes.startsWith(QByteArray("JIS\0\0\0\0\0", 8))) {
+        return std::nullopt;
+    } else {
+        text = QString::fromUtf8(bytes);
+    }
+    while (!text.isEmpty() && (text.back() == QChar(0) || text.back().isSpace())) text.chop(1);
+    for (const QChar c : text)
+        if ((!c.isPrint() && !c.isSpace()) || c == QChar::ReplacementCharacter) return std::nullopt;
+    return text;
+}
+
+}  // namespace
+
+QString displayValue(const QString& libraryValue) {
+    const std::optional<QByteArray> bytes = unescapeOctal(libraryValue.toUtf8());
+    if (!bytes) return libraryValue;
+    if (const std::optional<QString> text = heldText(*bytes)) return *text;
+    return QStringLiteral("(%1 bytes)").arg(bytes->size());
+}
+
 }  // namespace info

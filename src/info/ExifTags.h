@@ -28,4 +28,10 @@ Magick::Image pingImage(const QByteArray& bytes, const QString& kind);
 // not carry it.
 std::optional<QString> attributeValue(Magick::Image& image, const QString& key);
 
+// A value as the EXIF window shows it. GraphicsMagick writes the bytes of an
+// undefined-type tag (MakerNote, UserComment...) with octal escapes such as
+// "\\000": text they hold is shown as text (a UserComment's character-code
+// header dropped), anything else as "(N bytes)". Other values stay as they are.
+QString displayValue(const QString& libraryValue);
+
 }  // namespace info

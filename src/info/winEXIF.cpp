@@ -2,6 +2,7 @@
 
 #include <Magick++.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -13,6 +14,8 @@
 #include "app/UiServices.h"
 #include "app/winImageViewer.h"
 #include "info/ExifTags.h"
+#include "info/FindFile.h"
+#include "info/WindowPlacement.h"
 
 namespace {
 constexpr int kMargin = 10;
@@ -63,6 +66,7 @@ void winEXIF::resizeEvent(QResizeEvent* event) {
 }
 
 void winEXIF::Event_Opening() {
+    placeOverMainWindow(*this);
     const DocumentState& doc = mainWindow().doc();
     if (doc.OriginalFile.isEmpty()) {
         close();
@@ -76,6 +80,7 @@ void winEXIF::Event_Opening() {
     QFile file(doc.OriginalFile);
     if (!file.open(QIODevice::ReadOnly)) {
         ui().showMessage(QStringLiteral("Unable to open the file \"%1\".").arg(name));
+        close();  // the message says it all: no empty window
         return;
     }
     try {
@@ -84,6 +89,7 @@ void winEXIF::Event_Opening() {
         if (kind.isEmpty()) {
             ui().showMessage(
                 QStringLiteral("No EXIF information can be read from the file \"%1\".").arg(name));
+            close();
             return;
         }
         Magick::Image image = info::pingImage(bytes, kind);
@@ -91,7 +97,12 @@ void winEXIF::Event_Opening() {
     } catch (...) {
         ui().showMessage(QStringLiteral("Unable to read the EXIF information of \"%1\": %2")
                              .arg(name, describeException(std::current_exception())));
+        close();
     }
+}
+
+QString winEXIF::FindFile(const QString& name) {
+    return info::findInFolderOrAbove(QCoreApplication::applicationDirPath(), name);
 }
 
 void winEXIF::ShowTags(Magick::Image& image, const QString& typeText, const QString& keyPrefix,
@@ -102,7 +113,7 @@ void winEXIF::ShowTags(Magick::Image& image, const QString& typeText, const QStr
         const QString key = keyPrefix + tagName;
         const std::optional<QString> value = info::attributeValue(image, key);
         if (!value || *value == QLatin1String("unknown")) continue;
-        rows << new QTreeWidgetItem(QStringList{typeText, key, *value});
+        rows << new QTreeWidgetItem(QStringList{typeText, key, info::displayValue(*value)});
     }
     list->addTopLevelItems(rows);
 }

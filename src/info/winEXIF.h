@@ -24,6 +24,10 @@ public:
     void Event_Opening();
     bool designVisible() const { return true; }
 
+    // The nearest item called `name` in the program's folder or a folder above
+    // it (absolute path), or an empty string when there is none.
+    static QString FindFile(const QString& name);
+
     // Appends one row (typeText, keyPrefix + name, value) for each name the
     // image carries a value for, in the order of `names`.
     void ShowTags(Magick::Image& image, const QString& typeText, const QString& keyPrefix,

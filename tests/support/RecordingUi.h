@@ -42,8 +42,9 @@ public:
     int runModal(QDialog& dialog) override;
     bool openUrl(const QUrl& url) override {
         openedUrls << url;
-        return true;
+        return openUrlSucceeds;
     }
+    bool openUrlSucceeds = true;  // false: as on a system without a browser
     QImage clipboardImage() override { return clipboard; }
     void setClipboardImage(const QImage& image) override { clipboard = image; }
     void setClipboardText(const QString& text) override { clipboardText = text; }

@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr int kMarkerSize = 6;  // diameter of a point's dot
+
 QColor opaque(QRgb rgb) {
     return QColor(qRed(rgb), qGreen(rgb), qBlue(rgb));
 }
@@ -88,6 +90,7 @@ LineChart::Layout LineChart::layout(QSize surface) const {
     }
     const size_t n = mData.size();
     const double xStep = n > 1 ? out.plotWidth / double(n - 1) : 0.0;
+    out.markers = xStep >= kMarkerSize + 2;
     const double valueScale = out.plotHeight / (out.high - out.low);
     out.points.reserve(n);
     for (size_t i = 0; i < n; ++i) {
@@ -136,10 +139,13 @@ void LineChart::Draw(QPainter& g, QSize surface) const {
             g.setPen(opaque(mLineColor));
             g.drawLine(l.points[i - 1], pt);
         }
-        g.setPen(Qt::NoPen);
-        g.setBrush(opaque(mPointColor));
-        g.drawEllipse(QRect(pt.x() - 3, pt.y() - 3, 6, 6));
-        g.setBrush(Qt::NoBrush);
+        if (l.markers) {
+            g.setPen(Qt::NoPen);
+            g.setBrush(opaque(mPointColor));
+            g.drawEllipse(QRect(pt.x() - kMarkerSize / 2, pt.y() - kMarkerSize / 2, kMarkerSize,
+                                kMarkerSize));
+            g.setBrush(Qt::NoBrush);
+        }
         if (!mLabels[i].isEmpty()) {
             g.setPen(opaque(mTextColor));
             g.drawText(QPointF(pt.x() - metrics.horizontalAdvance(mLabels[i]) * 0.5, l.labelLine),
@@ -148,8 +154,10 @@ void LineChart::Draw(QPainter& g, QSize surface) const {
     }
 
     g.setPen(opaque(mTextColor));
+    // Each value label stands on its tick: the middle of its digits at the tick's height.
+    const double toBaseline = metrics.capHeight() * 0.5;
     for (size_t j = 0; j < 6; ++j) {
-        g.drawText(QPointF(5, l.tickY[j] - 6), l.tickText[j]);
+        g.drawText(QPointF(5, l.tickY[j] + toBaseline), l.tickText[j]);
         g.drawLine(p - 3, l.tickY[j], p, l.tickY[j]);
     }
 }

@@ -53,6 +53,9 @@ public:
         std::vector<QPoint> points;
         std::array<int, 6> tickY{};
         std::array<QString, 6> tickText;
+        // Markers only where neighbouring points lie far enough apart to tell
+        // them apart; a dot on each of a thousand points would make a band.
+        bool markers = true;
     };
     Layout layout(QSize surface) const;
 

@@ -13,8 +13,9 @@
 // Neutral settings give back the picture unchanged.
 namespace imaging::effects {
 
-// Gaussian blur; sigma = radius / 3. Radius 0 is the identity. The cost does not
-// grow with the radius (three running box sums per direction).
+// Gaussian blur; sigma = radius / 3. Radius 0 is the identity. Below radius 15 a
+// Gaussian kernel (at most 31 taps), above it three running box sums per
+// direction, whose cost does not grow with the radius.
 struct GaussianBlur {
     double radius = 0.0;  // 0..1000
 };
