@@ -30,6 +30,7 @@ void copySelectionToClipboard(winImageViewer& window) {
 void pasteImage(winImageViewer& window) {
     ImageCommand paste;
     paste.showsWorking = false;
+    paste.showAtFullSize = true;  // a new document, shown as one
     paste.apply = [](const QImage&, winImageViewer&) -> QImage {
         const QImage pasted = ui().clipboardImage();
         if (pasted.isNull()) {
@@ -50,7 +51,6 @@ void pasteImage(winImageViewer& window) {
     doc.OriginalFileIsOurs = false;  // a file of that name may exist: Save asks first
     window.setWindowTitle(doc.WindowTitles + QStringLiteral(" - Image Name = ") +
                           QFileInfo(doc.f).fileName());
-    window.ShowTakenInPicture();
     window.ImageIsLoaded();
 }
 

@@ -10,15 +10,16 @@ bool loadDocumentFile(winImageViewer& window, const QString& file) {
     const bool sameFile =
         !doc.OriginalFile.isEmpty() &&
         (file == doc.OriginalFile || QFileInfo(file) == QFileInfo(doc.OriginalFile));
-    if (!LoadPictureFromFolderItem(doc, file)) return false;
+    const QImage picture = LoadPictureFromFolderItem(file);
+    if (picture.isNull()) return false;
     // Another file's undo copy belongs to the previous document: undoing into it
     // and saving would write another picture over this file. Reading the same
     // file again (Reload) keeps it, so the last change can still be undone.
-    if (!sameFile) doc.UndoMypict = QImage();
+    using Change = winImageViewer::PictureChange;
+    window.ChangePicture(picture, {sameFile ? Change::Undo::Keep : Change::Undo::Drop});
     doc.OriginalFile = file;
     doc.OriginalFileIsOurs = true;
     showDocumentName(window, file);
-    window.ShowTakenInPicture();
     window.ImageIsLoaded();
     return true;
 }

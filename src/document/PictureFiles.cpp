@@ -135,14 +135,13 @@ int countPicturesInFile(const QString& path) {
     }
 }
 
-bool LoadPictureFromFolderItem(DocumentState& doc, const QString& file) {
+QImage LoadPictureFromFolderItem(const QString& file) {
     PictureFileOutcome outcome = readPictureFile(file);
     if (!outcome.ok) {
         if (!outcome.message.isEmpty()) ui().showMessage(outcome.message);
-        return false;
+        return QImage();
     }
-    doc.mypict = outcome.picture;
-    return true;
+    return outcome.picture;
 }
 
 bool SavePictureToFolderItem(const QImage& picture, const QString& file) {

@@ -32,9 +32,9 @@ PictureFileOutcome writePictureFile(const QImage& picture, const QString& path);
 // be read or told. AVIF files count as one: only their first picture is read.
 int countPicturesInFile(const QString& path);
 
-// Reads `file` into doc.mypict. On failure shows why (unless no file was given),
-// leaves the document as it was and returns false.
-bool LoadPictureFromFolderItem(DocumentState& doc, const QString& file);
+// Reads `file`. On failure shows why (unless no file was given) and returns a
+// null picture.
+QImage LoadPictureFromFolderItem(const QString& file);
 
 // Writes `picture` to `file`. On failure shows why (unless no picture or no file
 // was given) and returns false.
