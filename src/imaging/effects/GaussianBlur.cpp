@@ -14,6 +14,7 @@
 #include "imaging/PictureMemory.h"
 #include "imaging/PixelAccess.h"
 #include "imaging/effects/Effects.h"
+#include "imaging/effects/GaussianKernel.h"
 
 namespace imaging::effects {
 
@@ -22,9 +23,6 @@ namespace {
 // Below this sigma the kernel is used: the box triple would be more than about
 // 4 % off in spread, and the kernel is still short (at most 31 taps).
 constexpr double kExactKernelBelowSigma = 5.0;
-
-// Fixed-point weights summing to 1 << kWeightBits.
-constexpr int kWeightBits = 16;
 
 // Box widths (odd) whose three successive box filters have variance sigma^2.
 std::array<int, 3> boxRadii(double sigma) {
@@ -108,101 +106,25 @@ QImage blurBoxes(const QImage& src, const std::array<int, 3>& radii) {
     return out;
 }
 
-// Weights of the sampled Gaussian exp(-x^2 / 2s^2) at x = -half..half, normalised.
-std::vector<double> sampledGaussian(double s, int half) {
-    std::vector<double> weights(size_t(2 * half + 1));
-    double sum = 0;
-    for (int x = -half; x <= half; ++x)
-        sum += weights[size_t(x + half)] = std::exp(-0.5 * x * x / (s * s));
-    for (double& v : weights) v /= sum;
-    return weights;
-}
-
-double kernelVariance(const std::vector<double>& weights) {
-    const int half = int(weights.size() / 2);
-    double variance = 0;
-    for (int x = -half; x <= half; ++x) variance += weights[size_t(x + half)] * x * x;
-    return variance;
-}
-
-// Response of a symmetric kernel to a wave of `omega` radians per pixel.
-double kernelResponse(const std::vector<double>& weights, double omega) {
-    const int half = int(weights.size() / 2);
-    double response = 0;
-    for (int x = -half; x <= half; ++x) response += weights[size_t(x + half)] * std::cos(x * omega);
-    return response;
-}
-
-// The Gaussian kernel for `sigma`, in fixed point. Sampling a narrow Gaussian at
-// whole pixels loses much of its effect (at sigma 0.5 nearly half its variance),
-// so the width that is sampled is chosen to blur as much as the Gaussian does:
-// below sigma 1 (a reduced preview's blur) by its damping of fine detail, two
-// pixels a wave; above, by its variance.
-std::vector<uint32_t> gaussianKernel(double sigma) {
-    const int half = std::max(1, int(std::ceil(3.0 * sigma)));
-    constexpr double kFineWave = 3.14159265358979 / 2;
-    const double fineTarget = std::exp(-0.5 * sigma * sigma * kFineWave * kFineWave);
-    // Both the variance and the damping grow with the sampled width: bisect it.
-    double lo = sigma * 0.5, hi = sigma * 2.0 + 1.0;
-    for (int i = 0; i < 50; ++i) {
-        const double mid = 0.5 * (lo + hi);
-        const std::vector<double> weights = sampledGaussian(mid, half);
-        const bool tooLittle = sigma < 1.0 ? kernelResponse(weights, kFineWave) > fineTarget
-                                           : kernelVariance(weights) < sigma * sigma;
-        (tooLittle ? lo : hi) = mid;
-    }
-    const std::vector<double> weights = sampledGaussian(0.5 * (lo + hi), half);
-    std::vector<uint32_t> fixed(weights.size());
-    uint32_t sum = 0;
-    for (size_t i = 0; i < weights.size(); ++i) {
-        fixed[i] = uint32_t(std::lround(weights[i] * (1 << kWeightBits)));
-        sum += fixed[i];
-    }
-    fixed[size_t(half)] += (1u << kWeightBits) - sum;  // exactly one in total
-    return fixed;
-}
-
-// out[b] = sum over j of kernel[j] * in[b + j * step], for b in [0, n): one
-// output run, with `in` already padded by the kernel's half on either side. The
-// kernel is symmetric, so mirrored taps are added before they are weighted; the
-// run goes in blocks whose sums stay in the nearest cache.
-void convolveRun(const uint8_t* in, uint8_t* out, size_t n, size_t step,
-                 const std::vector<uint32_t>& kernel, uint32_t* acc) {
-    constexpr size_t kBlock = 1024;
-    const size_t half = kernel.size() / 2;
-    for (size_t b0 = 0; b0 < n; b0 += kBlock) {
-        const size_t len = std::min(kBlock, n - b0);
-        const uint8_t* centre = in + half * step + b0;
-        const uint32_t middle = kernel[half];
-        for (size_t b = 0; b < len; ++b) acc[b] = (1u << (kWeightBits - 1)) + middle * centre[b];
-        for (size_t j = 1; j <= half; ++j) {
-            const uint8_t* before = centre - j * step;
-            const uint8_t* after = centre + j * step;
-            const uint32_t weight = kernel[half - j];
-            for (size_t b = 0; b < len; ++b) acc[b] += weight * uint32_t(before[b] + after[b]);
-        }
-        for (size_t b = 0; b < len; ++b) out[b0 + b] = uint8_t(acc[b] >> kWeightBits);
-    }
-}
-
 // The Gaussian kernel over every byte of a 32-bit picture, rows then columns;
 // edges repeat.
-QImage blurKernel(const QImage& src, const std::vector<uint32_t>& kernel) {
+QImage blurKernel(const QImage& src, const GaussianKernel& kernel) {
     const int w = src.width(), h = src.height();
-    const int half = int(kernel.size() / 2);
+    const int half = kernel.half();
     QImage out = newPicture(src.size());
     uint8_t* outBits = out.bits();
     const ptrdiff_t stride = out.bytesPerLine();
 
     parallelFor(h, [&](int y0, int y1) {
         std::vector<uint8_t> padded(size_t(w + 2 * half) * 4);
-        std::vector<uint32_t> acc(1024);
+        std::vector<const uint8_t*> taps(size_t(kernel.taps()));
+        for (int k = 0; k < kernel.taps(); ++k) taps[size_t(k)] = padded.data() + size_t(k) * 4;
         for (int y = y0; y < y1; ++y) {
             const uint8_t* line = src.constScanLine(y);
             for (int x = -half; x < w + half; ++x)
                 std::copy_n(line + size_t(std::clamp(x, 0, w - 1)) * 4, 4,
                             padded.data() + size_t(x + half) * 4);
-            convolveRun(padded.data(), outBits + y * stride, size_t(w) * 4, 4, kernel, acc.data());
+            kernel.weigh(taps.data(), outBits + y * stride, size_t(w) * 4);
         }
     });
 
@@ -212,16 +134,18 @@ QImage blurKernel(const QImage& src, const std::vector<uint32_t>& kernel) {
         strips,
         [&](int s0, int s1) {
             std::vector<uint8_t> padded(size_t(kStrip) * 4 * size_t(h + 2 * half));
-            std::vector<uint32_t> acc(size_t(kStrip) * 4);
+            std::vector<const uint8_t*> taps(size_t(kernel.taps()));
             for (int s = s0; s < s1; ++s) {
                 const int x0 = s * kStrip;
                 const size_t lanes = size_t(std::min(kStrip, w - x0)) * 4;
                 for (int y = -half; y < h + half; ++y)
                     std::copy_n(outBits + std::clamp(y, 0, h - 1) * stride + x0 * 4, lanes,
                                 padded.data() + size_t(y + half) * lanes);
-                for (int y = 0; y < h; ++y)
-                    convolveRun(padded.data() + size_t(y) * lanes, outBits + y * stride + x0 * 4,
-                                lanes, lanes, kernel, acc.data());
+                for (int y = 0; y < h; ++y) {
+                    for (int k = 0; k < kernel.taps(); ++k)
+                        taps[size_t(k)] = padded.data() + size_t(y + k) * lanes;
+                    kernel.weigh(taps.data(), outBits + y * stride + x0 * 4, lanes);
+                }
             }
         },
         1);
@@ -229,7 +153,7 @@ QImage blurKernel(const QImage& src, const std::vector<uint32_t>& kernel) {
 }
 
 QImage blurBytes(const QImage& src, double sigma) {
-    if (sigma < kExactKernelBelowSigma) return blurKernel(src, gaussianKernel(sigma));
+    if (sigma < kExactKernelBelowSigma) return blurKernel(src, GaussianKernel::matching(sigma));
     return blurBoxes(src, boxRadii(sigma));
 }
 

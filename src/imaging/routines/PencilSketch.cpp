@@ -7,26 +7,11 @@
 #include <vector>
 
 #include "imaging/PixelAccess.h"
+#include "imaging/effects/GaussianKernel.h"
 
 namespace imaging::pencil {
 
 namespace {
-
-// Integer weights summing to 256, so a 16-bit accumulator never overflows
-// (255 * 256 < 65536) and the loops vectorise.
-std::vector<uint16_t> gaussianWeights(int radius) {
-    const double sigma = std::max(radius / 2.0, 0.5);
-    std::vector<double> w(2 * radius + 1);
-    double total = 0;
-    for (int k = -radius; k <= radius; ++k)
-        total += w[k + radius] = std::exp(-(k * k) / (2 * sigma * sigma));
-    std::vector<uint16_t> weights(w.size());
-    int sum = 0;
-    for (size_t i = 0; i < w.size(); ++i)
-        sum += weights[i] = uint16_t(std::lround(w[i] / total * 256));
-    weights[radius] = uint16_t(weights[radius] + (256 - sum));  // exact total
-    return weights;
-}
 
 using DodgeTable = std::array<uint8_t, 256 * 256>;  // [grey][blurred negative]
 
@@ -67,43 +52,22 @@ void greyRow(const QRgb* in, uint8_t* grey, int width) {
     for (int x = 0; x < width; ++x) grey[x] = uint8_t(greyLevel(in[x]));
 }
 
-// out[x] = sum over the taps k of weights[k] * sources[k][x], rounded. The
-// kernel is symmetric, so the two sources of one weight are added first. The
-// sums of one row stay in `acc`, a small buffer that the cache keeps.
-VEXLO_WIDE_VECTORS
-void weighRow(const uint8_t* const* sources, const uint16_t* weights, int radius, int width,
-              uint16_t* acc, uint8_t* out) {
-    const uint16_t centre = weights[radius];
-    const uint8_t* mid = sources[radius];
-    for (int x = 0; x < width; ++x) acc[x] = uint16_t(128 + centre * mid[x]);  // rounding
-    for (int k = 0; k < radius; ++k) {
-        const uint16_t wk = weights[k];
-        const uint8_t* a = sources[k];
-        const uint8_t* b = sources[2 * radius - k];
-        for (int x = 0; x < width; ++x) acc[x] = uint16_t(acc[x] + wk * uint16_t(a[x] + b[x]));
-    }
-    for (int x = 0; x < width; ++x) out[x] = uint8_t(acc[x] >> 8);
-}
-
 // Gaussian blur of byte rows, the edge pixels repeated beyond the picture.
 class RowBlur {
 public:
     RowBlur(int width, int radius)
         : width_(width),
           radius_(radius),
-          weights_(gaussianWeights(radius)),
+          kernel_(effects::GaussianKernel::sampled(std::max(radius / 2.0, 0.5), radius, 8)),
           padded_(size_t(width) + 2 * radius),
-          acc_(width),
-          shifted_(weights_.size()) {
+          shifted_(size_t(kernel_.taps())) {
         for (size_t k = 0; k < shifted_.size(); ++k) shifted_[k] = padded_.data() + k;
     }
 
     int radius() const { return radius_; }
-    int taps() const { return int(weights_.size()); }
+    int taps() const { return kernel_.taps(); }
 
     // One row blurred across; with `invert` the row is read as its negative.
-    // (Members are copied to locals before the loops: stores through byte
-    // pointers may alias them, which would stop the loops from vectorising.)
     void across(const uint8_t* in, uint8_t* out, bool invert) {
         const int width = width_, radius = radius_;
         uint8_t* mid = padded_.data() + radius;
@@ -114,19 +78,18 @@ public:
         }
         std::fill(mid - radius, mid, mid[0]);
         std::fill(mid + width, mid + width + radius, mid[width - 1]);
-        weighRow(shifted_.data(), weights_.data(), radius, width, acc_.data(), out);
+        kernel_.weigh(shifted_.data(), out, size_t(width));
     }
 
     // One row blurred down from the taps() rows around it, top to bottom.
     void down(const uint8_t* const* rows, uint8_t* out) {
-        weighRow(rows, weights_.data(), radius_, width_, acc_.data(), out);
+        kernel_.weigh(rows, out, size_t(width_));
     }
 
 private:
     int width_, radius_;
-    std::vector<uint16_t> weights_;
+    effects::GaussianKernel kernel_;  // 8-bit weights: 16-bit sums, twice the lanes
     std::vector<uint8_t> padded_;
-    std::vector<uint16_t> acc_;
     std::vector<const uint8_t*> shifted_;  // padded_ seen from each tap
 };
 

@@ -37,8 +37,7 @@ inline QImage apply(const QImage& source, const ColorParams& params) {
     return applyColor(source, params.PencilColorWeight);
 }
 
-// The two building blocks of sketch(), here until the effects kit offers them
-// (one byte per pixel, rows packed):
+// The two building blocks of sketch() (one byte per pixel, rows packed):
 // grey value of each pixel (0.299 R + 0.587 G + 0.114 B, rounded)...
 void greyPlane(const QImage& argb, uint8_t* grey);
 // ...and a Gaussian blur of such a plane, kernel radius `radius`, edges repeated.
