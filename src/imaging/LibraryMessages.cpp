@@ -81,7 +81,7 @@ QString userTextForMagickFailure(const QString& reason, const QString& descripti
 
 QString userTextForMagickException(const QString& what) {
     QString text = what.trimmed();
-    if (text.startsWith(QLatin1String("Magick: "))) text.remove(0, 8);
+    if (text.startsWith(QLatin1String("Magick:"))) text = text.mid(7).trimmed();
     // "... reported by magick/effect.c:1928 (EdgeImage)": where in the library.
     const int reported = text.indexOf(QLatin1String(" reported by "));
     if (reported >= 0) text.truncate(reported);
