@@ -26,6 +26,8 @@ TEST(LibraryMessages, LibraryErrorsBecomeTheProgramsWords) {
         {"Magick: Memory allocation failed (unable to allocate colormap) reported by "
          "coders/icon.c:412 (ReadICONImage)",
          "There is not enough memory for this picture, or the file is damaged."},
+        {"Magick: Unable to allocate colormap (Memory allocation failed)",
+         "There is not enough memory for this picture, or the file is damaged."},
         {"Magick: geometry does not contain image (unable to crop image) reported by "
          "magick/transform.c:523 (CropImage)",
          "The area to cut out lies outside the picture."},

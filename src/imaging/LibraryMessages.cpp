@@ -20,6 +20,9 @@ const QList<KnownFailure>& knownFailures() {
             .arg(kMaxPicturePixels / 1'000'000);
     static const QString tooSmall = QStringLiteral(
         "The picture is too small for this filter: it needs several pixels in each direction.");
+    // A small damaged file may ask for a huge amount: no claim about the picture's size.
+    static const QString notEnoughMemory =
+        QStringLiteral("There is not enough memory for this picture, or the file is damaged.");
     static const QList<KnownFailure> list = {
         {"image smaller than radius", tooSmall},
         {"image smaller than kernel", tooSmall},
@@ -27,8 +30,8 @@ const QList<KnownFailure>& knownFailures() {
         {"width limit exceeded", tooLarge},
         {"height limit exceeded", tooLarge},
         {"number of pixels exceeds resource limit", tooLarge},
-        {"memory allocation failed",
-         QStringLiteral("There is not enough memory for this picture, or the file is damaged.")},
+        {"memory allocation failed", notEnoughMemory},
+        {"unable to allocate", notEnoughMemory},
         {"disk space limit exceeded",
          QStringLiteral("There is not enough temporary disk space for this picture.")},
         {"coder did not return an image",
