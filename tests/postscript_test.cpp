@@ -66,6 +66,16 @@ TEST_F(PostScriptFiles, AWellBehavedProgramStillDrawsItsPage) {
     EXPECT_EQ(out.picture.size(), QSize(300, 40));
 }
 
+TEST_F(PostScriptFiles, PdfPagesAreDrawnTheSameWay) {
+    QImage picture(40, 30, QImage::Format_ARGB32);
+    picture.fill(qRgb(0, 0, 255));
+    ASSERT_TRUE(writePictureFile(picture, path(QStringLiteral("page.pdf"))).ok);
+    const PictureFileOutcome out = readPictureFile(path(QStringLiteral("page.pdf")));
+    ASSERT_TRUE(out.ok) << out.message.toStdString();
+    EXPECT_EQ(out.picture.size(), QSize(40, 30));
+    EXPECT_EQ(qBlue(out.picture.pixel(20, 15)), 255);
+}
+
 TEST(PostScriptTimeLimit, AnEndlessProgramIsStoppedWithAMessage) {
     // The real limit is 20 seconds; a short one shows the same path.
     try {

@@ -72,9 +72,11 @@ bool isEncapsulated(const QByteArray& postscript) {
 
 // How the page is sized: EPS files by Ghostscript from their bounding box;
 // other PostScript on a fixed page, moved so that its bounding box starts at
-// the corner; PDF by its own page size.
+// the corner; PDF by its own crop box.
 QStringList pageArguments(const QByteArray& program, PageLanguage language) {
-    if (language == PageLanguage::Pdf) return {};
+    // The crop box is the part of a PDF page meant to be seen (it is the
+    // media box when the file gives none).
+    if (language == PageLanguage::Pdf) return {QStringLiteral("-dUseCropBox")};
     const std::optional<BoundingBox> box = boundingBox(program);
     if (box && int64_t(box->width()) * box->height() > kMaxPicturePixels)
         throw CodecError(
