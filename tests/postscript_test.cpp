@@ -77,15 +77,19 @@ TEST_F(PostScriptFiles, PdfPagesAreDrawnTheSameWay) {
 }
 
 TEST(PostScriptTimeLimit, AnEndlessProgramIsStoppedWithAMessage) {
-    // The real limit is 20 seconds; a short one shows the same path.
-    try {
-        imaging::renderFirstPage("%!PS\n{ } loop\nshowpage\n", imaging::PageLanguage::PostScript,
-                                 1500);
-        FAIL() << "the loop was not stopped";
-    } catch (const imaging::CodecError& error) {
-        EXPECT_EQ(error.message(),
-                  QStringLiteral("The picture could not be read: the PostScript program did not "
-                                 "finish in time."));
+    // The real limit is 20 seconds; a short one takes the same path. The second
+    // program also prints without end, which must not fill the viewer's memory.
+    for (const QByteArray& program :
+         {QByteArray("%!PS\n{ } loop\nshowpage\n"),
+          QByteArray("%!PS\n{ (0123456789abcdef0123456789abcdef) print } loop\n")}) {
+        try {
+            imaging::renderFirstPage(program, imaging::PageLanguage::PostScript, 1500);
+            ADD_FAILURE() << "not stopped: " << program.toStdString();
+        } catch (const imaging::CodecError& error) {
+            EXPECT_EQ(error.message(),
+                      QStringLiteral("The picture could not be read: the PostScript program did "
+                                     "not finish in time."));
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "imaging/ChildProgram.h"
 #include "imaging/MagickFileCodec.h"
+#include "imaging/MagickSafety.h"
 
 namespace imaging {
 
@@ -30,6 +31,8 @@ QByteArray developCameraRaw(const QByteArray& bytes) {
     // -c: to standard output, -w: camera white balance, -6 -T: 16-bit TIFF.
     ChildLimits limits;
     limits.timeLimitMs = kDevelopTimeoutMs;
+    // The TIFF comes on standard output: 6 bytes a pixel at most, and its header.
+    limits.keptOutputBytes = kMaxPicturePixels * 6 + 65536;
     const ChildOutcome run = runChildProgram(dcraw,
                                              {QStringLiteral("-c"), QStringLiteral("-w"),
                                               QStringLiteral("-6"), QStringLiteral("-T"), copyPath},

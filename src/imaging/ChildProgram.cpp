@@ -7,9 +7,11 @@
 #endif
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <algorithm>
 
 namespace imaging {
 
@@ -58,15 +60,33 @@ ChildOutcome runChildProgram(const QString& program, const QStringList& argument
     process.start(program, arguments);
     if (!process.waitForStarted()) return outcome;
     outcome.started = true;
-    if (!process.waitForFinished(limits.timeLimitMs) && process.state() != QProcess::NotRunning) {
-        process.kill();
-        process.waitForFinished();
-        outcome.timedOut = true;
+
+    auto keep = [&](QByteArray& kept, QByteArray more) {
+        const qint64 room = limits.keptOutputBytes - kept.size();
+        if (room > 0) kept.append(more.left(qsizetype(std::min<qint64>(room, more.size()))));
+    };
+    auto drain = [&] {
+        keep(outcome.output, process.readAllStandardOutput());
+        keep(outcome.errors, process.readAllStandardError());
+    };
+    // Short waits, emptying the pipes in between, up to the time limit.
+    constexpr int kSliceMs = 100;
+    QElapsedTimer clock;
+    clock.start();
+    while (process.state() != QProcess::NotRunning) {
+        const qint64 left = limits.timeLimitMs - clock.elapsed();
+        if (left <= 0) {
+            process.kill();
+            process.waitForFinished();
+            outcome.timedOut = true;
+            break;
+        }
+        process.waitForFinished(int(std::min<qint64>(left, kSliceMs)));
+        drain();
     }
+    drain();
     outcome.crashed = !outcome.timedOut && process.exitStatus() != QProcess::NormalExit;
     outcome.exitCode = process.exitCode();
-    outcome.output = process.readAllStandardOutput();
-    outcome.errors = process.readAllStandardError();
     return outcome;
 }
 

@@ -29,6 +29,9 @@ struct ChildLimits {
     int timeLimitMs = 20'000;
     qint64 memoryBytes = qint64(2) << 30;  // address space
     qint64 fileBytes = qint64(1) << 30;    // largest file it may write
+    // Kept of each of standard output and standard error; the rest is read
+    // and dropped, so a program that prints without end cannot fill our memory.
+    qint64 keptOutputBytes = 64 * 1024;
 };
 
 struct ChildOutcome {
@@ -36,8 +39,8 @@ struct ChildOutcome {
     bool timedOut = false;  // killed at the time limit
     bool crashed = false;   // ended by a signal (a limit reached, say)
     int exitCode = -1;
-    QByteArray output;  // standard output
-    QByteArray errors;  // standard error
+    QByteArray output;  // standard output, up to keptOutputBytes
+    QByteArray errors;  // standard error, up to keptOutputBytes
 };
 
 // Runs `program` (an absolute path) with `arguments` in `folder` and waits for
