@@ -23,10 +23,12 @@ QString couldNotRead(const QString& why) {
     return QStringLiteral("The picture could not be read: ") + why;
 }
 
+// In points; the page's size in pixels, kept in doubles until it is known to
+// fit (a file may claim any numbers).
 struct BoundingBox {
     double x1, y1, x2, y2;
-    int width() const { return int(std::ceil((x2 - x1) * kDotsPerInch / 72.0)); }
-    int height() const { return int(std::ceil((y2 - y1) * kDotsPerInch / 72.0)); }
+    double width() const { return std::ceil((x2 - x1) * kDotsPerInch / 72.0); }
+    double height() const { return std::ceil((y2 - y1) * kDotsPerInch / 72.0); }
 };
 
 // The first usable "%%BoundingBox: x1 y1 x2 y2" comment ("(atend)" defers it to
@@ -78,13 +80,13 @@ QStringList pageArguments(const QByteArray& program, PageLanguage language) {
     // media box when the file gives none).
     if (language == PageLanguage::Pdf) return {QStringLiteral("-dUseCropBox")};
     const std::optional<BoundingBox> box = boundingBox(program);
-    if (box && int64_t(box->width()) * box->height() > kMaxPicturePixels)
+    if (box && box->width() * box->height() > double(kMaxPicturePixels))
         throw CodecError(
             QStringLiteral("The picture is larger than this program opens (%1 million pixels).")
                 .arg(kMaxPicturePixels / 1'000'000));
     if (isEncapsulated(program) && box) return {QStringLiteral("-dEPSCrop")};
-    const int w = box ? box->width() : kDefaultPageWidth;
-    const int h = box ? box->height() : kDefaultPageHeight;
+    const int w = box ? int(box->width()) : kDefaultPageWidth;
+    const int h = box ? int(box->height()) : kDefaultPageHeight;
     QStringList arguments{QStringLiteral("-g%1x%2").arg(w).arg(h), QStringLiteral("-dFIXEDMEDIA")};
     if (box && (box->x1 != 0.0 || box->y1 != 0.0)) {
         arguments << QStringLiteral("-c")
