@@ -11,7 +11,7 @@
 //     fenced in (see ChildProgram.h);
 //   - writing only GraphicsMagick's own temporary files;
 //   - reading only its temporary files and the system's read-only data under /usr
-//     (its configuration, fonts, ghostscript resources).
+//     (its configuration, fonts).
 // It also caps the size of a picture so that a small file declaring a huge one is
 // refused before the memory is taken.
 namespace imaging {
