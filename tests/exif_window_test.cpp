@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
@@ -143,21 +145,33 @@ TEST_F(ExifWindowTest, FileWithoutExifShowsNoRows) {
 }
 
 TEST_F(ExifWindowTest, UnreadableFilesGiveAMessage) {
+    // A pipe with no writer would hang a plain read; a device would fill memory.
+    const QString pipe = dir.filePath("pipe.jpg");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     struct Case {
         const char* name;
         QByteArray bytes;  // empty: the file is not written
         const char* message;
+        QString path;  // instead of a file in the test folder
     } cases[] = {
-        {"missing.jpg", {}, "Unable to open the file \"missing.jpg\"."},
-        {"broken.jpg", QByteArray("\xFF\xD8\xFF\xE0garbage", 11),
-         "Unable to read the EXIF information of \"broken.jpg\""},
+        {"missing.jpg", {}, "Unable to open the file \"missing.jpg\": ", {}},
+        {"pipe.jpg", {}, "Unable to open the file \"pipe.jpg\": ", pipe},
+        {"zero", {}, "Unable to open the file \"zero\": ", QStringLiteral("/dev/zero")},
+        {"broken.jpg",
+         QByteArray("\xFF\xD8\xFF\xE0garbage", 11),
+         "Unable to read the EXIF information of \"broken.jpg\"",
+         {}},
         // PostScript would run a program in the interpreter GraphicsMagick calls.
-        {"page.jpg", "%!PS-Adobe-3.0\n(x) print\n",
-         "No EXIF information can be read from the file \"page.jpg\"."},
+        {"page.jpg",
+         "%!PS-Adobe-3.0\n(x) print\n",
+         "No EXIF information can be read from the file \"page.jpg\".",
+         {}},
     };
     for (const Case& c : cases) {
         ui->messages.clear();
-        const QString path = c.bytes.isEmpty() ? dir.filePath(c.name) : writeFile(c.name, c.bytes);
+        const QString path = !c.path.isEmpty()   ? c.path
+                             : c.bytes.isEmpty() ? dir.filePath(c.name)
+                                                 : writeFile(c.name, c.bytes);
         winEXIF* exif = open(path);
         ASSERT_EQ(ui->messages.size(), 1) << c.name;
         EXPECT_TRUE(ui->messages[0].startsWith(c.message)) << ui->messages[0].toStdString();

@@ -155,6 +155,20 @@ TEST_F(PictureFiles, BadFilesAreRefusedWithTheReadersMessage) {
     }
 }
 
+TEST_F(PictureFiles, ReasonsAFileCannotBeReadAreToldPlainly) {
+    QFile::link(path(QStringLiteral("b.png")), path(QStringLiteral("a.png")));
+    QFile::link(path(QStringLiteral("a.png")), path(QStringLiteral("b.png")));
+    EXPECT_EQ(readPictureFile(path(QStringLiteral("a.png"))).message,
+              QStringLiteral("Failed to load image: ") + path(QStringLiteral("a.png")) +
+                  QStringLiteral(" is a symbolic link that leads round in a loop."));
+    EXPECT_EQ(readPictureFile(path(QStringLiteral("none.png"))).message,
+              QStringLiteral("Failed to load image: ") + path(QStringLiteral("none.png")) +
+                  QStringLiteral(" does not exist."));
+    // A device would never end.
+    EXPECT_EQ(readPictureFile(QStringLiteral("/dev/zero")).message,
+              QStringLiteral("Failed to load image: /dev/zero is not a regular file."));
+}
+
 TEST_F(PictureFiles, CorruptExifDoesNotStopTheJpegFromOpening) {
     const QImage picture = pattern(64, 48);
     QByteArray jpeg = readFile(saved(picture, QStringLiteral("plain.jpg")));

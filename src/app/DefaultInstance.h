@@ -1,13 +1,12 @@
 #pragma once
 
-#include <functional>
-#include <type_traits>
-
 #include <QDialog>
 #include <QEvent>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
+#include <type_traits>
 
 // One live instance per window class, found by class.
 //
@@ -59,9 +58,12 @@ public:
         auto* window = new T();  // Qt owns top-level windows via WA_DeleteOnClose
         state().window = window;
         state().closed = false;
-        new default_instance_detail::CloseWatcher(window, [window] {
+        // The notice may come from QObject's destructor, when the window is no
+        // longer a T: only addresses are compared, never a T pointer to it.
+        const QObject* address = window;
+        new default_instance_detail::CloseWatcher(window, [address] {
             // A late notice from an older window must not mark its successor.
-            if (state().window == window) state().closed = true;
+            if (state().window.data() == address) state().closed = true;
         });
         if constexpr (default_instance_detail::HasOpening<T>::value) {
             try {
@@ -82,7 +84,7 @@ public:
     static T* existing() {
         auto& s = state();
         if (s.window.isNull() || s.closed) return nullptr;
-        return s.window.data();
+        return static_cast<T*>(s.window.data());  // alive and open, so a T
     }
 
     // Destroys the live window at once (tests start each case from a fresh one).
@@ -95,7 +97,7 @@ public:
 
 private:
     struct State {
-        QPointer<T> window;
+        QPointer<QObject> window;  // untyped: it is read while the window is destroyed
         bool closed = false;
     };
     static State& state() {

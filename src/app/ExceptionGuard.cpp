@@ -1,17 +1,22 @@
 #include "app/ExceptionGuard.h"
 
+#include <Magick++.h>
+
 #include <QDebug>
 #include <new>
 
+#include "app/DefaultInstance.h"
 #include "app/UiServices.h"
 #include "app/winImageViewer.h"
-#include "app/DefaultInstance.h"
+#include "imaging/LibraryMessages.h"
 
 QString describeException(std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
     } catch (const std::bad_alloc&) {
         return QStringLiteral("Out of memory.");
+    } catch (const Magick::Exception& e) {
+        return imaging::userTextForMagickException(QString::fromLocal8Bit(e.what()));
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());
     } catch (...) {

@@ -1,21 +1,17 @@
 #include "document/PictureFiles.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QSaveFile>
 #include <new>
 
 #include "app/DocumentState.h"
 #include "app/ExceptionGuard.h"
 #include "app/UiServices.h"
+#include "document/SafeFileRead.h"
 #include "imaging/AvifCodec.h"
 #include "imaging/MagickFileCodec.h"
 
 namespace {
-
-// A larger file is refused before it is read into memory.
-constexpr qint64 kMaxFileBytes = qint64(2) * 1024 * 1024 * 1024 - 1;
 
 bool isAvifName(const QString& path) {
     return path.endsWith(QLatin1String(".avif"), Qt::CaseInsensitive);
@@ -23,27 +19,6 @@ bool isAvifName(const QString& path) {
 
 QString shown(const QString& path) {
     return QDir::toNativeSeparators(path);
-}
-
-// The file's bytes; throws CodecError with the reason it cannot be read.
-QByteArray readBytes(const QString& path) {
-    const QFileInfo info(path);
-    if (!info.exists())
-        throw imaging::CodecError(QStringLiteral("%1 does not exist.").arg(shown(path)));
-    if (info.isDir())
-        throw imaging::CodecError(QStringLiteral("%1 is a folder, not a file.").arg(shown(path)));
-    // A pipe or a device could block or never end.
-    if (!info.isFile())
-        throw imaging::CodecError(QStringLiteral("%1 is not a regular file.").arg(shown(path)));
-    if (info.size() > kMaxFileBytes)
-        throw imaging::CodecError(QStringLiteral("%1 is too large to open.").arg(shown(path)));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw imaging::CodecError(shown(path) + QStringLiteral(": ") + file.errorString());
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw imaging::CodecError(shown(path) + QStringLiteral(": ") + file.errorString());
-    return bytes;
 }
 
 // Replaces `path` with `bytes` through a temporary file beside it.
@@ -62,7 +37,7 @@ PictureFileOutcome failure(const QString& message) {
 
 PictureFileOutcome readAvif(const QString& path) {
     try {
-        QImage picture = imaging::decodeAvif(readBytes(path));
+        QImage picture = imaging::decodeAvif(readUserFile(path));
         if (picture.isNull()) return failure(QStringLiteral("Failed to load AVIF image."));
         return {true, QString(), picture};
     } catch (...) {
@@ -73,7 +48,7 @@ PictureFileOutcome readAvif(const QString& path) {
 
 PictureFileOutcome readWithMagick(const QString& path) {
     try {
-        const QByteArray bytes = readBytes(path);
+        const QByteArray bytes = readUserFile(path);
         QImage picture = imaging::decodeWithMagick(bytes, imaging::extensionOf(path));
         if (picture.isNull()) return failure(QStringLiteral("Failed to load image."));
         return {true, QString(), picture};
@@ -129,7 +104,7 @@ PictureFileOutcome writePictureFile(const QImage& picture, const QString& path) 
 int countPicturesInFile(const QString& path) {
     if (isAvifName(path)) return 1;
     try {
-        return imaging::countPicturesWithMagick(readBytes(path), imaging::extensionOf(path));
+        return imaging::countPicturesWithMagick(readUserFile(path), imaging::extensionOf(path));
     } catch (...) {
         return 1;
     }

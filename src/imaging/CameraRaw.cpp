@@ -1,11 +1,11 @@
 #include "imaging/CameraRaw.h"
 
-#include <QDir>
-#include <QProcess>
+#include <QFile>
 #include <QStandardPaths>
-#include <QTemporaryFile>
 
+#include "imaging/ChildProgram.h"
 #include "imaging/MagickFileCodec.h"
+#include "imaging/MagickSafety.h"
 
 namespace imaging {
 
@@ -20,29 +20,32 @@ QByteArray developCameraRaw(const QByteArray& bytes) {
             QStringLiteral("Camera RAW files need the program dcraw, which is not "
                            "installed."));
 
-    QTemporaryFile copy(QDir::tempPath() + QStringLiteral("/vexlo-raw-XXXXXX.raw"));
-    if (!copy.open() || copy.write(bytes) != bytes.size() || !copy.flush())
+    const PrivateFolder folder;
+    const QString copyPath = folder.filePath(QStringLiteral("camera.raw"));
+    QFile copy(copyPath);
+    if (!folder.isValid() || !copy.open(QIODevice::WriteOnly) ||
+        copy.write(bytes) != bytes.size() || !copy.flush())
         throw CodecError(QStringLiteral("Could not make a temporary copy: ") + copy.errorString());
     copy.close();
 
     // -c: to standard output, -w: camera white balance, -6 -T: 16-bit TIFF.
-    QProcess process;
-    process.start(dcraw, {QStringLiteral("-c"), QStringLiteral("-w"), QStringLiteral("-6"),
-                          QStringLiteral("-T"), copy.fileName()});
-    if (!process.waitForStarted()) throw CodecError(QStringLiteral("dcraw could not be started."));
-    if (!process.waitForFinished(kDevelopTimeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-        throw CodecError(QStringLiteral("dcraw took too long and was stopped."));
-    }
-    const QByteArray tiff = process.readAllStandardOutput();
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 || tiff.isEmpty()) {
-        QString reason = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
-        reason.replace(copy.fileName(), QStringLiteral("the file"));
+    ChildLimits limits;
+    limits.timeLimitMs = kDevelopTimeoutMs;
+    // The TIFF comes on standard output: 6 bytes a pixel at most, and its header.
+    limits.keptOutputBytes = kMaxPicturePixels * 6 + 65536;
+    const ChildOutcome run = runChildProgram(dcraw,
+                                             {QStringLiteral("-c"), QStringLiteral("-w"),
+                                              QStringLiteral("-6"), QStringLiteral("-T"), copyPath},
+                                             folder, limits);
+    if (!run.started) throw CodecError(QStringLiteral("dcraw could not be started."));
+    if (run.timedOut) throw CodecError(QStringLiteral("dcraw took too long and was stopped."));
+    if (run.crashed || run.exitCode != 0 || run.output.isEmpty()) {
+        QString reason = QString::fromLocal8Bit(run.errors).trimmed();
+        reason.replace(copyPath, QStringLiteral("the file"));
         throw CodecError(QStringLiteral("dcraw could not develop the file") +
                          (reason.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + reason));
     }
-    return tiff;
+    return run.output;
 }
 
 }  // namespace imaging

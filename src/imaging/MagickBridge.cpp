@@ -118,7 +118,9 @@ Magick::Image toMagick(const QImage& picture) {
 QImage fromMagick(const Magick::Image& source) {
     ensureMagickInitialised();
     const unsigned w = source.columns(), h = source.rows();
-    if (w == 0 || h == 0) throw std::runtime_error("The image has no pixels.");
+    // GraphicsMagick gives back an empty image when an operation declines a
+    // picture too small for it (Enhance needs 5 x 5 pixels, for one).
+    if (w == 0 || h == 0) throw std::runtime_error("The picture is too small for this command.");
     if (!plainRgb(source)) {
         // CMYK, Lab and the like hold other quantities in the same fields.
         Magick::Image rgb(source);

@@ -8,6 +8,8 @@
 #include <memory>
 
 #include "imaging/CameraRaw.h"
+#include "imaging/GhostscriptPage.h"
+#include "imaging/LibraryMessages.h"
 #include "imaging/MagickBridge.h"
 #include "imaging/MagickSafety.h"
 
@@ -100,29 +102,13 @@ QString text(const char* s) {
     return s ? QString::fromLocal8Bit(s).trimmed() : QString();
 }
 
-// GraphicsMagick's reason, with a description that adds something.
+// GraphicsMagick's failure in the program's words.
 QString describe(const MagickLib::ExceptionInfo& exception) {
-    QString message = text(exception.reason);
-    const QString detail = text(exception.description);
-    if (!detail.isEmpty() && !detail.startsWith(QLatin1String("/tmp/gm")))
-        message += QStringLiteral(" (") + detail + QStringLiteral(")");
-    if (exception.severity == MagickLib::ResourceLimitError ||
-        message.contains(QLatin1String("resource limit"))) {
-        message +=
-            QStringLiteral(". The picture is larger than this program opens (%1 million pixels).")
-                .arg(kMaxPicturePixels / 1'000'000);
-    }
-    return message.isEmpty() ? QStringLiteral("Unknown error.") : message;
+    return userTextForMagickFailure(text(exception.reason), text(exception.description));
 }
 
-// Magick++'s "Magick: reason (detail) reported by file:line (function)" as plain text.
 QString describe(const Magick::Exception& error) {
-    QString message = QString::fromLocal8Bit(error.what());
-    if (message.startsWith(QLatin1String("Magick: "))) message.remove(0, 8);
-    const int reported = message.indexOf(QLatin1String(" reported by "));
-    if (reported >= 0) message.truncate(reported);
-    message.remove(QStringLiteral(" ()"));
-    return message.trimmed();
+    return userTextForMagickException(QString::fromLocal8Bit(error.what()));
 }
 
 // A picture GraphicsMagick calls corrupt is missing data (a truncated JPEG comes
@@ -160,8 +146,6 @@ QImage decodeChosen(const QByteArray& bytes, const QString& format) {
     if (byExtensionOnly().contains(format)) info->font = MagickLib::AcquireString(textFont());
 
     MagickExceptionInfo exception;
-    const DelegateScope delegates(
-        ghostscriptFormats().contains(format) ? QStringList{QStringLiteral("gs")} : QStringList{});
     MagickLib::Image* decoded = MagickLib::BlobToImage(info.get(), bytes.constData(),
                                                        size_t(bytes.size()), &exception.info);
     if (!decoded) {
@@ -228,6 +212,12 @@ QImage decodeWithMagick(const QByteArray& bytes, const QString& extension) {
     const DecoderChoice choice = chooseDecoder(bytes, extension);
     if (!choice.refusal.isEmpty()) throw CodecError(choice.refusal);
     if (choice.cameraRaw) return decodeChosen(developCameraRaw(bytes), QStringLiteral("TIFF"));
+    if (ghostscriptFormats().contains(choice.format)) {
+        const PageLanguage language = family(choice.format) == QLatin1String("PDF")
+                                          ? PageLanguage::Pdf
+                                          : PageLanguage::PostScript;
+        return decodeChosen(renderFirstPage(bytes, language), QStringLiteral("PPM"));
+    }
     return decodeChosen(bytes, choice.format);
 }
 
@@ -277,7 +267,6 @@ QByteArray encodeWithMagick(const QImage& picture, const QString& extension) {
         image.defineValue("tiff", "predictor", "2");
     }
     Magick::Blob blob;
-    const DelegateScope noPrograms({});
     try {
         image.write(&blob);
     } catch (const Magick::Warning&) {

@@ -11,8 +11,6 @@ namespace imaging {
 
 namespace {
 
-thread_local QStringList allowedPrograms;
-
 // GraphicsMagick names its temporary files "gm" + random letters in this folder.
 QString magickTemporaryFolder() {
     for (const char* name : {"MAGICK_TMPDIR", "TMPDIR"}) {
@@ -64,9 +62,8 @@ bool magickAccessAllowed(AccessKind kind, const char* path) {
     const QString p = QDir::cleanPath(QString::fromLocal8Bit(path));
     switch (kind) {
         case AccessKind::Url:
-            return false;
         case AccessKind::Execute:
-            return allowedPrograms.contains(QFileInfo(p).fileName());
+            return false;
         case AccessKind::Write:
             return isMagickTemporaryFile(p);
         case AccessKind::Read:
@@ -81,14 +78,6 @@ void installMagickSafeguards() {
         MagickLib::MagickSetConfirmAccessHandler(confirmAccess);
         MagickLib::SetMagickResourceLimit(MagickLib::PixelsResource, kMaxPicturePixels);
     });
-}
-
-DelegateScope::DelegateScope(QStringList programs) {
-    allowedPrograms = std::move(programs);
-}
-
-DelegateScope::~DelegateScope() {
-    allowedPrograms.clear();
 }
 
 }  // namespace imaging

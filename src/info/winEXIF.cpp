@@ -3,7 +3,6 @@
 #include <Magick++.h>
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QTreeWidget>
@@ -13,6 +12,7 @@
 #include "app/ExceptionGuard.h"
 #include "app/UiServices.h"
 #include "app/winImageViewer.h"
+#include "document/SafeFileRead.h"
 #include "info/ExifTags.h"
 #include "info/FindFile.h"
 #include "info/WindowPlacement.h"
@@ -77,14 +77,16 @@ void winEXIF::Event_Opening() {
 
     // The file's bytes are read here and handed over as a blob: GraphicsMagick
     // never sees the user's path, whose syntax it would interpret.
-    QFile file(doc.OriginalFile);
-    if (!file.open(QIODevice::ReadOnly)) {
-        ui().showMessage(QStringLiteral("Unable to open the file \"%1\".").arg(name));
+    QByteArray bytes;
+    try {
+        bytes = readUserFile(doc.OriginalFile);
+    } catch (const FileReadError& error) {
+        ui().showMessage(
+            QStringLiteral("Unable to open the file \"%1\": %2").arg(name, error.message()));
         close();  // the message says it all: no empty window
         return;
     }
     try {
-        const QByteArray bytes = file.readAll();
         const QString kind = info::readableKind(bytes);
         if (kind.isEmpty()) {
             ui().showMessage(

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "imaging/MagickBridge.h"
+#include "imaging/PictureMemory.h"
 #include "imaging/PixelAccess.h"
 
 namespace imaging::deskew {
@@ -74,6 +75,26 @@ double varianceAt(const std::vector<DarkCell>& cells, int diagonalCells, double 
     return (double(squares) - double(sum) * double(sum) / nBins) / nBins;
 }
 
+// The middle `size` of `rotated`. The rotated picture may be smaller than that
+// in one direction (a picture one pixel wide turned by a degree comes back a
+// row shorter); what it does not cover stays transparent.
+QImage centredWindow(const QImage& rotated, QSize size) {
+    QImage out = newPicture(size);
+    out.fill(Qt::transparent);
+    const int left = (rotated.width() - size.width()) / 2;
+    const int top = (rotated.height() - size.height()) / 2;
+    const int x0 = std::max(0, -left), x1 = std::min(size.width(), rotated.width() - left);
+    if (x1 <= x0) return out;
+    for (int y = 0; y < size.height(); ++y) {
+        const int sy = y + top;
+        if (sy < 0 || sy >= rotated.height()) continue;
+        const auto* from = reinterpret_cast<const QRgb*>(rotated.constScanLine(sy)) + (x0 + left);
+        auto* to = reinterpret_cast<QRgb*>(out.scanLine(y)) + x0;
+        std::copy(from, from + (x1 - x0), to);
+    }
+    return out;
+}
+
 }  // namespace
 
 double detectSkewAngle(const QImage& source) {
@@ -113,11 +134,7 @@ QImage rotateKeepingSize(const QImage& source, double degrees) {
     image.matte(true);
     image.backgroundColor(Magick::Color(0, 0, 0, MaxRGB));  // fully transparent
     image.rotate(degrees);
-    const unsigned w = unsigned(src.width()), h = unsigned(src.height());
-    const unsigned left = (image.columns() - w) / 2, top = (image.rows() - h) / 2;
-    image.crop(Magick::Geometry(w, h, left, top));
-    image.page(Magick::Geometry(w, h, 0, 0));
-    return fromMagick(image);
+    return centredWindow(fromMagick(image), src.size());
 }
 
 QImage apply(const QImage& source) {

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// PostScript, EPS and PDF pages drawn by Ghostscript, run as the program's own
+// child process (see ChildProgram.h) on a copy of the file's bytes in a private
+// folder. Ghostscript runs in its safe mode; its temporary folder, and with it
+// the only place it may read or write besides its own resources, is that
+// private folder, so a PostScript program cannot create, delete or read other
+// files. It is stopped after a time limit.
+namespace imaging {
+
+enum class PageLanguage { PostScript, Pdf };
+
+constexpr int kGhostscriptTimeLimitMs = 20'000;
+
+// The first page at 72 dots per inch as a binary PPM picture (P6), to be read
+// by GraphicsMagick. A PostScript file with a bounding box is cropped to it.
+// Throws CodecError with the reason in the user's words.
+QByteArray renderFirstPage(const QByteArray& bytes, PageLanguage language,
+                           int timeLimitMs = kGhostscriptTimeLimitMs);
+
+// The part of the message for an error PostScript reported, such as
+// "invalidfileaccess" ("the PostScript program tried to reach a file ...").
+QString postScriptErrorText(const QString& errorName);
+
+}  // namespace imaging

@@ -1,0 +1,100 @@
+#include "imaging/LibraryMessages.h"
+
+#include <QRegularExpression>
+
+#include "imaging/MagickSafety.h"
+
+namespace imaging {
+
+namespace {
+
+struct KnownFailure {
+    const char* libraryWords;  // found in the reason or the description
+    QString text;
+};
+
+// Failures whose library wording means nothing to the user.
+const QList<KnownFailure>& knownFailures() {
+    static const QString tooLarge =
+        QStringLiteral("The picture is larger than this program opens (%1 million pixels).")
+            .arg(kMaxPicturePixels / 1'000'000);
+    static const QString tooSmall = QStringLiteral(
+        "The picture is too small for this filter: it needs several pixels in each direction.");
+    // A small damaged file may ask for a huge amount: no claim about the picture's size.
+    static const QString notEnoughMemory =
+        QStringLiteral("There is not enough memory for this picture, or the file is damaged.");
+    static const QList<KnownFailure> list = {
+        {"image smaller than radius", tooSmall},
+        {"image smaller than kernel", tooSmall},
+        {"pixel limit exceeded", tooLarge},
+        {"width limit exceeded", tooLarge},
+        {"height limit exceeded", tooLarge},
+        {"number of pixels exceeds resource limit", tooLarge},
+        {"memory allocation failed", notEnoughMemory},
+        {"unable to allocate", notEnoughMemory},
+        {"disk space limit exceeded",
+         QStringLiteral("There is not enough temporary disk space for this picture.")},
+        {"coder did not return an image",
+         QStringLiteral("The file holds no picture that could be read.")},
+        {"geometry does not contain image",
+         QStringLiteral("The area to cut out lies outside the picture.")},
+    };
+    return list;
+}
+
+// Advice and pleas meant for GraphicsMagick's own users.
+QString withoutLibraryNotes(QString text) {
+    static const QRegularExpression notes(
+        QStringLiteral(R"(\s*\((see -limit [^)]*|this is a bug[^)]*)\))"),
+        QRegularExpression::CaseInsensitiveOption);
+    text.remove(notes);
+    return text.trimmed();
+}
+
+// A description worth showing: words, not a path, a number or a quoted name.
+bool isPlainPhrase(const QString& text) {
+    static const QRegularExpression phrase(QStringLiteral(R"(^[A-Za-z][A-Za-z ,'-]*$)"));
+    return phrase.match(text).hasMatch();
+}
+
+QString asSentence(QString text) {
+    text = text.trimmed();
+    if (text.isEmpty()) return QStringLiteral("Unknown error.");
+    text[0] = text[0].toUpper();
+    if (!text.endsWith(QLatin1Char('.')) && !text.endsWith(QLatin1Char('!')) &&
+        !text.endsWith(QLatin1Char('?')))
+        text += QLatin1Char('.');
+    return text;
+}
+
+}  // namespace
+
+QString userTextForMagickFailure(const QString& reason, const QString& description) {
+    const QString both = reason + QLatin1Char(' ') + description;
+    for (const KnownFailure& known : knownFailures()) {
+        if (both.contains(QLatin1String(known.libraryWords), Qt::CaseInsensitive))
+            return known.text;
+    }
+    QString text = withoutLibraryNotes(reason);
+    const QString detail = withoutLibraryNotes(description);
+    if (isPlainPhrase(detail) && !text.contains(detail, Qt::CaseInsensitive))
+        text += QStringLiteral(" (") + detail + QLatin1Char(')');
+    return asSentence(text);
+}
+
+QString userTextForMagickException(const QString& what) {
+    QString text = what.trimmed();
+    if (text.startsWith(QLatin1String("Magick:"))) text = text.mid(7).trimmed();
+    // "... reported by magick/effect.c:1928 (EdgeImage)": where in the library.
+    const int reported = text.indexOf(QLatin1String(" reported by "));
+    if (reported >= 0) text.truncate(reported);
+    text.remove(QStringLiteral(" ()"));
+    text = withoutLibraryNotes(text);
+    // Magick++ puts the description in parentheses after the reason.
+    static const QRegularExpression lastParentheses(QStringLiteral(R"(^(.*?)\s*\(([^()]*)\)$)"));
+    const auto m = lastParentheses.match(text);
+    if (m.hasMatch()) return userTextForMagickFailure(m.captured(1), m.captured(2));
+    return userTextForMagickFailure(text, QString());
+}
+
+}  // namespace imaging

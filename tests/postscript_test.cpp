@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "document/PictureFiles.h"
+#include "imaging/ChildProgram.h"
+#include "imaging/GhostscriptPage.h"
+#include "imaging/MagickFileCodec.h"
+#include "support/PictureFixtures.h"
+
+using fixtures::readFile;
+using fixtures::writeFile;
+
+namespace {
+
+// PostScript is a programming language: a file may try to write, delete or read
+// other files, or never end. Ghostscript must do none of that to the system.
+class PostScriptFiles : public ::testing::Test {
+protected:
+    QString path(const QString& name) const { return dir.filePath(name); }
+    PictureFileOutcome openProgram(const QString& name, const QByteArray& body) {
+        writeFile(path(name), "%!PS-Adobe-3.0\n%%BoundingBox: 0 0 300 40\n" + body +
+                                  "\n/Helvetica findfont 20 scalefont setfont 5 10 moveto "
+                                  "(drawn) show showpage\n");
+        return readPictureFile(path(name));
+    }
+    QTemporaryDir dir;  // in the temporary folder, where Ghostscript used to be free
+};
+
+TEST_F(PostScriptFiles, ProgramsCannotWriteDeleteOrReadOtherFiles) {
+    writeFile(path(QStringLiteral("victim.txt")), "keep me");
+    writeFile(path(QStringLiteral("secret.txt")), "SECRET");
+    const QByteArray target = path(QStringLiteral("written.txt")).toUtf8();
+    const QByteArray victim = path(QStringLiteral("victim.txt")).toUtf8();
+    const QByteArray secret = path(QStringLiteral("secret.txt")).toUtf8();
+
+    const PictureFileOutcome write =
+        openProgram(QStringLiteral("write.ps"),
+                    "/f (" + target + ") (w) file def f (hello) writestring f closefile");
+    const PictureFileOutcome remove =
+        openProgram(QStringLiteral("delete.ps"), "(" + victim + ") deletefile");
+    const PictureFileOutcome read =
+        openProgram(QStringLiteral("read.ps"), "/f (" + secret +
+                                                   ") (r) file def /s 6 string def f s readstring "
+                                                   "pop pop");
+
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("written.txt"))));
+    EXPECT_EQ(readFile(path(QStringLiteral("victim.txt"))), QByteArray("keep me"));
+    for (const PictureFileOutcome* out : {&write, &remove, &read}) {
+        EXPECT_FALSE(out->ok);
+        EXPECT_EQ(out->message,
+                  QStringLiteral("Failed to load image: The picture could not be read: the "
+                                 "PostScript program tried to use a file outside the picture, "
+                                 "which is not allowed."));
+    }
+    // Nothing was left behind in the temporary folder either.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size(), 5);
+}
+
+TEST_F(PostScriptFiles, AWellBehavedProgramStillDrawsItsPage) {
+    const PictureFileOutcome out = openProgram(QStringLiteral("fine.eps"), "");
+    ASSERT_TRUE(out.ok) << out.message.toStdString();
+    EXPECT_EQ(out.picture.size(), QSize(300, 40));
+}
+
+TEST_F(PostScriptFiles, PdfPagesAreDrawnTheSameWay) {
+    QImage picture(40, 30, QImage::Format_ARGB32);
+    picture.fill(qRgb(0, 0, 255));
+    ASSERT_TRUE(writePictureFile(picture, path(QStringLiteral("page.pdf"))).ok);
+    const PictureFileOutcome out = readPictureFile(path(QStringLiteral("page.pdf")));
+    ASSERT_TRUE(out.ok) << out.message.toStdString();
+    EXPECT_EQ(out.picture.size(), QSize(40, 30));
+    EXPECT_EQ(qBlue(out.picture.pixel(20, 15)), 255);
+}
+
+TEST(PostScriptTimeLimit, AnEndlessProgramIsStoppedWithAMessage) {
+    // The real limit is 20 seconds; a short one takes the same path. The second
+    // program also prints without end, which must not fill the viewer's memory.
+    for (const QByteArray& program :
+         {QByteArray("%!PS\n{ } loop\nshowpage\n"),
+          QByteArray("%!PS\n{ (0123456789abcdef0123456789abcdef) print } loop\n")}) {
+        try {
+            imaging::renderFirstPage(program, imaging::PageLanguage::PostScript, 1500);
+            ADD_FAILURE() << "not stopped: " << program.toStdString();
+        } catch (const imaging::CodecError& error) {
+            EXPECT_EQ(error.message(),
+                      QStringLiteral("The picture could not be read: the PostScript program did "
+                                     "not finish in time."));
+        }
+    }
+}
+
+TEST(PostScriptErrors, ErrorsAreToldInWords) {
+    EXPECT_EQ(imaging::postScriptErrorText(QStringLiteral("undefined")),
+              QStringLiteral("the PostScript program stopped with the error \"undefined\"."));
+    EXPECT_EQ(imaging::postScriptErrorText(QStringLiteral("VMerror")),
+              QStringLiteral("the PostScript program ran out of memory."));
+    try {
+        imaging::renderFirstPage("%!PS\nshowpage\n", imaging::PageLanguage::PostScript);
+    } catch (const imaging::CodecError& error) {
+        ADD_FAILURE() << "a blank page is a page: " << error.message().toStdString();
+    }
+    try {
+        imaging::renderFirstPage("%!PS\n1 0 moveto\n", imaging::PageLanguage::PostScript);
+        ADD_FAILURE() << "no page was drawn";
+    } catch (const imaging::CodecError& error) {
+        EXPECT_EQ(error.message(),
+                  QStringLiteral("The picture could not be read: the PostScript program drew no "
+                                 "page."));
+    }
+}
+
+TEST(PrivateFolder, OnlyItsOwnerMayEnterAndItGoesAway) {
+    QString where;
+    {
+        const imaging::PrivateFolder folder;
+        ASSERT_TRUE(folder.isValid());
+        where = folder.path();
+        writeFile(folder.filePath(QStringLiteral("inside")), "x");
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(where).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+    }
+    EXPECT_FALSE(QFileInfo::exists(where));
+}
+
+}  // namespace

@@ -1,0 +1,105 @@
+#include <functional>
+
+#include "imaging/operations/AddBorder.h"
+#include "imaging/operations/FreeRotation.h"
+#include "imaging/operations/Resize.h"
+#include "imaging/routines/Deskew.h"
+#include "support/MainWindowFixture.h"
+
+// Pictures one pixel wide or high through every command that changes the
+// geometry: no wrapped arithmetic, no library complaint, the expected size.
+namespace {
+
+namespace ops = imaging::operations;
+
+class ThinPictureTest : public MainWindowFixture {
+protected:
+    void open(QSize size) {
+        QImage picture(size, QImage::Format_ARGB32);
+        picture.fill(qRgb(250, 250, 250));
+        // A dark stroke along the long side gives Deskew something to measure.
+        for (int i = 0; i < std::max(size.width(), size.height()); i += 3)
+            picture.setPixel(size.width() == 1 ? 0 : i, size.height() == 1 ? 0 : i, qRgb(0, 0, 0));
+        doc().mypict = picture;
+        window->ShowTakenInPicture();
+        ui->messages.clear();
+        ui->onModal = [](QDialog&) { return int(QDialog::Accepted); };
+    }
+};
+
+TEST_F(ThinPictureTest, GeometryCommandsTakeThinPictures) {
+    struct Command {
+        const char* item;
+        std::function<void(winImageViewer&)> settings;
+        std::function<QSize(QSize)> expected;  // empty: any non-empty size
+    };
+    const auto same = [](QSize s) { return s; };
+    const auto turned = [](QSize s) { return s.transposed(); };
+    const Command commands[] = {
+        {"OrientationDeskew", {}, same},
+        {"ImageHorizontalFlip", {}, same},
+        {"ImageVerticalFlip", {}, same},
+        {"Rotate90Deg", {}, turned},
+        {"Rotate180Deg", {}, same},
+        {"Rotate270Deg", {}, turned},
+        {"RotateFreeRotation",
+         [](winImageViewer& w) { w.parameters().get<ops::FreeRotation>().Rotation = 1; },
+         {}},
+        {"RotateFreeRotation",
+         [](winImageViewer& w) { w.parameters().get<ops::FreeRotation>().Rotation = -37; },
+         {}},
+        {"ImageResize",
+         [](winImageViewer& w) {
+             DocumentState& d = w.doc();
+             w.parameters().get<ops::Resize>().AspectRatio = true;
+             d.ImageWidth = std::max<int64_t>(1, d.ImageWidth / 2);
+             d.ImageHeight = std::max<int64_t>(1, d.ImageHeight / 2);
+         },
+         [](QSize s) { return QSize(std::max(1, s.width() / 2), std::max(1, s.height() / 2)); }},
+        {"ImageAddBorder",
+         [](winImageViewer& w) { w.parameters().get<ops::AddBorder>().BorderWidth = 2; },
+         [](QSize s) { return s + QSize(4, 4); }},
+    };
+    for (const QSize size : {QSize(1, 5000), QSize(5000, 1), QSize(1, 1)}) {
+        for (const Command& c : commands) {
+            open(size);
+            if (c.settings) c.settings(*window);
+            window->chooseMenuItem(QString::fromLatin1(c.item));
+            const QString where = QStringLiteral("%1 on %2x%3")
+                                      .arg(QLatin1String(c.item))
+                                      .arg(size.width())
+                                      .arg(size.height());
+            EXPECT_TRUE(ui->messages.isEmpty())
+                << where.toStdString() << ": " << ui->messages.join(" | ").toStdString();
+            if (c.expected)
+                EXPECT_EQ(doc().mypict.size(), c.expected(size)) << where.toStdString();
+            else
+                EXPECT_FALSE(doc().mypict.isNull()) << where.toStdString();
+        }
+    }
+}
+
+TEST(ThinPictureDeskew, TurningAOnePixelWideStripKeepsItsSize) {
+    // Turned by a degree, a 1 x 5000 strip comes back from GraphicsMagick a row
+    // shorter than it was; cutting the middle out must not wrap around.
+    QImage strip(1, 5000, QImage::Format_ARGB32);
+    strip.fill(qRgb(0, 0, 0));
+    const QImage turned = imaging::deskew::rotateKeepingSize(strip, 1.0);
+    EXPECT_EQ(turned.size(), strip.size());
+}
+
+TEST_F(ThinPictureTest, FiltersSayWhenAPictureIsTooSmallForThem) {
+    for (const char* item :
+         {"EdgeEnhancementLow", "ImageEmboss", "DespeckleLargeLevel1", "ImageEnhance"}) {
+        open(QSize(1, 5000));
+        const QImage before = doc().mypict;
+        window->chooseMenuItem(QString::fromLatin1(item));
+        ASSERT_EQ(ui->messages.size(), 1) << item;
+        EXPECT_TRUE(ui->messages[0].startsWith(
+            QLatin1String("Error processing image: The picture is too small for this")))
+            << item << ": " << ui->messages[0].toStdString();
+        EXPECT_EQ(doc().mypict, before) << item;
+    }
+}
+
+}  // namespace
