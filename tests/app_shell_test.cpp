@@ -52,9 +52,9 @@ TEST_F(ShellTest, PlaceholderIsWhiteWithRedPrompt) {
 }
 
 TEST_F(ShellTest, PictureDependentItemsStartDisabledAndSwitchTogether) {
-    const QStringList dependent = {"FileSave",          "FileSaveAs",         "FileExporttoPDF",
-                                   "FileReload",        "FilePrint",          "EditPasteSelection",
-                                   "EditCopyImage",     "EditCopySelection",  "EditUndo",
+    const QStringList dependent = {"FileSave",           "FileSaveAs",        "FileExporttoPDF",
+                                   "FileReload",         "FilePrint",         "EditPasteSelection",
+                                   "EditCopyImage",      "EditCopySelection", "EditUndo",
                                    "EditCropToSelection"};
     for (const QString& name : dependent) {
         ASSERT_NE(window->menuEntry(name), nullptr) << name.toStdString();
@@ -62,8 +62,8 @@ TEST_F(ShellTest, PictureDependentItemsStartDisabledAndSwitchTogether) {
     }
     for (const char* name : {"FileLoad", "EditPaste", "ImageBlur", "HelpAbout", "FileQuit"})
         EXPECT_TRUE(window->menuEntry(name)->isEnabled()) << name;
-    for (const char* name : {"FileScanImageWindows", "FileCameraCapture", "UntitledSeparator9",
-                             "FilePrint"})
+    for (const char* name :
+         {"FileScanImageWindows", "FileCameraCapture", "UntitledSeparator9", "FilePrint"})
         EXPECT_TRUE(window->menuEntry(name)->isVisible()) << name;
 
     window->ImageIsLoaded();

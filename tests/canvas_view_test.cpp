@@ -11,8 +11,8 @@
 #include "canvas/AnnotationLabels.h"
 #include "canvas/CustomCanvas.h"
 #include "canvas/PictureLayer.h"
-#include "imaging/PictureDownscale.h"
 #include "canvas/ViewMapping.h"
+#include "imaging/PictureDownscale.h"
 #include "support/MainWindowFixture.h"
 
 namespace {

@@ -1,3 +1,5 @@
+#include <Magick++.h>
+
 #include <QAction>
 #include <QDir>
 #include <QDropEvent>
@@ -8,13 +10,10 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
-#include <Magick++.h>
-
-#include "imaging/MagickBridge.h"
-
 #include "canvas/CustomCanvas.h"
 #include "document/DocumentFiles.h"
 #include "document/PictureFiles.h"
+#include "imaging/MagickBridge.h"
 #include "support/MainWindowFixture.h"
 #include "support/PictureFixtures.h"
 

@@ -18,10 +18,10 @@
 // "no picture". Files are absolute paths; an empty string is "no file".
 struct DocumentState {
     // --- Document ---
-    QImage mypict;      // the current picture
-    QImage UndoMypict;  // one-level undo copy
-    QImage HistoResult; // the levels dialog's full-size result
-    QString f;          // file last chosen/dropped (or the default name after paste/scan)
+    QImage mypict;         // the current picture
+    QImage UndoMypict;     // one-level undo copy
+    QImage HistoResult;    // the levels dialog's full-size result
+    QString f;             // file last chosen/dropped (or the default name after paste/scan)
     QString OriginalFile;  // the document's file: target of Save and Reload
     // True once this document has read or written OriginalFile. A default name
     // (after Paste Image or a scan) is not ours: Save asks before overwriting it.
@@ -34,7 +34,7 @@ struct DocumentState {
     // --- View and pointer ---
     int64_t scrollOffsetX = 0;  // scrollbar values, view pixels
     int64_t scrollOffsetY = 0;
-    int64_t PointerImgX = 0;    // picture pixel under the pointer
+    int64_t PointerImgX = 0;  // picture pixel under the pointer
     int64_t PointerImgY = 0;
     QRgb AnnotationColor = 0xFF0000;
 

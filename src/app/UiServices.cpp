@@ -12,8 +12,8 @@ namespace {
 class DesktopUiServices : public UiServices {
 public:
     void showMessage(const QString& text) override {
-        QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), text,
-                        QMessageBox::Ok, QApplication::activeWindow());
+        QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), text, QMessageBox::Ok,
+                        QApplication::activeWindow());
         box.setTextFormat(Qt::PlainText);
         box.exec();
     }
@@ -56,11 +56,15 @@ std::unique_ptr<UiServices>& current() {
 
 }  // namespace
 
-UiServices& ui() { return *current(); }
+UiServices& ui() {
+    return *current();
+}
 
 std::unique_ptr<UiServices> setUiServices(std::unique_ptr<UiServices> services) {
     std::swap(current(), services);
     return services;
 }
 
-std::unique_ptr<UiServices> makeDesktopUiServices() { return std::make_unique<DesktopUiServices>(); }
+std::unique_ptr<UiServices> makeDesktopUiServices() {
+    return std::make_unique<DesktopUiServices>();
+}

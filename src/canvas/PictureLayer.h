@@ -48,4 +48,3 @@ private:
     };
     std::vector<Run> runs_;
 };
-

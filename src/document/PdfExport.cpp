@@ -57,9 +57,9 @@ void exportCurrentPictureToPdf(winImageViewer& window) {
         ui().showMessage(QStringLiteral("No input image provided."));
         return;
     }
-    const QString path = ui().chooseSaveFile(QStringLiteral("Export to PDF"),
-                                             suggestedPdfPath(window.doc()),
-                                             FileTypes1::Pdf().dialogFilter());
+    const QString path =
+        ui().chooseSaveFile(QStringLiteral("Export to PDF"), suggestedPdfPath(window.doc()),
+                            FileTypes1::Pdf().dialogFilter());
     if (path.isEmpty()) return;
 
     const QByteArray pdf = renderPicturePdf(picture);

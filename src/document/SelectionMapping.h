@@ -1,7 +1,5 @@
 #pragma once
 
-#include "canvas/ViewMapping.h"
-
 #include <QRect>
 #include <QRectF>
 #include <QSize>
@@ -10,6 +8,8 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+
+#include "canvas/ViewMapping.h"
 
 // The picture pixels a view selection covers, for Crop To Selection and Copy
 // Selection. The origin is raised to 0 without shortening the size (a drag past

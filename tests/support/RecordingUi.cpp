@@ -42,4 +42,6 @@ ScopedRecordingUi::ScopedRecordingUi() {
     previous_ = setUiServices(std::move(fake));
 }
 
-ScopedRecordingUi::~ScopedRecordingUi() { setUiServices(std::move(previous_)); }
+ScopedRecordingUi::~ScopedRecordingUi() {
+    setUiServices(std::move(previous_));
+}
