@@ -1,6 +1,4 @@
 // Annotation menu: ruler/protractor removal and the annotation colour.
-#include <QLabel>
-
 #include "app/winImageViewer.h"
 #include "canvas/CustomCanvas.h"
 #include "menus/MenuHandlerTable.h"
@@ -12,13 +10,10 @@ struct AnnotationColorChoice {
     const char* name;
 };
 
-// The colour and its name in the label change together; the canvas repaints so a
-// ruler or protractor on screen takes the new colour at once.
+// The colour and its name in the label change together.
 void chooseAnnotationColor(winImageViewer& window, AnnotationColorChoice choice) {
     window.doc().AnnotationColor = choice.color;
-    window.lblAnnotationColor()->setText(QStringLiteral("Annotation Color = ") +
-                                         QLatin1String(choice.name));
-    window.Canvas1()->update();
+    window.ShowAnnotationColor(QLatin1String(choice.name));
 }
 
 }  // namespace

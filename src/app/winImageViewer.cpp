@@ -331,6 +331,11 @@ void winImageViewer::ShowImageSize() {
         QStringLiteral("Width: %1, Height: %2").arg(doc_.ImageWidth).arg(doc_.ImageHeight));
 }
 
+void winImageViewer::ShowAnnotationColor(const QString& name) {
+    lblAnnotationColor_->setText(QStringLiteral("Annotation Color = ") + name);
+    Canvas1_->update();
+}
+
 // --- Window events ---
 
 void winImageViewer::Event_Opening() {

@@ -105,6 +105,9 @@ public:
     void ShowTakenInPicture();
     // "Width: W, Height: H" from ImageWidth / ImageHeight.
     void ShowImageSize();
+    // "Annotation Color = " + the colour's name, and a repaint so a ruler or
+    // protractor on screen takes the colour at once (AnnotationColor is set).
+    void ShowAnnotationColor(const QString& name);
 
     // --- Window events ---
     void Event_Opening();
