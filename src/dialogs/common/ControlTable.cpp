@@ -41,6 +41,10 @@ ControlTable::ControlTable(QWidget& dialog, const GroupBoxDesign* group,
     }
 }
 
+ControlTable::~ControlTable() {
+    for (QWidget* control : controls_) QObject::disconnect(control, nullptr, control, nullptr);
+}
+
 QWidget* ControlTable::create(const ControlDesign& design, QWidget& parent, QPoint origin) {
     QLabel* label = nullptr;
     if (!design.captionName.isEmpty()) {

@@ -43,6 +43,11 @@ class ControlTable {
 public:
     ControlTable(QWidget& dialog, const GroupBoxDesign* group,
                  const std::vector<ControlDesign>& designs, std::function<void()> changed);
+    // The controls outlive the table (their dialog deletes them later): from
+    // here on they no longer call back into it.
+    ~ControlTable();
+    ControlTable(const ControlTable&) = delete;
+    ControlTable& operator=(const ControlTable&) = delete;
 
     int size() const { return int(controls_.size()); }
     QWidget* control(int row) const { return controls_[size_t(row)]; }
