@@ -22,8 +22,8 @@ QFont bold(QFont font, int pixelSize = 0) {
 }  // namespace
 
 ControlTable::ControlTable(QWidget& dialog, const GroupBoxDesign* group,
-                           const std::vector<ControlDesign>& designs, std::function<void()> changed)
-    : designs_(designs), changed_(std::move(changed)) {
+                           std::vector<ControlDesign> designs, std::function<void()> changed)
+    : designs_(std::move(designs)), changed_(std::move(changed)) {
     QWidget* parent = &dialog;
     QPoint origin;
     if (group) {

@@ -41,8 +41,8 @@ struct GroupBoxDesign {
 // a user makes calls `changed`.
 class ControlTable {
 public:
-    ControlTable(QWidget& dialog, const GroupBoxDesign* group,
-                 const std::vector<ControlDesign>& designs, std::function<void()> changed);
+    ControlTable(QWidget& dialog, const GroupBoxDesign* group, std::vector<ControlDesign> designs,
+                 std::function<void()> changed);
     // The controls outlive the table (their dialog deletes them later): from
     // here on they no longer call back into it.
     ~ControlTable();

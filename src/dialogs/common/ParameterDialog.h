@@ -32,7 +32,7 @@ public:
         std::vector<ControlDesign> controls;
         for (const ParameterRow<Params>& row : design.rows) controls.push_back(row.control);
         table_ = std::make_unique<ControlTable>(*this, design.group ? &*design.group : nullptr,
-                                                controls, [this] { Modify(); });
+                                                std::move(controls), [this] { Modify(); });
         createButtons(design.cancelPlace, design.okPlace);
     }
 
@@ -60,7 +60,7 @@ public:
     Params previewParameters() const {
         Params params = currentParameters();
         for (const ParameterRow<Params>& row : design_.rows)
-            if (row.scale) row.scale(params, previewScale());
+            if (row.scalesWithPreview) row.write(params, row.read(params) * previewScale());
         return params;
     }
 

@@ -20,7 +20,7 @@ struct ParameterRow {
     ControlDesign control;
     std::function<double(const Params&)> read;   // stored value in control units
     std::function<void(Params&, double)> write;  // control units to the stored value
-    std::function<void(Params&, double)> scale;  // for the preview; empty: not scaled
+    bool scalesWithPreview = false;              // the preview multiplies it by the reduction
 };
 
 // Builds a row from the stored member it stands for:
@@ -69,10 +69,7 @@ public:
         return *this;
     }
     // The preview multiplies the value by the reduction of its copy.
-    RowBuilder& scalesWithPreview() {
-        row_.scale = scaleOf_;
-        return *this;
-    }
+    RowBuilder& scalesWithPreview() { return set(row_.scalesWithPreview, true); }
 
     operator ParameterRow<Params>() const { return row_; }
 
@@ -93,12 +90,9 @@ private:
             else
                 p.*member = T(v / perStored);
         };
-        scaleOf_ = [member](Params& p, double factor) { p.*member = T(p.*member * factor); };
-        if (row_.scale) row_.scale = scaleOf_;
     }
 
     ParameterRow<Params> row_;
-    std::function<void(Params&, double)> scaleOf_;
 };
 
 template <class Params, class T>
