@@ -7,10 +7,8 @@
 #include "imaging/effects/Effects.h"
 #include "imaging/operations/AddBorder.h"
 #include "imaging/operations/Bitone.h"
-#include "imaging/operations/BrightnessContrast.h"
 #include "imaging/operations/ConvolutionFilter.h"
 #include "imaging/operations/FreeRotation.h"
-#include "imaging/operations/GainBias.h"
 #include "imaging/operations/OilPaint.h"
 #include "imaging/operations/Resize.h"
 #include "imaging/operations/Sepia.h"
@@ -113,20 +111,6 @@ TEST_F(ImageCommandTest, EffectCommandsApplyTheStoredSettingsScaled) {
         std::function<QImage(const QImage&)> expected;
     };
     const Case cases[] = {
-        {"ImageBiasGain",
-         [](ParameterStore& s, DocumentState&) {
-             s.get<ops::GainBias>() = {70, 30};
-         },
-         [](const QImage& p) {
-             return fx::apply(p, fx::GainBias{0.7, 0.3});
-         }},
-        {"ImageBrightnessandContrast",
-         [](ParameterStore& s, DocumentState&) {
-             s.get<ops::BrightnessContrast>() = {200, -300};
-         },
-         [](const QImage& p) {
-             return fx::apply(fx::apply(p, fx::Brightness{0.2}), fx::Contrast{-0.3});
-         }},
         {"ImageContrastStretch", [](ParameterStore&, DocumentState&) {},
          [](const QImage& p) { return fx::apply(p, fx::ContrastStretch{}); }},
         {"ImageEqualize", [](ParameterStore&, DocumentState&) {},
@@ -194,10 +178,6 @@ TEST_F(ImageCommandTest, StoredSettingsACommandCannotTakeGiveAMessageAndKeepTheP
         {"ImageBitone",
          [](ParameterStore& s, DocumentState&) {
              s.get<ops::Bitone>() = {false, 300};
-         }},
-        {"ImageSharpen",
-         [](ParameterStore& s, DocumentState&) {
-             s.get<ops::Sharpen>() = {0, 1};
          }},
         {"ImageResize", [](ParameterStore&, DocumentState& d) { d.ImageWidth = 0; }},
         {"ImageResize", [](ParameterStore&, DocumentState& d) { d.ImageWidth = 40000; }},
@@ -347,9 +327,8 @@ TEST_F(ImageCommandTest, OneStepCommandsChangeThePictureKeepItsSizeAndZoom) {
     for (const char* item : {"DespeckleLargeLevel1", "DespeckleLargeLevel4", "ImageDespeckle",
                              "ImageEmboss", "ImageEnhance", "ImageNormalize", "ImageGrayScale",
                              "ImageNegative", "ImageHorizontalFlip", "ImageVerticalFlip",
-                             "EdgeEnhancementLow", "EdgeEnhancementHigh", "ImageSharpen"}) {
+                             "EdgeEnhancementLow", "EdgeEnhancementHigh"}) {
         open(start);
-        stored<ops::Sharpen>() = {1.0, 1.0};
         window->sldZoom()->setValue(200);
         window->chooseMenuItem(item);
         EXPECT_EQ(doc().mypict.size(), start.size()) << item;

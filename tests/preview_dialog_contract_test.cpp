@@ -13,6 +13,9 @@
 #include <thread>
 
 #include "dialogs/adjust/winBlur.h"
+#include "dialogs/adjust/winBrightContrast.h"
+#include "dialogs/adjust/winGainBias.h"
+#include "dialogs/adjust/winSharpen.h"
 #include "support/MainWindowFixture.h"
 
 namespace {
@@ -72,7 +75,7 @@ protected:
     }
 };
 
-using PreviewDialogs = ::testing::Types<winBlur>;
+using PreviewDialogs = ::testing::Types<winBlur, winBrightContrast, winGainBias, winSharpen>;
 TYPED_TEST_SUITE(PreviewDialogContract, PreviewDialogs);
 
 TYPED_TEST(PreviewDialogContract, OpensAsItsTableSaysWithTheOperationAsPreview) {

@@ -5,6 +5,9 @@
 #include "app/winImageViewer.h"
 #include "commands/CommandFrame.h"
 #include "dialogs/adjust/winBlur.h"
+#include "dialogs/adjust/winBrightContrast.h"
+#include "dialogs/adjust/winGainBias.h"
+#include "dialogs/adjust/winSharpen.h"
 #include "imaging/MagickBridge.h"
 #include "imaging/effects/Effects.h"
 #include "imaging/operations/AddBorder.h"
@@ -53,11 +56,11 @@ static bool ImageBlur_Action(winImageViewer& window) {
 }
 
 static bool ImageBiasGain_Action(winImageViewer& window) {
-    return runImageCommand(window, operationCommand<ops::GainBias>());
+    return runImageCommand(window, dialogCommand<winGainBias>());
 }
 
 static bool ImageBrightnessandContrast_Action(winImageViewer& window) {
-    return runImageCommand(window, operationCommand<ops::BrightnessContrast>());
+    return runImageCommand(window, dialogCommand<winBrightContrast>());
 }
 
 static bool ImageConvolutionFilter_Action(winImageViewer& window) {
@@ -73,7 +76,7 @@ static bool ImageSepia_Action(winImageViewer& window) {
 }
 
 static bool ImageSharpen_Action(winImageViewer& window) {
-    ImageCommand command = operationCommand<ops::Sharpen>();
+    ImageCommand command = dialogCommand<winSharpen>();
     command.needsPictureBeforeDialog = true;
     return runImageCommand(window, command);
 }

@@ -82,18 +82,18 @@ QImage halvePicture(const QImage& picture) {
     return out;
 }
 
-QImage downscaleToFit(const QImage& picture, QSize limit) {
-    if (picture.isNull() || limit.isEmpty() ||
-        (picture.width() <= limit.width() && picture.height() <= limit.height())) {
-        return picture;
-    }
+namespace {
+
+// Halves `picture` while both its sides are at least twice those of `target`;
+// premultiplied where it has transparency.
+QImage halveTowards(const QImage& picture, QSize target) {
     QImage work = picture;
     const QImage::Format f = work.format();
     if (f != QImage::Format_ARGB32 && f != QImage::Format_RGB32 &&
         f != QImage::Format_ARGB32_Premultiplied) {
         work = work.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     }
-    while (work.width() >= 2 * limit.width() && work.height() >= 2 * limit.height()) {
+    while (work.width() >= 2 * target.width() && work.height() >= 2 * target.height()) {
         QImage half = halvePicture(work);
         if (half.isNull()) {  // transparency: average premultiplied colours
             work = work.convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -103,6 +103,24 @@ QImage downscaleToFit(const QImage& picture, QSize limit) {
     }
     if (work.format() == QImage::Format_ARGB32)
         work = work.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return work;
+}
+
+}  // namespace
+
+QImage downscaleToFit(const QImage& picture, QSize limit) {
+    if (picture.isNull() || limit.isEmpty() ||
+        (picture.width() <= limit.width() && picture.height() <= limit.height())) {
+        return picture;
+    }
+    const QImage work = halveTowards(picture, limit);
     if (work.width() <= limit.width() && work.height() <= limit.height()) return work;
     return work.scaled(limit, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+QImage downscaleTo(const QImage& picture, QSize size) {
+    if (picture.isNull() || size.isEmpty() || picture.size() == size) return picture;
+    const QImage work = halveTowards(picture, size);
+    if (work.size() == size) return work;
+    return work.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }

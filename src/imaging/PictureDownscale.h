@@ -11,6 +11,9 @@
 // A picture that already fits is returned as it is.
 QImage downscaleToFit(const QImage& picture, QSize limit);
 
+// The same, to exactly `size` (a picture's reduced copy of whole-pixel sides).
+QImage downscaleTo(const QImage& picture, QSize size);
+
 // One 2 x 2 averaging step (odd last rows and columns are dropped). Returns a
 // null image for a Format_ARGB32 picture that is not fully opaque, which must be
 // premultiplied first.

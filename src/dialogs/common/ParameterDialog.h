@@ -87,7 +87,11 @@ protected:
         if (design_.handBack == HandBack::AtOpeningEveryPreviewAndOk) writeParameters();
         const Params params = previewParameters();
         if (design_.work == PreviewWork::Immediate) {
-            showPreview(previewOf(design_, m_PictureSource, params));
+            try {
+                showPreview(previewOf(design_, m_PictureSource, params));
+            } catch (...) {
+                previewFailed(std::current_exception());
+            }
             return;
         }
         // The copy and the design outlive this call; the design is static.

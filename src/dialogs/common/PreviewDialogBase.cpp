@@ -8,7 +8,9 @@
 #include <new>
 
 #include "app/ExceptionGuard.h"
+#include "app/UiServices.h"
 #include "app/winImageViewer.h"
+#include "imaging/PictureDownscale.h"
 #include "imaging/PictureMemory.h"
 
 PreviewCanvas::PreviewCanvas(QWidget* parent) : QWidget(parent) {}
@@ -123,7 +125,7 @@ void PreviewDialogBase::SetPicture(const QImage& picture) {
         m_Picture = picture;  // shared, not copied
         previewScale_ = 1.0;
     } else {
-        m_Picture = picture.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        m_Picture = imaging::asArgb32(downscaleTo(picture, shown));
         if (m_Picture.isNull()) throw std::bad_alloc();
         previewScale_ = double(shown.width()) / picture.width();
     }
@@ -135,6 +137,12 @@ void PreviewDialogBase::SetPicture(const QImage& picture) {
 void PreviewDialogBase::showPreview(const QImage& preview) {
     m_DistortedImage = preview;
     Canvas2_->setPicture(m_DistortedImage);
+}
+
+void PreviewDialogBase::previewFailed(std::exception_ptr error) {
+    if (previewFailureShown_) return;
+    previewFailureShown_ = true;
+    ui().showMessage(QStringLiteral("Error processing image: ") + describeException(error));
 }
 
 void PreviewDialogBase::schedulePreview(std::function<QImage()> compute) {
@@ -166,7 +174,10 @@ void PreviewDialogBase::previewFinished() {
     // The latest request starts before this result is shown, so the slider's
     // newest setting is already on its way.
     if (waitingPreview_) startPreview(std::exchange(waitingPreview_, nullptr));
-    if (outcome.error) std::rethrow_exception(outcome.error);
+    if (outcome.error) {
+        previewFailed(outcome.error);
+        return;
+    }
     showPreview(outcome.picture);
 }
 

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QSize>
 #include <QWidget>
+#include <exception>
 #include <functional>
 
 class ParameterStore;
@@ -93,6 +94,9 @@ protected:
     // While one is computing, only the latest request waits: a slider dragged
     // across a slow preview never queues the settings it passed over.
     void schedulePreview(std::function<QImage()> compute);
+    // A preview that fails leaves the previous one in place; the user is told
+    // once per dialog, not at every step of a slider.
+    void previewFailed(std::exception_ptr error);
 
     QImage m_Picture;         // shown on the left canvas
     QImage m_PictureSource;   // ARGB32 source of every preview
@@ -104,6 +108,7 @@ private:
     QPushButton* btnOK_ = nullptr;
     QPushButton* btnCancel_ = nullptr;
     double previewScale_ = 1.0;
+    bool previewFailureShown_ = false;
 
     struct PreviewOutcome {
         QImage picture;

@@ -2,6 +2,7 @@
 
 #include "imaging/Parallel.h"
 #include "imaging/PictureMemory.h"
+#include "imaging/PixelAccess.h"
 
 namespace imaging::effects {
 
@@ -19,17 +20,22 @@ QImage applyChannelTables(const QImage& picture, const uint8_t* red, const uint8
     const int w = src.width();
     uchar* outBits = out.bits();  // detach once, before the threads start
     const qsizetype outStride = out.bytesPerLine();
-    parallelFor(src.height(), [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            const auto* in = reinterpret_cast<const QRgb*>(src.constScanLine(y));
-            auto* o = reinterpret_cast<QRgb*>(outBits + y * outStride);
-            for (int x = 0; x < w; ++x) {
-                const QRgb p = in[x];
-                o[x] = (p & 0xFF000000u) | r32[(p >> 16) & 0xFF] | g32[(p >> 8) & 0xFF] |
-                       b32[p & 0xFF];
+    // A preview-sized picture is done here: starting threads would cost more
+    // than the lookups.
+    parallelFor(
+        src.height(),
+        [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y) {
+                const auto* in = reinterpret_cast<const QRgb*>(src.constScanLine(y));
+                auto* o = reinterpret_cast<QRgb*>(outBits + y * outStride);
+                for (int x = 0; x < w; ++x) {
+                    const QRgb p = in[x];
+                    o[x] = (p & 0xFF000000u) | r32[(p >> 16) & 0xFF] | g32[(p >> 8) & 0xFF] |
+                           b32[p & 0xFF];
+                }
             }
-        }
-    });
+        },
+        rowsPerThread(w));
     return out;
 }
 

@@ -30,6 +30,12 @@ struct Contrast {
     double value = 0.0;
 };
 
+// Brightness, then contrast on its result, in one pass.
+struct BrightnessThenContrast {
+    Brightness brightness;
+    Contrast contrast;
+};
+
 // Stretches each colour channel's darkest..brightest level to 0..255.
 struct ContrastStretch {};
 
@@ -83,6 +89,7 @@ struct Levels {
 QImage apply(const QImage& picture, const GaussianBlur& params);
 QImage apply(const QImage& picture, const Brightness& params);
 QImage apply(const QImage& picture, const Contrast& params);
+QImage apply(const QImage& picture, const BrightnessThenContrast& params);
 QImage apply(const QImage& picture, const ContrastStretch& params);
 QImage apply(const QImage& picture, const Equalize& params);
 QImage apply(const QImage& picture, const GainBias& params);

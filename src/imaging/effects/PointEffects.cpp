@@ -50,21 +50,38 @@ Table levelsTable(const ChannelLevels& l) {
     });
 }
 
-}  // namespace
-
-QImage apply(const QImage& picture, const Brightness& p) {
+Table brightnessTable(const Brightness& p) {
     require(std::isfinite(p.value) && std::abs(p.value) <= 1.0,
             "The brightness must lie within -1 to 1.");
     // out = v + 255 * value
-    return applyTable(picture, makeTable([&](int v) { return v + 255.0 * p.value; }));
+    return makeTable([&](int v) { return v + 255.0 * p.value; });
 }
 
-QImage apply(const QImage& picture, const Contrast& p) {
+Table contrastTable(const Contrast& p) {
     require(std::isfinite(p.value) && std::abs(p.value) < 1.0,
             "The contrast must lie between -1 and 1.");
     // out = 127.5 + (v - 127.5) * tan((value + 1) * pi / 4): slope 1 at 0, flat at -1, steep near 1
     const double slope = p.value == 0.0 ? 1.0 : std::tan((p.value + 1.0) * M_PI / 4.0);
-    return applyTable(picture, makeTable([&](int v) { return 127.5 + (v - 127.5) * slope; }));
+    return makeTable([&](int v) { return 127.5 + (v - 127.5) * slope; });
+}
+
+}  // namespace
+
+QImage apply(const QImage& picture, const Brightness& p) {
+    return applyTable(picture, brightnessTable(p));
+}
+
+QImage apply(const QImage& picture, const Contrast& p) {
+    return applyTable(picture, contrastTable(p));
+}
+
+QImage apply(const QImage& picture, const BrightnessThenContrast& p) {
+    // One pass through the two tables chained: the same levels as two passes.
+    const Table brightness = brightnessTable(p.brightness);
+    const Table contrast = contrastTable(p.contrast);
+    Table both{};
+    for (size_t v = 0; v < 256; ++v) both[v] = contrast[brightness[v]];
+    return applyTable(picture, both);
 }
 
 QImage apply(const QImage& picture, const GainBias& p) {

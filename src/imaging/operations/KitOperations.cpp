@@ -17,8 +17,8 @@ QImage apply(const QImage& picture, const Blur& params) {
 }
 
 QImage apply(const QImage& picture, const BrightnessContrast& params) {
-    return fx::apply(fx::apply(picture, fx::Brightness{params.BrightnessValue / 1000.0}),
-                     fx::Contrast{params.ContrastValue / 1000.0});
+    return fx::apply(picture, fx::BrightnessThenContrast{{params.BrightnessValue / 1000.0},
+                                                         {params.ContrastValue / 1000.0}});
 }
 
 QImage apply(const QImage& picture, const GainBias& params) {
