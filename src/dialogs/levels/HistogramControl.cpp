@@ -19,19 +19,27 @@ constexpr int kOutputBandTop = 24, kOutputBandBottom = 12;
 
 QColor rampColour(int type, int v) {
     switch (type) {
-        case 0: return QColor(v, v, v);
-        case 1: return QColor(v, 0, 0);
-        case 2: return QColor(0, v, 0);
-        default: return QColor(0, 0, v);
+        case 0:
+            return QColor(v, v, v);
+        case 1:
+            return QColor(v, 0, 0);
+        case 2:
+            return QColor(0, v, 0);
+        default:
+            return QColor(0, 0, v);
     }
 }
 
 QColor barColour(int type) {
     switch (type) {
-        case 0: return QColor(0, 0, 0);
-        case 1: return QColor(255, 0, 0);
-        case 2: return QColor(0, 255, 0);
-        default: return QColor(0, 0, 255);
+        case 0:
+            return QColor(0, 0, 0);
+        case 1:
+            return QColor(255, 0, 0);
+        case 2:
+            return QColor(0, 255, 0);
+        default:
+            return QColor(0, 0, 255);
     }
 }
 
@@ -139,11 +147,16 @@ bool HistogramControl::Event_MouseDown(int x, int y) {
 
 uint8_t* HistogramControl::grabbedBound() const {
     switch (movingPart_) {
-        case kInputMinimum: return input_ ? &input_->Minimum : nullptr;
-        case kInputMaximum: return input_ ? &input_->Maximum : nullptr;
-        case kOutputMinimum: return output_ ? &output_->Minimum : nullptr;
-        case kOutputMaximum: return output_ ? &output_->Maximum : nullptr;
-        default: return nullptr;
+        case kInputMinimum:
+            return input_ ? &input_->Minimum : nullptr;
+        case kInputMaximum:
+            return input_ ? &input_->Maximum : nullptr;
+        case kOutputMinimum:
+            return output_ ? &output_->Minimum : nullptr;
+        case kOutputMaximum:
+            return output_ ? &output_->Maximum : nullptr;
+        default:
+            return nullptr;
     }
 }
 

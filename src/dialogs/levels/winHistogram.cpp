@@ -31,8 +31,8 @@ QLabel* label(const QString& name, const QString& text, const QRect& place, QWid
 }
 
 // `digitsOnly`: at most three digits can be typed, as the from fields allow.
-QLineEdit* levelField(const QString& name, const QString& text, const QRect& place,
-                      QWidget* parent, bool digitsOnly) {
+QLineEdit* levelField(const QString& name, const QString& text, const QRect& place, QWidget* parent,
+                      bool digitsOnly) {
     auto* f = new QLineEdit(text, parent);
     f->setObjectName(name);
     f->setFont(boldFont(f->font()));
@@ -84,7 +84,9 @@ winHistogram::winHistogram() : ParameterDialog(design()) {
     histo_ = new HistogramControl(this);
     histo_->setObjectName(QStringLiteral("histo"));
     histo_->setGeometry(kHistoPlace.x(), kHistoPlace.y(), 276, 366);
-    auto onHisto = [this](const QRect& windowPlace) { return windowPlace.translated(-kHistoPlace); };
+    auto onHisto = [this](const QRect& windowPlace) {
+        return windowPlace.translated(-kHistoPlace);
+    };
     tbInputTo_ = levelField(QStringLiteral("tbInputTo"), QStringLiteral("255"),
                             onHisto({181, 42, 43, 22}), histo_, false);
     tbInputFrom_ = levelField(QStringLiteral("tbInputFrom"), QStringLiteral("0"),
@@ -104,10 +106,10 @@ winHistogram::winHistogram() : ParameterDialog(design()) {
     PopupMenu1_->addItems({QStringLiteral("RGB"), QStringLiteral("Red"), QStringLiteral("Green"),
                            QStringLiteral("Blue")});
     PopupMenu1_->setGeometry(92, 8, 157, 20);
-    StaticText3_ = label(QStringLiteral("StaticText3"), QStringLiteral("Channel:"),
-                         {26, 9, 61, 20}, this);
-    StaticText4_ = label(QStringLiteral("StaticText4"), QStringLiteral("Preview:"),
-                         {312, 9, 61, 20}, this);
+    StaticText3_ =
+        label(QStringLiteral("StaticText3"), QStringLiteral("Channel:"), {26, 9, 61, 20}, this);
+    StaticText4_ =
+        label(QStringLiteral("StaticText4"), QStringLiteral("Preview:"), {312, 9, 61, 20}, this);
     chkLiveUpdate_ = new QCheckBox(QStringLiteral("Live update of preview"), this);
     chkLiveUpdate_->setObjectName(QStringLiteral("chkLiveUpdate"));
     chkLiveUpdate_->setFont(boldFont(chkLiveUpdate_->font()));
