@@ -38,8 +38,8 @@ protected:
         events.clear();
     }
     bool mouse(QEvent::Type type, int x, int y) {
-        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton
-                                                                         : Qt::LeftButton;
+        const Qt::MouseButtons held =
+            type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
         QMouseEvent event(type, QPointF(x, y), control.mapToGlobal(QPointF(x, y)), Qt::LeftButton,
                           held, Qt::NoModifier);
         QApplication::sendEvent(&control, &event);
