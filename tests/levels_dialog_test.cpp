@@ -82,6 +82,16 @@ TEST_F(LevelsDialogTest, OpensWithFullRangesAClearedResultAndAPreviewOfTheReduce
     EXPECT_EQ(dialog.Canvas1(), nullptr);
 }
 
+TEST_F(LevelsDialogTest, WithoutAPictureNothingIsShownOrLeftBehind) {
+    winHistogram& dialog = openWith(QImage());
+    EXPECT_TRUE(dialog.previewCanvas()->picture().isNull());
+    dragInputMinimum(dialog, 50);
+    type(dialog.tbOutputTo(), "100");
+    dialog.btnOK()->click();
+    EXPECT_EQ(doc().ModalResult, 1);
+    EXPECT_TRUE(doc().HistoResult.isNull());
+}
+
 TEST_F(LevelsDialogTest, TypedBoundsAreReadSafelyOrderedAndKeptWithin0To255) {
     struct Case {
         const char* name;
@@ -99,7 +109,13 @@ TEST_F(LevelsDialogTest, TypedBoundsAreReadSafelyOrderedAndKeptWithin0To255) {
         {"from above to", {0, 255}, {0, 180}, &W::tbOutPutFrom, "200", "180", {0, 255}, {180, 180}},
         {"negative to", {0, 255}, {0, 255}, &W::tbInputTo, "-5", "0", {0, 0}, {0, 255}},
         {"fraction dropped", {0, 255}, {0, 255}, &W::tbOutputTo, "12.7", "12", {0, 255}, {0, 12}},
-        {"same level, other form", {0, 255}, {0, 255}, &W::tbInputTo, "0255", "0255", {0, 255},
+        {"same level, other form",
+         {0, 255},
+         {0, 255},
+         &W::tbInputTo,
+         "0255",
+         "0255",
+         {0, 255},
          {0, 255}},
         {"letters read as 0", {0, 255}, {0, 255}, &W::tbOutputTo, "abc", "0", {0, 255}, {0, 0}},
         {"leading number", {0, 255}, {0, 255}, &W::tbOutputTo, " 77px", "77", {0, 255}, {0, 77}},
@@ -190,9 +206,10 @@ TEST_F(LevelsDialogTest, AKnownRampUnderKnownRanges) {
     struct Expect {
         int v, red, green, blue;
     };
-    for (const Expect& e : {Expect{0, 0, 255, 20}, Expect{50, 0, 255, 20}, Expect{100, 128, 255, 20},
-                            Expect{127, 196, 255, 20}, Expect{128, 199, 255, 220},
-                            Expect{150, 255, 255, 220}, Expect{255, 255, 255, 220}}) {
+    for (const Expect& e :
+         {Expect{0, 0, 255, 20}, Expect{50, 0, 255, 20}, Expect{100, 128, 255, 20},
+          Expect{127, 196, 255, 20}, Expect{128, 199, 255, 220}, Expect{150, 255, 255, 220},
+          Expect{255, 255, 255, 220}}) {
         const QRgb p = out.pixel(e.v, 0);
         EXPECT_EQ(qRed(p), e.red) << e.v;
         EXPECT_EQ(qGreen(p), e.green) << e.v;
@@ -208,8 +225,8 @@ TEST_F(LevelsDialogTest, AKnownRampUnderKnownRanges) {
     const auto h = imaging::operations::CreateHistograms(ramp(256, 4));
     EXPECT_EQ(h.RedHistogram.Value(7), 4u);
     EXPECT_EQ(h.RedHistogram.Maximum, 4u);
-    EXPECT_EQ(h.RGBHistogram.Value(0), h.RedHistogram.Value(0) + h.GreenHistogram.Value(0) +
-                                           h.BlueHistogram.Value(0));
+    EXPECT_EQ(h.RGBHistogram.Value(0),
+              h.RedHistogram.Value(0) + h.GreenHistogram.Value(0) + h.BlueHistogram.Value(0));
     EXPECT_EQ(h.GreenHistogram.Maximum, 256u);
 }
 
