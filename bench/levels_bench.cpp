@@ -33,8 +33,8 @@ ops::Levels someRanges() {
 }
 
 void sendMouse(HistogramControl* histo, QEvent::Type type, int x, int y) {
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton
-                                                                     : Qt::LeftButton;
+    const Qt::MouseButtons held =
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
     QMouseEvent e(type, QPointF(x, y), histo->mapToGlobal(QPointF(x, y)), Qt::LeftButton, held,
                   Qt::NoModifier);
     QApplication::sendEvent(histo, &e);
