@@ -91,6 +91,8 @@ winHistogram::winHistogram() : ParameterDialog(design()) {
                             onHisto({181, 42, 43, 22}), histo_, false);
     tbInputFrom_ = levelField(QStringLiteral("tbInputFrom"), QStringLiteral("0"),
                               onHisto({128, 42, 43, 22}), histo_, true);
+    // The captions are a few pixels wider than 90, up to the fields, so the
+    // bold "Output levels:" keeps its colon.
     StaticText1_ = label(QStringLiteral("StaticText1"), QStringLiteral("Input levels:"),
                          onHisto({29, 43, 98, 20}), histo_);
     tbOutputTo_ = levelField(QStringLiteral("tbOutputTo"), QStringLiteral("255"),
