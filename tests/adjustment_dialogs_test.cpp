@@ -72,8 +72,8 @@ TEST_F(AdjustmentDialogTest, OkAppliesExactlyWhatThePreviewShowed) {
     EXPECT_EQ(doc().UndoMypict, start);
 
     open(start);
-    const QImage gb = runWithOk<winGainBias>(
-        "ImageBiasGain", [](auto& d) { d.gainSlider()->setValue(80); });
+    const QImage gb =
+        runWithOk<winGainBias>("ImageBiasGain", [](auto& d) { d.gainSlider()->setValue(80); });
     EXPECT_EQ(stored<ops::GainBias>().GainValue, 80);
     EXPECT_EQ(stored<ops::GainBias>().BiasValue, 50);
     EXPECT_EQ(doc().mypict, gb);
@@ -96,9 +96,12 @@ TEST_F(AdjustmentDialogTest, ThePictureIsFittedToEachDialogsCanvasAndSharpenScal
         QSize picture, brightContrast, gainBias;
     };
     const Case cases[] = {
-        {{640, 480}, {300, 225}, {295, 221}},  {{1920, 1080}, {300, 168}, {295, 165}},
-        {{200, 100}, {200, 100}, {200, 100}},  {{301, 283}, {300, 282}, {292, 275}},
-        {{1, 1}, {1, 1}, {1, 1}},              {{1, 5000}, {1, 283}, {1, 275}},
+        {{640, 480}, {300, 225}, {295, 221}},
+        {{1920, 1080}, {300, 168}, {295, 165}},
+        {{200, 100}, {200, 100}, {200, 100}},
+        {{301, 283}, {300, 282}, {292, 275}},
+        {{1, 1}, {1, 1}, {1, 1}},
+        {{1, 5000}, {1, 283}, {1, 275}},
     };
     for (const Case& c : cases) {
         doc().mypict = varied(c.picture.width(), c.picture.height());

@@ -99,7 +99,7 @@ TEST_F(PixelCommandsTest, HistogramTakesTheLevelsResultAtOk) {
     const QImage levels = filled(8, 8, qRgb(90, 90, 90));
     setPicture(before);
 
-    // No levels dialog yet: nothing happens.
+    // The levels dialog cancelled (the recording UI rejects it): nothing happens.
     window->chooseMenuItem("ImageHistogram");
     EXPECT_EQ(doc().mypict, before);
     EXPECT_TRUE(doc().UndoMypict.isNull());

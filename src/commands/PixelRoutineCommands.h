@@ -21,7 +21,8 @@ ImageCommand prismScreenEffect();
 ImageCommand deskew();
 
 // The levels dialog leaves its full-size result in HistoResult; OK makes it the
-// picture. Without a dialog the command ends as after Cancel.
+// picture when the dialog left one. Without a dialog the command ends as after
+// Cancel.
 ImageCommand histogram(ParameterDialog dialog);
 
 // The matrix filter dialog leaves its result in mypict at OK; it becomes the

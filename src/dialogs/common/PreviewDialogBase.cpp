@@ -67,10 +67,16 @@ ParameterStore& PreviewDialogBase::parameterStore() {
     return mainWindow().parameters();
 }
 
+void PreviewDialogBase::setHostResult(const QImage& picture) {
+    mainWindow().doc().HistoResult = picture;
+}
+
 void PreviewDialogBase::createCanvases(const QRect& before, const QRect& after) {
-    Canvas1_ = new PreviewCanvas(this);
-    Canvas1_->setObjectName(QStringLiteral("Canvas1"));
-    Canvas1_->setGeometry(before);
+    if (!before.isEmpty()) {
+        Canvas1_ = new PreviewCanvas(this);
+        Canvas1_->setObjectName(QStringLiteral("Canvas1"));
+        Canvas1_->setGeometry(before);
+    }
     Canvas2_ = new PreviewCanvas(this);
     Canvas2_->setObjectName(QStringLiteral("Canvas2"));
     Canvas2_->setGeometry(after);
@@ -120,7 +126,7 @@ void PreviewDialogBase::btnOK_Pressed() {
 
 void PreviewDialogBase::SetPicture(const QImage& picture) {
     if (picture.isNull()) return;
-    const QSize shown = fitToCanvas(picture.size(), Canvas1_->size());
+    const QSize shown = fitToCanvas(picture.size(), (Canvas1_ ? Canvas1_ : Canvas2_)->size());
     if (shown == picture.size()) {
         m_Picture = picture;  // shared, not copied
         previewScale_ = 1.0;
@@ -131,7 +137,7 @@ void PreviewDialogBase::SetPicture(const QImage& picture) {
     }
     m_PictureSource = imaging::asArgb32(m_Picture);
     Modify();
-    Canvas1_->setPicture(m_Picture);
+    if (Canvas1_) Canvas1_->setPicture(m_Picture);
 }
 
 void PreviewDialogBase::showPreview(const QImage& preview) {

@@ -43,7 +43,7 @@ public:
     // each side at least 1 pixel.
     static QSize fitToCanvas(QSize picture, QSize canvas);
 
-    PreviewCanvas* Canvas1() const { return Canvas1_; }
+    PreviewCanvas* Canvas1() const { return Canvas1_; }  // null without a left canvas
     PreviewCanvas* Canvas2() const { return Canvas2_; }
     QPushButton* btnOK() const { return btnOK_; }
     QPushButton* btnCancel() const { return btnCancel_; }
@@ -72,8 +72,12 @@ protected:
     static QImage hostPicture();
     static QString hostTitle();
     static ParameterStore& parameterStore();
+    // Leaves a picture for the command instead of parameters (the levels
+    // dialog's full-size result, HistoResult); a null picture clears it.
+    static void setHostResult(const QImage& picture);
 
-    // The two canvases at their design places.
+    // The two canvases at their design places; an empty `before` makes no left
+    // canvas, and the preview's copy is then fitted to the right one.
     void createCanvases(const QRect& before, const QRect& after);
     // An OK or Cancel bevel button of the design: bold 12 pt, black caption.
     QPushButton* createButton(const QString& caption, QColor background, const QRect& place);

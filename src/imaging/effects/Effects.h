@@ -74,7 +74,8 @@ struct OilPaint {
     double smoothness = 0.7;
 };
 
-// Input range, gamma and output range of one channel.
+// Input range, gamma and output range of one channel. Equal input levels make
+// a step: levels below them give outLow, the rest outHigh.
 struct ChannelLevels {
     int inLow = 0, inHigh = 255;
     double gamma = 1.0;  // > 0; above 1 lightens the mid tones
@@ -106,5 +107,7 @@ struct Histograms {
     std::array<uint64_t, 256> red{}, green{}, blue{}, luminance{};
 };
 Histograms histograms(const QImage& picture);
+// The same without the luminance, which is left all 0.
+Histograms channelHistograms(const QImage& picture);
 
 }  // namespace imaging::effects

@@ -45,6 +45,10 @@ Histograms histograms(const QImage& picture) {
     return countLevels(picture, true);
 }
 
+Histograms channelHistograms(const QImage& picture) {
+    return countLevels(picture, false);
+}
+
 namespace {
 
 using Table = std::array<uint8_t, 256>;

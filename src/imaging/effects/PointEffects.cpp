@@ -38,14 +38,17 @@ double schlickBias(double b, double t) {
 }
 
 Table levelsTable(const ChannelLevels& l) {
-    require(l.inLow >= 0 && l.inHigh <= 255 && l.inLow < l.inHigh,
-            "The input levels must lie within 0 to 255, the low one below the high one.");
+    require(l.inLow >= 0 && l.inHigh <= 255 && l.inLow <= l.inHigh,
+            "The input levels must lie within 0 to 255, the low one not above the high one.");
     require(l.outLow >= 0 && l.outLow <= 255 && l.outHigh >= 0 && l.outHigh <= 255,
             "The output levels must lie within 0 to 255.");
     require(std::isfinite(l.gamma) && l.gamma > 0.0, "The gamma must be above 0.");
-    // out = outLow + (outHigh - outLow) * clamp((v - inLow) / (inHigh - inLow))^(1/gamma)
+    // out = outLow + (outHigh - outLow) * clamp((v - inLow) / (inHigh - inLow))^(1/gamma);
+    // equal input levels make a step: below them outLow, from them on outHigh.
     return makeTable([&](int v) {
-        const double t = std::clamp(double(v - l.inLow) / (l.inHigh - l.inLow), 0.0, 1.0);
+        const double t = l.inLow == l.inHigh
+                             ? (v >= l.inHigh ? 1.0 : 0.0)
+                             : std::clamp(double(v - l.inLow) / (l.inHigh - l.inLow), 0.0, 1.0);
         return l.outLow + (l.outHigh - l.outLow) * std::pow(t, 1.0 / l.gamma);
     });
 }
