@@ -1,5 +1,6 @@
 #include <QLabel>
 #include <QLocale>
+#include <QPushButton>
 #include <QSlider>
 
 #include "canvas/CustomCanvas.h"
@@ -30,6 +31,14 @@ private:
 
 class PixelCommandsTest : public MainWindowFixture {
 protected:
+    void SetUp() override {
+        MainWindowFixture::SetUp();
+        // The parameter dialogs open at the stored values; OK hands them back as they are.
+        ui->onModal = [](QDialog& dialog) {
+            if (auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("btnOK"))) ok->click();
+            return dialog.result();
+        };
+    }
     void setPicture(const QImage& picture) {
         doc().mypict = picture;
         window->Redisplay(1.0);

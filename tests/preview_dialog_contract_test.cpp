@@ -13,6 +13,9 @@
 #include <thread>
 
 #include "dialogs/adjust/winBlur.h"
+#include "dialogs/effect_preview/winConvolutionFilter.h"
+#include "dialogs/effect_preview/winOilPaint.h"
+#include "dialogs/effect_preview/winSepia.h"
 #include "support/MainWindowFixture.h"
 
 namespace {
@@ -72,7 +75,7 @@ protected:
     }
 };
 
-using PreviewDialogs = ::testing::Types<winBlur>;
+using PreviewDialogs = ::testing::Types<winBlur, winOilPaint, winConvolutionFilter, winSepia>;
 TYPED_TEST_SUITE(PreviewDialogContract, PreviewDialogs);
 
 TYPED_TEST(PreviewDialogContract, OpensAsItsTableSaysWithTheOperationAsPreview) {

@@ -1,5 +1,6 @@
 #include "dialogs/common/PreviewDialogBase.h"
 
+#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QtConcurrent/QtConcurrentRun>
@@ -9,6 +10,7 @@
 
 #include "app/ExceptionGuard.h"
 #include "app/winImageViewer.h"
+#include "dialogs/common/ControlTable.h"
 #include "imaging/PictureMemory.h"
 
 PreviewCanvas::PreviewCanvas(QWidget* parent) : QWidget(parent) {}
@@ -90,6 +92,20 @@ QPushButton* PreviewDialogBase::createButton(const QString& caption, QColor back
     return button;
 }
 
+QLabel* PreviewDialogBase::createLabel(const LabelDesign& design) {
+    auto* label = new QLabel(design.text, this);
+    label->setObjectName(design.name);
+    QFont font = label->font();
+    font.setBold(true);
+    font.setPixelSize(12);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, design.colour);
+    label->setPalette(palette);
+    label->setGeometry(design.place);
+    return label;
+}
+
 void PreviewDialogBase::createButtons(const QRect& cancelPlace, const QRect& okPlace) {
     btnCancel_ = createButton(QStringLiteral("Cancel"), QColor(255, 128, 128), cancelPlace);
     btnCancel_->setObjectName(QStringLiteral("btnCancel"));
@@ -117,7 +133,7 @@ void PreviewDialogBase::btnOK_Pressed() {
 }
 
 void PreviewDialogBase::SetPicture(const QImage& picture) {
-    if (picture.isNull()) return;
+    if (picture.isNull() || !Canvas1_) return;
     const QSize shown = fitToCanvas(picture.size(), Canvas1_->size());
     if (shown == picture.size()) {
         m_Picture = picture;  // shared, not copied
