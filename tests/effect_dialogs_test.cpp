@@ -216,8 +216,8 @@ TEST_F(EffectDialogTest, ConvolutionWeightShowsOnlyForSmoothAndKeepsItsValue) {
     QComboBox* type = dialog.cmbConvolutionType();
     QStringList rows;
     for (int i = 0; i < type->count(); ++i) rows << type->itemText(i);
-    EXPECT_EQ(rows, QStringList({"Smooth", "Sharpen", "Edge detect", "Mean removal", "Emboss",
-                                 "Blur"}));
+    EXPECT_EQ(rows,
+              QStringList({"Smooth", "Sharpen", "Edge detect", "Mean removal", "Emboss", "Blur"}));
     EXPECT_EQ(type->currentIndex(), 1);
     EXPECT_FALSE(dialog.slSmoothWeight()->isVisibleTo(&dialog));
     EXPECT_FALSE(dialog.lblSmoothWeight()->isVisibleTo(&dialog));
@@ -311,7 +311,8 @@ TEST_F(EffectDialogTest, PreviewDialogCommandsGiveWhatThePreviewShowed) {
     EXPECT_NE(preview, picture);
 
     open();
-    runWith<winSepia>("ImageSepia", [](winSepia& d) { d.Slider1()->setValue(900); }, false);
+    runWith<winSepia>(
+        "ImageSepia", [](winSepia& d) { d.Slider1()->setValue(900); }, false);
     EXPECT_EQ(doc().mypict, picture);
     EXPECT_EQ(stored<ops::Sepia>().SepiaLevel, 1000);
     EXPECT_TRUE(ui->messages.isEmpty()) << ui->messages.join("; ").toStdString();

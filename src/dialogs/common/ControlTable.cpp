@@ -14,6 +14,7 @@
 #include <QSlider>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "app/ExceptionGuard.h"
 
@@ -63,6 +64,16 @@ ControlTable::ControlTable(QWidget& dialog, const GroupBoxDesign* group,
                                      fieldIn ? origin : QPoint());
         }
         valueFields_.push_back(field);
+    }
+    // Captions one above the other keep one size: the smallest any of them needed.
+    int smallest = std::numeric_limits<int>::max();
+    for (QLabel* label : captions_)
+        if (label) smallest = std::min(smallest, QFontInfo(label->font()).pixelSize());
+    for (QLabel* label : captions_) {
+        if (!label || QFontInfo(label->font()).pixelSize() == smallest) continue;
+        QFont font = label->font();
+        font.setPixelSize(smallest);
+        label->setFont(font);
     }
 }
 

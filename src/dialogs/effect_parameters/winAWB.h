@@ -27,5 +27,7 @@ public:
     QLineEdit* txtBrightnessOffset() const {
         return control<QLineEdit>(QStringLiteral("txtBrightnessOffset"));
     }
-    QLabel* lblInstructions() const { return findChild<QLabel*>(QStringLiteral("lblInstructions")); }
+    QLabel* lblInstructions() const {
+        return findChild<QLabel*>(QStringLiteral("lblInstructions"));
+    }
 };

@@ -18,5 +18,7 @@ public:
     QGroupBox* grbLevels() const { return group(); }
     QSlider* sldLevels() const { return control<QSlider>(QStringLiteral("sldLevels")); }
     QLineEdit* txtLevels() const { return control<QLineEdit>(QStringLiteral("txtLevels")); }
-    QLabel* lblInstructions() const { return findChild<QLabel*>(QStringLiteral("lblInstructions")); }
+    QLabel* lblInstructions() const {
+        return findChild<QLabel*>(QStringLiteral("lblInstructions"));
+    }
 };

@@ -22,7 +22,5 @@ public:
     QLabel* lblBrushSize() const { return caption(QStringLiteral("lblBrushSize")); }
     QLabel* lblSmoothness() const { return caption(QStringLiteral("lblSmoothness")); }
     QLineEdit* txtBrushSize() const { return control<QLineEdit>(QStringLiteral("txtBrushSize")); }
-    QLineEdit* txtSmoothness() const {
-        return control<QLineEdit>(QStringLiteral("txtSmoothness"));
-    }
+    QLineEdit* txtSmoothness() const { return control<QLineEdit>(QStringLiteral("txtSmoothness")); }
 };

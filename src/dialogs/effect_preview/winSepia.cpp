@@ -14,8 +14,8 @@ const PreviewDialogDesign<Sepia>& winSepia::design() {
         d.rows = {
             slider(&Sepia::SepiaLevel, QStringLiteral("Slider1"))
                 .at({99, 406, 294, 16})
-                .caption(QStringLiteral("StaticText1"), QStringLiteral("Value:"),
-                         {30, 397, 64, 20}, true)
+                .caption(QStringLiteral("StaticText1"), QStringLiteral("Value:"), {30, 397, 64, 20},
+                         true)
                 .range(0, 1000)
                 .initial(300)
                 .steps(1, 100)
