@@ -25,8 +25,9 @@ public:
 };
 
 template <class Dialog, class Set>
-void previewStep(benchmark::State& state, Set set, const char* label) {
-    DefaultInstance<winImageViewer>::get().doc().mypict = benchPicture();
+void previewStep(benchmark::State& state, Set set, const char* label,
+                 const QImage& picture = benchPicture()) {
+    DefaultInstance<winImageViewer>::get().doc().mypict = picture;
     DefaultInstance<Step<Dialog>>::destroy();
     Step<Dialog>& dialog = DefaultInstance<Step<Dialog>>::get();
     set(dialog);
@@ -63,7 +64,20 @@ static void BM_Baseline_Frame(benchmark::State& state) {
 }
 BENCHMARK(BM_Baseline_Frame)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(20);
 
+// A picture that fits the canvas keeps the largest brush in the preview (a
+// reduced one would reduce the brush too): the dearest preview there is.
 static void BM_PreviewStep_OilPaint(benchmark::State& state) {
+    static const QImage fits = benchPicture().copy(2000, 1500, 295, 295);
+    previewStep<winOilPaint>(
+        state,
+        [](winOilPaint& d) {
+            d.sldBrushSize()->setValue(5);
+            d.sldSmoothness()->setValue(4);
+        },
+        "vs BM_Baseline_Frame<=1", fits);
+}
+
+static void BM_PreviewStep_OilPaintReduced(benchmark::State& state) {
     previewStep<winOilPaint>(
         state,
         [](winOilPaint& d) {
@@ -72,6 +86,7 @@ static void BM_PreviewStep_OilPaint(benchmark::State& state) {
         },
         "vs BM_Baseline_PreviewCopy295<=3 BM_Baseline_Frame<=1");
 }
+BENCHMARK(BM_PreviewStep_OilPaintReduced)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_PreviewStep_OilPaint)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 static void BM_PreviewStep_ConvolutionSmooth(benchmark::State& state) {

@@ -58,6 +58,7 @@ void winConvolutionFilter::Modify() {
 void winConvolutionFilter::showWeightForKernel() {
     // The weight belongs to the "Smooth" kernel alone; hidden, it keeps its value.
     const bool show = cmbConvolutionType()->currentIndex() == kSmoothRow;
+    if (lblSmoothWeight()->isHidden() != show) return;  // as it should be already
     lblSmoothWeight()->setVisible(show);
     slSmoothWeight()->setVisible(show);
 }
