@@ -9,7 +9,10 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QValidator>
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
+#include <vector>
 
 #include "dialogs/common/ControlTable.h"
 #include "dialogs/effect_parameters/winAWB.h"
@@ -18,6 +21,7 @@
 #include "dialogs/effect_preview/winConvolutionFilter.h"
 #include "dialogs/effect_preview/winOilPaint.h"
 #include "dialogs/effect_preview/winSepia.h"
+#include "imaging/effects/Effects.h"
 #include "support/MainWindowFixture.h"
 
 namespace ops = imaging::operations;
@@ -345,11 +349,63 @@ TEST_F(EffectDialogTest, ParameterDialogCommandsUseTheChosenValues) {
     EXPECT_EQ(stored<imaging::pencil::ColorParams>().PencilColorWeight, 1.5);
 }
 
-TEST(EffectOperationRanges, SettingsTheEffectsCannotTakeAreRefused) {
+TEST(EffectOperations, SettingsTheEffectsCannotTakeAreRefused) {
     const QImage picture = varied(8, 8);
     EXPECT_THROW(ops::apply(picture, ops::ConvolutionFilter{9, 0}), std::invalid_argument);
     EXPECT_THROW(ops::apply(picture, ops::ConvolutionFilter{0, 300}), std::invalid_argument);
     EXPECT_THROW(ops::apply(picture, ops::OilPaint{99, 50}), std::invalid_argument);
     EXPECT_THROW(ops::apply(picture, ops::OilPaint{3, 101}), std::invalid_argument);
     EXPECT_THROW(ops::apply(picture, ops::Sepia{5000}), std::invalid_argument);
+}
+
+namespace {
+
+// Oil paint the plain way: the whole window's histogram at every pixel.
+QImage oilPaintByHand(const QImage& in, int brush, double smoothness) {
+    const int classes = 2 + int(std::lround(62.0 * (1.0 - smoothness)));
+    auto classOf = [&](QRgb v) { return (qRed(v) + qGreen(v) + qBlue(v)) * classes / 768; };
+    QImage out(in.size(), QImage::Format_ARGB32);
+    for (int y = 0; y < in.height(); ++y)
+        for (int x = 0; x < in.width(); ++x) {
+            std::vector<int> n(static_cast<size_t>(classes)), r(n), g(n), b(n);
+            for (int yy = std::max(0, y - brush); yy <= std::min(in.height() - 1, y + brush); ++yy)
+                for (int xx = std::max(0, x - brush); xx <= std::min(in.width() - 1, x + brush);
+                     ++xx) {
+                    const QRgb v = in.pixel(xx, yy);
+                    const size_t c = size_t(classOf(v));
+                    ++n[c];
+                    r[c] += qRed(v);
+                    g[c] += qGreen(v);
+                    b[c] += qBlue(v);
+                }
+            const size_t best = size_t(std::max_element(n.begin(), n.end()) - n.begin());
+            const int count = n[best], half = count / 2;
+            out.setPixel(x, y,
+                         qRgba((r[best] + half) / count, (g[best] + half) / count,
+                               (b[best] + half) / count, qAlpha(in.pixel(x, y))));
+        }
+    return out;
+}
+
+}  // namespace
+
+// The oil paint of the dialog follows the fullest class as its window slides;
+// ties between classes and classes that lose their lead must come out as a
+// fresh count of the window would have them.
+TEST(EffectOperations, OilPaintEqualsAFreshCountOfEveryWindow) {
+    QImage picture(37, 23, QImage::Format_ARGB32);
+    for (int y = 0; y < 23; ++y)
+        for (int x = 0; x < 37; ++x) {
+            const bool noisy = (x / 6 + y / 5) % 2 == 0;
+            picture.setPixel(x, y,
+                             noisy ? qRgba((x * 97 + y * 31) % 256, (x * y * 13) % 256,
+                                           (x * 7 + y * 151) % 256, 255 - x)
+                                   : qRgb(200, 40 + x % 3, 90));
+        }
+    for (int brush : {1, 2, 5})
+        for (double smoothness : {0.04, 0.7, 1.0})
+            EXPECT_EQ(
+                imaging::effects::apply(picture, imaging::effects::OilPaint{brush, smoothness}),
+                oilPaintByHand(picture, brush, smoothness))
+                << brush << " " << smoothness;
 }
