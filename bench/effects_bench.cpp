@@ -84,6 +84,7 @@ GM_BASELINE(Negate, image.negate(false))
 GM_BASELINE(ColorMatrixSepia, image.colorMatrix(3, kSepia))
 GM_BASELINE(Convolve3x3, image.convolve(3, kSharpen))
 GM_BASELINE(OilPaint, image.oilPaint(3))
+GM_BASELINE(OilPaint5, image.oilPaint(5))  // the oil paint dialog's largest brush
 GM_BASELINE(Level, image.level(imaging::levelToQuantum(20), imaging::levelToQuantum(230), 1.2))
 GM_BASELINE(Flip, image.flip())
 GM_BASELINE(Flop, image.flop())
@@ -121,6 +122,8 @@ KIT(Sepia, fx::Sepia{0.6}, "vs BM_Baseline_GM_ColorMatrixSepia<=0.5 BM_Baseline_
 KIT(ConvolutionSharpen, (fx::Convolution{fx::Convolution::kSharpen, 0}),
     "vs BM_Baseline_GM_Convolve3x3<=0.5")
 KIT(OilPaint3, (fx::OilPaint{3, 0.7}), "vs BM_Baseline_GM_OilPaint<=0.5")
+// The largest brush with the least smoothness (the most intensity classes).
+KIT(OilPaint5, (fx::OilPaint{5, 0.04}), "vs BM_Baseline_GM_OilPaint5<=0.5")
 KIT(Levels, ([] {
         fx::Levels l;
         l.all = {20, 230, 1.2, 0, 255};

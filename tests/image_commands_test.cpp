@@ -115,23 +115,6 @@ TEST_F(ImageCommandTest, EffectCommandsApplyTheStoredSettingsScaled) {
          [](const QImage& p) { return fx::apply(p, fx::ContrastStretch{}); }},
         {"ImageEqualize", [](ParameterStore&, DocumentState&) {},
          [](const QImage& p) { return fx::apply(p, fx::Equalize{}); }},
-        {"ImageConvolutionFilter",
-         [](ParameterStore& s, DocumentState&) {
-             s.get<ops::ConvolutionFilter>() = {0, 40};
-         },
-         [](const QImage& p) {
-             return fx::apply(p, fx::Convolution{0, 40});
-         }},
-        {"ImageOilPainting",
-         [](ParameterStore& s, DocumentState&) {
-             s.get<ops::OilPaint>() = {5, 100};
-         },
-         [](const QImage& p) {
-             return fx::apply(p, fx::OilPaint{5, 1.0});
-         }},
-        {"ImageSepia",
-         [](ParameterStore& s, DocumentState&) { s.get<ops::Sepia>().SepiaLevel = 300; },
-         [](const QImage& p) { return fx::apply(p, fx::Sepia{0.3}); }},
     };
     QImage body(31, 17, QImage::Format_ARGB32);  // no channel spans the full range
     for (int y = 0; y < 17; ++y)
@@ -155,14 +138,6 @@ TEST_F(ImageCommandTest, StoredSettingsACommandCannotTakeGiveAMessageAndKeepTheP
         std::function<void(ParameterStore&, DocumentState&)> store;
     };
     const Case cases[] = {
-        {"ImageConvolutionFilter",
-         [](ParameterStore& s, DocumentState&) {
-             s.get<ops::ConvolutionFilter>().ConvolutionType = 9;
-         }},
-        {"ImageOilPainting",
-         [](ParameterStore& s, DocumentState&) { s.get<ops::OilPaint>().OilBrushSize = 99; }},
-        {"ImageSepia",
-         [](ParameterStore& s, DocumentState&) { s.get<ops::Sepia>().SepiaLevel = 5000; }},
         {"ImageAddBorder",
          [](ParameterStore& s, DocumentState&) { s.get<ops::AddBorder>().BorderWidth = 0; }},
         {"ImageAddBorder",

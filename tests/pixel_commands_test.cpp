@@ -1,5 +1,6 @@
 #include <QLabel>
 #include <QLocale>
+#include <QPushButton>
 #include <QSlider>
 
 #include "canvas/CustomCanvas.h"
@@ -30,6 +31,14 @@ private:
 
 class PixelCommandsTest : public MainWindowFixture {
 protected:
+    void SetUp() override {
+        MainWindowFixture::SetUp();
+        // The parameter dialogs open at the stored values; OK hands them back as they are.
+        ui->onModal = [](QDialog& dialog) {
+            if (auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("btnOK"))) ok->click();
+            return dialog.result();
+        };
+    }
     void setPicture(const QImage& picture) {
         doc().mypict = picture;
         window->Redisplay(1.0);
@@ -99,7 +108,8 @@ TEST_F(PixelCommandsTest, HistogramTakesTheLevelsResultAtOk) {
     const QImage levels = filled(8, 8, qRgb(90, 90, 90));
     setPicture(before);
 
-    // The levels dialog cancelled (the recording UI rejects it): nothing happens.
+    // The levels dialog cancelled: nothing happens.
+    ui->onModal = nullptr;  // the recording UI rejects it
     window->chooseMenuItem("ImageHistogram");
     EXPECT_EQ(doc().mypict, before);
     EXPECT_TRUE(doc().UndoMypict.isNull());

@@ -16,6 +16,9 @@
 #include "dialogs/adjust/winBrightContrast.h"
 #include "dialogs/adjust/winGainBias.h"
 #include "dialogs/adjust/winSharpen.h"
+#include "dialogs/effect_preview/winConvolutionFilter.h"
+#include "dialogs/effect_preview/winOilPaint.h"
+#include "dialogs/effect_preview/winSepia.h"
 #include "support/MainWindowFixture.h"
 
 namespace {
@@ -75,7 +78,8 @@ protected:
     }
 };
 
-using PreviewDialogs = ::testing::Types<winBlur, winBrightContrast, winGainBias, winSharpen>;
+using PreviewDialogs = ::testing::Types<winBlur, winBrightContrast, winGainBias, winSharpen,
+                                        winOilPaint, winConvolutionFilter, winSepia>;
 TYPED_TEST_SUITE(PreviewDialogContract, PreviewDialogs);
 
 TYPED_TEST(PreviewDialogContract, OpensAsItsTableSaysWithTheOperationAsPreview) {

@@ -8,6 +8,9 @@
 #include "dialogs/adjust/winBrightContrast.h"
 #include "dialogs/adjust/winGainBias.h"
 #include "dialogs/adjust/winSharpen.h"
+#include "dialogs/effect_preview/winConvolutionFilter.h"
+#include "dialogs/effect_preview/winOilPaint.h"
+#include "dialogs/effect_preview/winSepia.h"
 #include "imaging/MagickBridge.h"
 #include "imaging/effects/Effects.h"
 #include "imaging/operations/AddBorder.h"
@@ -64,15 +67,15 @@ static bool ImageBrightnessandContrast_Action(winImageViewer& window) {
 }
 
 static bool ImageConvolutionFilter_Action(winImageViewer& window) {
-    return runImageCommand(window, operationCommand<ops::ConvolutionFilter>());
+    return runImageCommand(window, dialogCommand<winConvolutionFilter>());
 }
 
 static bool ImageOilPainting_Action(winImageViewer& window) {
-    return runImageCommand(window, operationCommand<ops::OilPaint>());
+    return runImageCommand(window, dialogCommand<winOilPaint>());
 }
 
 static bool ImageSepia_Action(winImageViewer& window) {
-    return runImageCommand(window, operationCommand<ops::Sepia>());
+    return runImageCommand(window, dialogCommand<winSepia>());
 }
 
 static bool ImageSharpen_Action(winImageViewer& window) {

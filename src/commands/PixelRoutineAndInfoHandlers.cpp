@@ -6,25 +6,27 @@
 #include "app/UiServices.h"
 #include "app/winImageViewer.h"
 #include "commands/PixelRoutineCommands.h"
+#include "dialogs/effect_parameters/winAWB.h"
+#include "dialogs/effect_parameters/winColorPencil.h"
+#include "dialogs/effect_parameters/winPosterize.h"
 #include "dialogs/levels/winHistogram.h"
 #include "imaging/routines/UniqueColors.h"
 #include "info/winEXIF.h"
 #include "menus/MenuHandlerTable.h"
 
-// The parameter dialogs of white balance, posterize and colour pencil are not
-// part of the program yet: those commands run with the stored parameters. The
-// matrix filter dialog is not either; its command ends as after Cancel until it is.
+// The matrix filter dialog is not part of the program yet; its command ends
+// as after Cancel until it is.
 
 static bool ColorAWB_Action(winImageViewer& window) {
-    return runImageCommand(window, commands::autoWhiteBalance());
+    return runImageCommand(window, commands::autoWhiteBalance(askDialog<winAWB>));
 }
 
 static bool ColorPosterize_Action(winImageViewer& window) {
-    return runImageCommand(window, commands::posterize());
+    return runImageCommand(window, commands::posterize(askDialog<winPosterize>));
 }
 
 static bool PencilSketchColor_Action(winImageViewer& window) {
-    return runImageCommand(window, commands::pencilSketchColor());
+    return runImageCommand(window, commands::pencilSketchColor(askDialog<winColorPencil>));
 }
 
 static bool PencilSketchGray_Action(winImageViewer& window) {

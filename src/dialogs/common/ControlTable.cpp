@@ -3,13 +3,18 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleValidator>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
+#include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "app/ExceptionGuard.h"
 
@@ -18,6 +23,16 @@ QFont bold(QFont font, int pixelSize = 0) {
     font.setBold(true);
     if (pixelSize > 0) font.setPixelSize(pixelSize);
     return font;
+}
+// The designs' places suit a narrower system font than some systems have: a
+// caption too long for its place is drawn a little smaller rather than cut.
+void fitText(QLabel& label, int width) {
+    QFont font = label.font();
+    int pixels = QFontInfo(font).pixelSize();
+    while (pixels > 8 && QFontMetrics(font).horizontalAdvance(label.text()) > width) {
+        font.setPixelSize(--pixels);
+    }
+    label.setFont(font);
 }
 }  // namespace
 
@@ -34,15 +49,93 @@ ControlTable::ControlTable(QWidget& dialog, const GroupBoxDesign* group,
         parent = group_;
         origin = group->place.topLeft();
     }
+    // A control inside the group box is placed relative to it.
+    auto inside = [this](const QRect& place) {
+        return group_ && group_->geometry().contains(place);
+    };
     for (const ControlDesign& design : designs_) {
-        // A control inside the group box is placed relative to it.
-        const bool inside = group_ && group_->geometry().contains(design.place);
-        controls_.push_back(create(design, inside ? *parent : dialog, inside ? origin : QPoint()));
+        const bool in = inside(design.place);
+        QWidget* control = create(design, in ? *parent : dialog, in ? origin : QPoint());
+        controls_.push_back(control);
+        QLineEdit* field = nullptr;
+        if (design.valueField) {
+            const bool fieldIn = inside(design.valueField->place);
+            field = createValueField(design, control, fieldIn ? *parent : dialog,
+                                     fieldIn ? origin : QPoint());
+        }
+        valueFields_.push_back(field);
+    }
+    // Captions one above the other keep one size: the smallest any of them needed.
+    int smallest = std::numeric_limits<int>::max();
+    for (QLabel* label : captions_)
+        if (label) smallest = std::min(smallest, QFontInfo(label->font()).pixelSize());
+    for (QLabel* label : captions_) {
+        if (!label || QFontInfo(label->font()).pixelSize() == smallest) continue;
+        QFont font = label->font();
+        font.setPixelSize(smallest);
+        label->setFont(font);
     }
 }
 
 ControlTable::~ControlTable() {
     for (QWidget* control : controls_) QObject::disconnect(control, nullptr, control, nullptr);
+    for (QLineEdit* field : valueFields_)
+        if (field) QObject::disconnect(field, nullptr, field, nullptr);
+}
+
+QString ControlTable::shownText(const ControlDesign& design, double value) {
+    const double shown = (value - design.shownOffset) / design.perShown;
+    if (design.perShown == 1) return QString::number(qlonglong(std::llround(shown)));
+    // The shortest text that reads back as the same number, with a point always.
+    QString text = QString::number(shown, 'g', QLocale::FloatingPointShortest);
+    if (!text.contains(u'.') && !text.contains(u'e')) text += QStringLiteral(".0");
+    return text;
+}
+
+QLineEdit* ControlTable::createValueField(const ControlDesign& design, QWidget* control,
+                                          QWidget& parent, QPoint origin) {
+    auto* field = new QLineEdit(shownText(design, design.initial), &parent);
+    field->setObjectName(design.valueField->name);
+    field->setGeometry(design.valueField->place.translated(-origin));
+    field->setFont(bold(field->font(), 12));
+    field->setAlignment(Qt::AlignCenter);
+    field->setReadOnly(!design.valueField->editable);
+    auto* slider = qobject_cast<QSlider*>(control);
+    if (!slider) return field;
+    // The number a field's text stands for, in slider positions; none when the
+    // text is no number of the slider's range.
+    auto positionOf = [design](const QString& text) -> std::optional<int> {
+        bool ok = false;
+        const double shown = QLocale::c().toDouble(text.trimmed(), &ok);
+        if (!ok || !std::isfinite(shown)) return std::nullopt;
+        const double v = shown * design.perShown + design.shownOffset;
+        const double whole = std::round(v);
+        if (std::abs(v - whole) > 1e-6 || whole < design.minimum || whole > design.maximum)
+            return std::nullopt;
+        return int(whole);
+    };
+    QObject::connect(slider, &QSlider::valueChanged, field, [field, design, positionOf](int v) {
+        // Text being typed that already stands for this position stays as typed.
+        if (field->hasFocus() && positionOf(field->text()) == v) return;
+        field->setText(shownText(design, v));
+    });
+    if (!design.valueField->editable) return field;
+    // Only digits, one point and a leading minus can be typed.
+    field->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("-?[0-9]*(\\.[0-9]*)?")), field));
+    QObject::connect(field, &QLineEdit::textEdited, field, [slider, positionOf](const QString& t) {
+        if (const std::optional<int> v = positionOf(t)) slider->setValue(*v);
+    });
+    // Leaving the field shows the slider's value again, whatever was left typed.
+    QObject::connect(field, &QLineEdit::editingFinished, field, [field, slider, design] {
+        field->setText(shownText(design, slider->value()));
+    });
+    return field;
+}
+
+void ControlTable::showValue(int row) {
+    if (QLineEdit* field = valueFields_[size_t(row)])
+        field->setText(shownText(designs_[size_t(row)], value(row)));
 }
 
 QWidget* ControlTable::create(const ControlDesign& design, QWidget& parent, QPoint origin) {
@@ -51,7 +144,9 @@ QWidget* ControlTable::create(const ControlDesign& design, QWidget& parent, QPoi
         label = new QLabel(design.caption, &parent);
         label->setObjectName(design.captionName);
         if (design.boldCaption) label->setFont(bold(label->font()));
+        fitText(*label, design.captionPlace.width());
         label->setGeometry(design.captionPlace.translated(-origin));
+        label->setAlignment(design.captionAlignment);
     }
     captions_.push_back(label);
 
@@ -94,6 +189,7 @@ QWidget* ControlTable::create(const ControlDesign& design, QWidget& parent, QPoi
             auto* validator =
                 new QDoubleValidator(design.minimum, design.maximum, design.decimals, field);
             validator->setNotation(QDoubleValidator::StandardNotation);
+            validator->setLocale(QLocale::c());  // "1.5" in every locale, never "1,5"
             field->setValidator(validator);
             QObject::connect(field, &QLineEdit::editingFinished, field, notify);
             control = field;
@@ -108,6 +204,8 @@ QWidget* ControlTable::create(const ControlDesign& design, QWidget& parent, QPoi
 QWidget* ControlTable::control(const QString& name) const {
     for (QWidget* c : controls_)
         if (c->objectName() == name) return c;
+    for (QLineEdit* f : valueFields_)
+        if (f && f->objectName() == name) return f;
     return nullptr;
 }
 
@@ -157,4 +255,5 @@ void ControlTable::setValue(int row, double value) {
             static_cast<QLineEdit*>(c)->setText(QString::number(value, 'f', design.decimals));
             break;
     }
+    showValue(row);
 }

@@ -1,14 +1,26 @@
 #pragma once
 
+#include <QColor>
 #include <QRect>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QWidget;
+
+// A field beside a slider that shows the slider's value as a number: whole
+// digits, or "1.0", "0.29" when the slider counts fractions. Numbers are
+// written and read in the C locale, whatever the user's locale.
+struct ValueFieldDesign {
+    QString name;
+    QRect place;
+    bool editable = false;  // a number typed in range moves the slider
+};
 
 // The look and range of one parameter control, as a dialog's design gives it.
 // Places are window coordinates, also for a control inside the group box.
@@ -26,6 +38,18 @@ struct ControlDesign {
     bool live = true;     // a slider previews while its thumb is dragged
     QStringList choices;  // a popup's rows
     int decimals = 0;     // a field's digits after the point
+    Qt::Alignment captionAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    std::optional<ValueFieldDesign> valueField;
+    // The number a value field shows for a control value v: (v - shownOffset) / perShown.
+    double perShown = 1, shownOffset = 0;
+};
+
+// A label of its own, not a control's caption (a hint line).
+struct LabelDesign {
+    QString name;
+    QString text;
+    QRect place;
+    QColor colour = Qt::black;
 };
 
 // A dialog's group box: a bold caption over the rows.
@@ -51,6 +75,7 @@ public:
 
     int size() const { return int(controls_.size()); }
     QWidget* control(int row) const { return controls_[size_t(row)]; }
+    // A control or a value field by its name.
     QWidget* control(const QString& name) const;
     QLabel* caption(const QString& name) const;
     QGroupBox* group() const { return group_; }
@@ -59,12 +84,19 @@ public:
     // Sets a control without calling `changed`: the dialog decides when to preview.
     void setValue(int row, double value);
 
+    // The text a row's value field shows for a control value.
+    static QString shownText(const ControlDesign& design, double value);
+
 private:
     QWidget* create(const ControlDesign& design, QWidget& parent, QPoint origin);
+    QLineEdit* createValueField(const ControlDesign& design, QWidget* control, QWidget& parent,
+                                QPoint origin);
+    void showValue(int row);
 
     QGroupBox* group_ = nullptr;
     std::vector<ControlDesign> designs_;
     std::vector<QWidget*> controls_;  // owned by their Qt parents
     std::vector<QLabel*> captions_;
+    std::vector<QLineEdit*> valueFields_;  // one per row, null where the row has none
     std::function<void()> changed_;
 };

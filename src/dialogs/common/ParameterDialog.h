@@ -20,7 +20,8 @@
 //
 // The preview is the operation's apply() on the reduced copy, with the values
 // the table marks as scaling multiplied by the reduction; the command applies
-// the same function to the whole picture with the values handed back.
+// the same function to the whole picture with the values handed back. A design
+// without canvases makes a plain parameter dialog: no picture, no preview.
 template <class ParamsT>
 class ParameterDialog : public PreviewDialogBase {
 public:
@@ -33,6 +34,7 @@ public:
         for (const ParameterRow<Params>& row : design.rows) controls.push_back(row.control);
         table_ = std::make_unique<ControlTable>(*this, design.group ? &*design.group : nullptr,
                                                 std::move(controls), [this] { Modify(); });
+        for (const LabelDesign& label : design.labels) createLabel(label);
         createButtons(design.cancelPlace, design.okPlace);
     }
 
@@ -60,7 +62,10 @@ public:
     Params previewParameters() const {
         Params params = currentParameters();
         for (const ParameterRow<Params>& row : design_.rows)
-            if (row.scalesWithPreview) row.write(params, row.read(params) * previewScale());
+            if (row.scalesWithPreview) {
+                const double offset = row.control.shownOffset;
+                row.write(params, (row.read(params) - offset) * previewScale() + offset);
+            }
         return params;
     }
 

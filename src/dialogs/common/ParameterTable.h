@@ -62,11 +62,22 @@ public:
     RowBuilder& choices(const QStringList& rows) { return set(row_.control.choices, rows); }
     RowBuilder& decimals(int digits) { return set(row_.control.decimals, digits); }
     // The control shows `perStored` of its units for one unit stored
-    // (a slider of hundredths for a value stored whole: 100).
+    // (a slider of hundredths for a value stored whole: 100), counted from
+    // `offset` (a slider of 0..200 for -100..100: offset 100).
     template <class T>
-    RowBuilder& units(T Params::*member, double perStored) {
-        bind(member, perStored);
+    RowBuilder& units(T Params::*member, double perStored, double offset = 0) {
+        bind(member, perStored, offset);
+        row_.control.perShown = perStored;
+        row_.control.shownOffset = offset;
         return *this;
+    }
+    // A field beside the slider showing the value as stored (slider units
+    // converted back); editable: a number typed in range moves the slider.
+    RowBuilder& valueField(const QString& name, const QRect& place, bool editable = false) {
+        return set(row_.control.valueField, ValueFieldDesign{name, place, editable});
+    }
+    RowBuilder& captionRightAligned() {
+        return set(row_.control.captionAlignment, Qt::AlignRight | Qt::AlignVCenter);
     }
     // The preview multiplies the value by the reduction of its copy.
     RowBuilder& scalesWithPreview() { return set(row_.scalesWithPreview, true); }
@@ -80,15 +91,17 @@ private:
         return *this;
     }
     template <class T>
-    void bind(T Params::*member, double perStored) {
-        row_.read = [member, perStored](const Params& p) { return double(p.*member) * perStored; };
-        row_.write = [member, perStored](Params& p, double v) {
+    void bind(T Params::*member, double perStored, double offset = 0) {
+        row_.read = [member, perStored, offset](const Params& p) {
+            return double(p.*member) * perStored + offset;
+        };
+        row_.write = [member, perStored, offset](Params& p, double v) {
             if constexpr (std::is_same_v<T, bool>)
                 p.*member = v != 0;
             else if constexpr (std::is_integral_v<T>)
-                p.*member = T(std::llround(v / perStored));
+                p.*member = T(std::llround((v - offset) / perStored));
             else
-                p.*member = T(v / perStored);
+                p.*member = T((v - offset) / perStored);
         };
     }
 
@@ -136,9 +149,10 @@ template <class Params>
 struct PreviewDialogDesign {
     QString titleSuffix;  // after the main window's base title, e.g. " - Blur"
     QSize size;
-    QRect before, after;  // the two canvases
+    QRect before, after;  // the two canvases; none: a dialog without a preview
     std::optional<GroupBoxDesign> group;
     std::vector<ParameterRow<Params>> rows;
+    std::vector<LabelDesign> labels;  // hint lines of their own
     QRect cancelPlace, okPlace;
     Opening opening = Opening::AtDesignValues;
     HandBack handBack = HandBack::AtOk;

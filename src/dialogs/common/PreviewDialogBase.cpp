@@ -1,5 +1,6 @@
 #include "dialogs/common/PreviewDialogBase.h"
 
+#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QtConcurrent/QtConcurrentRun>
@@ -10,6 +11,7 @@
 #include "app/ExceptionGuard.h"
 #include "app/UiServices.h"
 #include "app/winImageViewer.h"
+#include "dialogs/common/ControlTable.h"
 #include "imaging/PictureDownscale.h"
 #include "imaging/PictureMemory.h"
 
@@ -77,9 +79,11 @@ void PreviewDialogBase::createCanvases(const QRect& before, const QRect& after) 
         Canvas1_->setObjectName(QStringLiteral("Canvas1"));
         Canvas1_->setGeometry(before);
     }
-    Canvas2_ = new PreviewCanvas(this);
-    Canvas2_->setObjectName(QStringLiteral("Canvas2"));
-    Canvas2_->setGeometry(after);
+    if (!after.isEmpty()) {
+        Canvas2_ = new PreviewCanvas(this);
+        Canvas2_->setObjectName(QStringLiteral("Canvas2"));
+        Canvas2_->setGeometry(after);
+    }
 }
 
 QPushButton* PreviewDialogBase::createButton(const QString& caption, QColor background,
@@ -96,6 +100,20 @@ QPushButton* PreviewDialogBase::createButton(const QString& caption, QColor back
                               .arg(background.name()));
     button->setGeometry(place);
     return button;
+}
+
+QLabel* PreviewDialogBase::createLabel(const LabelDesign& design) {
+    auto* label = new QLabel(design.text, this);
+    label->setObjectName(design.name);
+    QFont font = label->font();
+    font.setBold(true);
+    font.setPixelSize(12);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, design.colour);
+    label->setPalette(palette);
+    label->setGeometry(design.place);
+    return label;
 }
 
 void PreviewDialogBase::createButtons(const QRect& cancelPlace, const QRect& okPlace) {
@@ -125,7 +143,7 @@ void PreviewDialogBase::btnOK_Pressed() {
 }
 
 void PreviewDialogBase::SetPicture(const QImage& picture) {
-    if (picture.isNull()) return;
+    if (picture.isNull() || (!Canvas1_ && !Canvas2_)) return;
     const QSize shown = fitToCanvas(picture.size(), (Canvas1_ ? Canvas1_ : Canvas2_)->size());
     if (shown == picture.size()) {
         m_Picture = picture;  // shared, not copied
@@ -142,7 +160,7 @@ void PreviewDialogBase::SetPicture(const QImage& picture) {
 
 void PreviewDialogBase::showPreview(const QImage& preview) {
     m_DistortedImage = preview;
-    Canvas2_->setPicture(m_DistortedImage);
+    if (Canvas2_) Canvas2_->setPicture(m_DistortedImage);
 }
 
 void PreviewDialogBase::previewFailed(std::exception_ptr error) {

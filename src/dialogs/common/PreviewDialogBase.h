@@ -10,7 +10,9 @@
 #include <functional>
 
 class ParameterStore;
+class QLabel;
 class QPushButton;
+struct LabelDesign;
 
 // A canvas that shows one picture at its top-left corner, at its own size.
 class PreviewCanvas : public QWidget {
@@ -77,15 +79,18 @@ protected:
     static void setHostResult(const QImage& picture);
 
     // The two canvases at their design places; an empty `before` makes no left
-    // canvas, and the preview's copy is then fitted to the right one.
+    // canvas, and the preview's copy is then fitted to the right one; with
+    // neither, the dialog is a plain parameter dialog without a picture.
     void createCanvases(const QRect& before, const QRect& after);
     // An OK or Cancel bevel button of the design: bold 12 pt, black caption.
     QPushButton* createButton(const QString& caption, QColor background, const QRect& place);
+    // A label of the design: bold 12 pt in its colour.
+    QLabel* createLabel(const LabelDesign& design);
     // OK and Cancel at their design places; OK runs btnOK_Pressed().
     void createButtons(const QRect& cancelPlace, const QRect& okPlace);
 
-    // Takes the picture to preview (a null picture leaves both canvases empty)
-    // and makes the first preview.
+    // Takes the picture to preview (a null picture, or a dialog without
+    // canvases, leaves everything empty) and makes the first preview.
     void SetPicture(const QImage& picture);
     // Recomputes the preview from m_PictureSource and the controls.
     virtual void Modify() = 0;

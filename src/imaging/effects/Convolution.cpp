@@ -4,6 +4,7 @@
 
 #include "imaging/Parallel.h"
 #include "imaging/PictureMemory.h"
+#include "imaging/PixelAccess.h"
 #include "imaging/effects/Effects.h"
 
 namespace imaging::effects {
@@ -85,19 +86,24 @@ QImage apply(const QImage& picture, const Convolution& p) {
         }
         o[x * 4 + 3] = rows[1][x * 4 + 3];
     };
-    parallelFor(h, [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            const uint8_t* rows[3] = {src.constScanLine(std::max(0, y - 1)), src.constScanLine(y),
-                                      src.constScanLine(std::min(h - 1, y + 1))};
-            uint8_t* o = outBits + y * stride;
-            for (int x : {0, w - 1}) {  // edge columns repeat their neighbour
-                const int xs[3] = {std::max(0, x - 1) * 4, x * 4, std::min(w - 1, x + 1) * 4};
-                pixel(rows, xs, o, x);
+    parallelFor(
+        h,
+        [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y) {
+                const uint8_t* rows[3] = {src.constScanLine(std::max(0, y - 1)),
+                                          src.constScanLine(y),
+                                          src.constScanLine(std::min(h - 1, y + 1))};
+                uint8_t* o = outBits + y * stride;
+                for (int x : {0, w - 1}) {  // edge columns repeat their neighbour
+                    const int xs[3] = {std::max(0, x - 1) * 4, x * 4, std::min(w - 1, x + 1) * 4};
+                    pixel(rows, xs, o, x);
+                }
+                innerRun(rows[0], rows[1], rows[2], o + 4, std::max(0, w - 2) * 4, kernel);
+                for (int x = 1; x < w - 1; ++x) o[x * 4 + 3] = rows[1][x * 4 + 3];
             }
-            innerRun(rows[0], rows[1], rows[2], o + 4, std::max(0, w - 2) * 4, kernel);
-            for (int x = 1; x < w - 1; ++x) o[x * 4 + 3] = rows[1][x * 4 + 3];
-        }
-    });
+        },
+        // A thread costs more than a small picture's whole filter (a dialog's preview).
+        std::max(1, rowsPerThread(w) / 4));
     return out;
 }
 
