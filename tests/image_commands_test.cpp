@@ -4,6 +4,7 @@
 
 #include "canvas/CustomCanvas.h"
 #include "dialogs/adjust/winBlur.h"
+#include "dialogs/border/winBorderSettings.h"
 #include "imaging/effects/Effects.h"
 #include "imaging/operations/AddBorder.h"
 #include "imaging/operations/Bitone.h"
@@ -44,6 +45,17 @@ protected:
     bool same(const QImage& a, const QImage& b) {
         return a.size() == b.size() &&
                a.convertToFormat(QImage::Format_ARGB32) == b.convertToFormat(QImage::Format_ARGB32);
+    }
+    // Fills in the Border dialog and presses its OK when it is shown.
+    void answerBorder(const char* width, const char* inner, const char* outer) {
+        ui->onModal = [=](QDialog& dialog) {
+            auto& border = dynamic_cast<winBorderSettings&>(dialog);
+            border.txtWidth()->setText(width);
+            border.txtInnerBevelWidth()->setText(inner);
+            border.txtOuterBevelWidth()->setText(outer);
+            border.btnOK()->click();
+            return dialog.result();
+        };
     }
     // Presses a button of the Blur dialog when it is shown.
     void answerBlur(bool ok, int radius = -1) {
@@ -179,14 +191,6 @@ TEST_F(ImageCommandTest, StoredSettingsACommandCannotTakeGiveAMessageAndKeepTheP
          [](ParameterStore& s, DocumentState&) { s.get<ops::OilPaint>().OilBrushSize = 99; }},
         {"ImageSepia",
          [](ParameterStore& s, DocumentState&) { s.get<ops::Sepia>().SepiaLevel = 5000; }},
-        {"ImageAddBorder",
-         [](ParameterStore& s, DocumentState&) { s.get<ops::AddBorder>().BorderWidth = 0; }},
-        {"ImageAddBorder",
-         [](ParameterStore& s, DocumentState&) { s.get<ops::AddBorder>().BorderWidth = -4; }},
-        {"ImageAddBorder",
-         [](ParameterStore& s, DocumentState&) {
-             s.get<ops::AddBorder>() = {4, 3, 2};
-         }},
         {"ImageBitone",
          [](ParameterStore& s, DocumentState&) {
              s.get<ops::Bitone>() = {true, 0, 0, 0, 15};
@@ -295,8 +299,7 @@ TEST_F(ImageCommandTest, ResizeKeepsOrIgnoresTheRatioAndRecordsTheNewSize) {
 
 TEST_F(ImageCommandTest, AddBorderFramesInTheChosenColourAndRecordsTheSize) {
     open(marked(40, 30));
-    stored<ops::AddBorder>().BorderWidth = 5;
-    stored<ops::AddBorder>().BorderBlue = 255;
+    answerBorder("5", "0", "0");
     window->chooseMenuItem("ImageAddBorder");
     ASSERT_EQ(doc().mypict.size(), QSize(50, 40));
     for (QPoint p : {QPoint(0, 0), QPoint(4, 20), QPoint(49, 39), QPoint(25, 37)})
@@ -305,8 +308,7 @@ TEST_F(ImageCommandTest, AddBorderFramesInTheChosenColourAndRecordsTheSize) {
     EXPECT_EQ(doc().ImageWidth, 50);
     EXPECT_EQ(window->lblHeightWidth()->text(), "Width: 50, Height: 40");
     // Bevels shade the border but keep its size.
-    stored<ops::AddBorder>().BorderInnerBevel = 2;
-    stored<ops::AddBorder>().BorderOuterBevel = 2;
+    answerBorder("5", "2", "2");
     window->chooseMenuItem("ImageAddBorder");
     EXPECT_EQ(doc().mypict.size(), QSize(60, 50));
 }

@@ -5,6 +5,7 @@
 #include "app/winImageViewer.h"
 #include "commands/CommandFrame.h"
 #include "dialogs/adjust/winBlur.h"
+#include "dialogs/border/winBorderSettings.h"
 #include "imaging/MagickBridge.h"
 #include "imaging/effects/Effects.h"
 #include "imaging/operations/AddBorder.h"
@@ -95,7 +96,7 @@ static bool RotateFreeRotation_Action(winImageViewer& window) {
 }
 
 static bool ImageAddBorder_Action(winImageViewer& window) {
-    return runImageCommand(window, operationCommand<ops::AddBorder>());
+    return runImageCommand(window, dialogCommand<winBorderSettings>());
 }
 
 static bool ImageBitone_Action(winImageViewer& window, int) {

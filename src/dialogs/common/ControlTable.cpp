@@ -21,6 +21,21 @@ QFont bold(QFont font, int pixelSize = 0) {
 }
 }  // namespace
 
+int64_t wholeNumberOf(const QString& text) {
+    const QString t = text.trimmed();
+    int i = 0;
+    const bool negative = i < t.size() && t[i] == u'-';
+    if (i < t.size() && (t[i] == u'-' || t[i] == u'+')) ++i;
+    int64_t value = 0;
+    for (; i < t.size() && t[i] >= u'0' && t[i] <= u'9'; ++i) {
+        const int digit = t[i].unicode() - u'0';
+        // Beyond 64 bits the value stays at its limit.
+        if (value > (INT64_MAX - digit) / 10) return negative ? INT64_MIN : INT64_MAX;
+        value = value * 10 + digit;
+    }
+    return negative ? -value : value;
+}
+
 ControlTable::ControlTable(QWidget& dialog, const GroupBoxDesign* group,
                            std::vector<ControlDesign> designs, std::function<void()> changed)
     : designs_(std::move(designs)), changed_(std::move(changed)) {
@@ -91,6 +106,16 @@ QWidget* ControlTable::create(const ControlDesign& design, QWidget& parent, QPoi
         case ControlDesign::Kind::Field: {
             auto* field =
                 new QLineEdit(QString::number(design.initial, 'f', design.decimals), &parent);
+            if (design.wholeNumber) {
+                // Rewriting the text changes it once more, to itself: the chain ends.
+                QObject::connect(field, &QLineEdit::textChanged, field, [field](const QString& t) {
+                    const QString normal = QString::number(wholeNumberOf(t));
+                    if (normal != t) field->setText(normal);
+                });
+                QObject::connect(field, &QLineEdit::editingFinished, field, notify);
+                control = field;
+                break;
+            }
             auto* validator =
                 new QDoubleValidator(design.minimum, design.maximum, design.decimals, field);
             validator->setNotation(QDoubleValidator::StandardNotation);
@@ -128,6 +153,9 @@ double ControlTable::value(int row) const {
         case ControlDesign::Kind::Popup:
             return static_cast<QComboBox*>(c)->currentIndex();
         case ControlDesign::Kind::Field: {
+            if (design.wholeNumber)
+                return std::clamp(double(wholeNumberOf(static_cast<QLineEdit*>(c)->text())),
+                                  design.minimum, design.maximum);
             // Unreadable or out-of-range text counts as the nearest value allowed,
             // never as NaN or infinity.
             bool ok = false;

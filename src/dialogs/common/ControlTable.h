@@ -3,6 +3,7 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -26,7 +27,14 @@ struct ControlDesign {
     bool live = true;     // a slider previews while its thumb is dragged
     QStringList choices;  // a popup's rows
     int decimals = 0;     // a field's digits after the point
+    // A field whose text is rewritten at every change as the whole number it
+    // spells (wholeNumberOf), instead of being held to its range while typed.
+    bool wholeNumber = false;
 };
+
+// The whole number a text starts with: an optional sign and digits after any
+// blanks; 0 when there are none; beyond 64 bits, the nearest 64-bit value.
+int64_t wholeNumberOf(const QString& text);
 
 // A dialog's group box: a bold caption over the rows.
 struct GroupBoxDesign {

@@ -28,7 +28,7 @@ public:
 
     explicit ParameterDialog(const PreviewDialogDesign<Params>& design)
         : PreviewDialogBase(design.size), design_(design) {
-        createCanvases(design.before, design.after);
+        if (!design.after.isEmpty()) createCanvases(design.before, design.after);
         std::vector<ControlDesign> controls;
         for (const ParameterRow<Params>& row : design.rows) controls.push_back(row.control);
         table_ = std::make_unique<ControlTable>(*this, design.group ? &*design.group : nullptr,

@@ -61,6 +61,8 @@ public:
     RowBuilder& onRelease() { return set(row_.control.live, false); }
     RowBuilder& choices(const QStringList& rows) { return set(row_.control.choices, rows); }
     RowBuilder& decimals(int digits) { return set(row_.control.decimals, digits); }
+    // A field rewritten at every change as the whole number it spells.
+    RowBuilder& wholeNumber() { return set(row_.control.wholeNumber, true); }
     // The control shows `perStored` of its units for one unit stored
     // (a slider of hundredths for a value stored whole: 100).
     template <class T>
@@ -136,7 +138,7 @@ template <class Params>
 struct PreviewDialogDesign {
     QString titleSuffix;  // after the main window's base title, e.g. " - Blur"
     QSize size;
-    QRect before, after;  // the two canvases
+    QRect before, after;  // the two canvases; none when `after` is empty
     std::optional<GroupBoxDesign> group;
     std::vector<ParameterRow<Params>> rows;
     QRect cancelPlace, okPlace;

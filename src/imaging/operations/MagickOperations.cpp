@@ -47,7 +47,7 @@ QImage apply(const QImage& picture, const FreeRotation& params) {
 
 QImage apply(const QImage& picture, const AddBorder& params) {
     require(params.BorderWidth >= 1 && params.BorderWidth <= kLargestSide,
-            "The border must be at least 1 pixel wide.");
+            "The border width must lie within 1 to 32767 pixels.");
     require(params.BorderInnerBevel >= 0 && params.BorderOuterBevel >= 0 &&
                 params.BorderInnerBevel + params.BorderOuterBevel <= params.BorderWidth,
             "The bevels may not be wider together than the border.");
