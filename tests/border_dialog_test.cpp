@@ -59,10 +59,11 @@ TEST_F(BorderDialogTest, EveryEditLeavesAWholeNumber) {
         const char* typed;
         const char* shown;
     };
-    const Case cases[] = {{"", "0"},          {"12abc", "12"},        {"abc", "0"},
-                          {"-7", "-7"},       {"  42 ", "42"},        {"3.9", "3"},
-                          {"007", "7"},       {"-", "0"},             {"+8", "8"},
-                          {"99999999999999999999999", "9223372036854775807"}};
+    const Case cases[] = {{"", "0"},       {"12abc", "12"},
+                          {"abc", "0"},    {"-7", "-7"},
+                          {"  42 ", "42"}, {"3.9", "3"},
+                          {"007", "7"},    {"-", "0"},
+                          {"+8", "8"},     {"99999999999999999999999", "9223372036854775807"}};
     for (const Case& c : cases) {
         border.txtWidth()->setText(QString::fromLatin1(c.typed));
         EXPECT_EQ(border.txtWidth()->text(), c.shown) << c.typed;
@@ -150,7 +151,7 @@ TEST_F(BorderDialogTest, AddBorderFromAFreshDialogsOk) {
 TEST(AddBorderOperation, RefusesWhatItCannotDrawWithAMessage) {
     QImage p(6, 4, QImage::Format_ARGB32);
     p.fill(Qt::white);
-    const AddBorder refused[] = {{0, 0, 0, 0, 0, 255},  {-4, 0, 0, 0, 0, 255},
+    const AddBorder refused[] = {{0, 0, 0, 0, 0, 255},   {-4, 0, 0, 0, 0, 255},
                                  {40000, 0, 0, 0, 0, 0}, {4, 3, 2, 0, 0, 0},
                                  {4, -1, 0, 0, 0, 0},    {4, 0, 0, 256, 0, 0}};
     for (const AddBorder& b : refused)

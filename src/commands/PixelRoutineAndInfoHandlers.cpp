@@ -6,14 +6,14 @@
 #include "app/UiServices.h"
 #include "app/winImageViewer.h"
 #include "commands/PixelRoutineCommands.h"
+#include "dialogs/matrix/winMatrix.h"
 #include "imaging/routines/UniqueColors.h"
 #include "info/winEXIF.h"
 #include "menus/MenuHandlerTable.h"
 
 // The parameter dialogs of white balance, posterize and colour pencil are not
 // part of the program yet: those commands run with the stored parameters. The
-// levels and matrix filter dialogs are not either; their commands end as after
-// Cancel until they are.
+// levels dialog is not either; its command ends as after Cancel until it is.
 
 static bool ColorAWB_Action(winImageViewer& window) {
     return runImageCommand(window, commands::autoWhiteBalance());
@@ -44,7 +44,7 @@ static bool ImageHistogram_Action(winImageViewer& window) {
 }
 
 static bool ImageMatrixFilter_Action(winImageViewer& window) {
-    return runImageCommand(window, commands::matrixFilter({}));
+    return runImageCommand(window, commands::matrixFilter(askDialog<winMatrix>));
 }
 
 // --- Information commands ---

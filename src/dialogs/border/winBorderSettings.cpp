@@ -67,7 +67,8 @@ winBorderSettings::winBorderSettings() : ParameterDialog(design()) {
     Canvas1_ = new ColorBox(this);
     Canvas1_->setObjectName(QStringLiteral("Canvas1"));
     Canvas1_->setGeometry(277, 133, 190, 132);
-    connect(Canvas1_, &ColorBox::clicked, this, [this] { runGuarded([this] { Canvas1_MouseUp(); }); });
+    connect(Canvas1_, &ColorBox::clicked, this,
+            [this] { runGuarded([this] { Canvas1_MouseUp(); }); });
 
     for (const auto& row : design().rows) {
         QLineEdit* edit = textField(row.control.name);

@@ -30,9 +30,13 @@ public:
     QLabel* LabelBlue() const { return caption(QStringLiteral("LabelBlue")); }  // "Green:"
     QLabel* LabelRed2() const { return caption(QStringLiteral("LabelRed2")); }  // "Blue:"
     QLabel* lblInnerBevelWidth() const { return caption(QStringLiteral("lblInnerBevelWidth")); }
-    QLineEdit* txtInnerBevelWidth() const { return textField(QStringLiteral("txtInnerBevelWidth")); }
+    QLineEdit* txtInnerBevelWidth() const {
+        return textField(QStringLiteral("txtInnerBevelWidth"));
+    }
     QLabel* lblOuterBevelWidth() const { return caption(QStringLiteral("lblOuterBevelWidth")); }
-    QLineEdit* txtOuterBevelWidth() const { return textField(QStringLiteral("txtOuterBevelWidth")); }
+    QLineEdit* txtOuterBevelWidth() const {
+        return textField(QStringLiteral("txtOuterBevelWidth"));
+    }
 
     // The colour box's colour; its red, green and blue show in the three fields.
     QColor Canvas1Color() const { return Canvas1_->color(); }
