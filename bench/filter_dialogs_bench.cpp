@@ -15,8 +15,8 @@ namespace {
 // Every one of the 25 taps weighs: the dearest kernel (Contour's).
 ops::MatrixFilter fullKernel() {
     ops::MatrixFilter k;
-    k.Matrix = {-1, -2, -3, -2, -1, -2, 2, 5, 2, -1, -3, 5, 5, 5, -3,
-                -2, 2,  5,  2,  -2, -1, -2, -3, -2, -1};
+    k.Matrix = {-1, -2, -3, -2, -1, -2, 2,  5,  2,  -1, -3, 5, 5,
+                5,  -3, -2, 2,  5,  2,  -2, -1, -2, -3, -2, -1};
     k.ScaleFactor = 0.5;
     return k;
 }

@@ -4,6 +4,7 @@
 
 #include "canvas/CustomCanvas.h"
 #include "dialogs/adjust/winBlur.h"
+#include "dialogs/bitone/winBitoneThreshold.h"
 #include "dialogs/border/winBorderSettings.h"
 #include "imaging/effects/Effects.h"
 #include "imaging/operations/AddBorder.h"
@@ -45,6 +46,20 @@ protected:
     bool same(const QImage& a, const QImage& b) {
         return a.size() == b.size() &&
                a.convertToFormat(QImage::Format_ARGB32) == b.convertToFormat(QImage::Format_ARGB32);
+    }
+    // Sets the Bitone dialog's controls and presses its OK when it is shown.
+    void answerBitone(bool adaptive, int threshold, int offset = 20, int width = 5,
+                      int height = 5) {
+        ui->onModal = [=](QDialog& dialog) {
+            auto& bitone = dynamic_cast<winBitoneThreshold&>(dialog);
+            bitone.ckbAdaptiveThreshhold()->setChecked(adaptive);
+            bitone.sldThreshold()->setValue(threshold);
+            bitone.sldAdaptiveThreshod()->setValue(offset);
+            bitone.sldNaborhoodWidth()->setValue(width);
+            bitone.sldNaborhoodHeight()->setValue(height);
+            bitone.btnOK()->click();
+            return dialog.result();
+        };
     }
     // Fills in the Border dialog and presses its OK when it is shown.
     void answerBorder(const char* width, const char* inner, const char* outer) {
@@ -191,14 +206,6 @@ TEST_F(ImageCommandTest, StoredSettingsACommandCannotTakeGiveAMessageAndKeepTheP
          [](ParameterStore& s, DocumentState&) { s.get<ops::OilPaint>().OilBrushSize = 99; }},
         {"ImageSepia",
          [](ParameterStore& s, DocumentState&) { s.get<ops::Sepia>().SepiaLevel = 5000; }},
-        {"ImageBitone",
-         [](ParameterStore& s, DocumentState&) {
-             s.get<ops::Bitone>() = {true, 0, 0, 0, 15};
-         }},
-        {"ImageBitone",
-         [](ParameterStore& s, DocumentState&) {
-             s.get<ops::Bitone>() = {false, 300};
-         }},
         {"ImageSharpen",
          [](ParameterStore& s, DocumentState&) {
              s.get<ops::Sharpen>() = {0, 1};
@@ -319,8 +326,7 @@ TEST_F(ImageCommandTest, BitoneSplitsBlackAndWhiteAtTheThreshold) {
         for (int x = 0; x < 256; ++x) ramp.setPixel(x, y, qRgb(x, x, x));
     for (int index : {1, 7}) {  // the item's index changes nothing
         open(ramp);
-        stored<ops::Bitone>().BitoneBasic = false;
-        stored<ops::Bitone>().Threshhold = 100;
+        answerBitone(false, 100);
         window->chooseMenuItem("ImageBitone", index);
         const QImage out = doc().mypict;
         EXPECT_EQ(out.pixel(95, 1), qRgb(0, 0, 0));
@@ -337,7 +343,7 @@ TEST_F(ImageCommandTest, BitoneSplitsBlackAndWhiteAtTheThreshold) {
     for (int y = 12; y < 18; ++y)
         for (int x = 12; x < 18; ++x) spot.setPixel(x, y, qRgb(200, 200, 200));
     open(spot);
-    stored<ops::Bitone>() = {true, 0, 10, 15, 15};
+    answerBitone(true, 50, 10, 15, 15);
     window->chooseMenuItem("ImageBitone", 1);
     EXPECT_EQ(doc().mypict.pixel(15, 15), qRgb(0, 0, 0));
     EXPECT_EQ(doc().mypict.pixel(2, 2), qRgb(255, 255, 255));

@@ -65,12 +65,13 @@ TEST(MatrixFilterOperation, EachWrittenChannelIsHeldToItsRangeNeverWrapped) {
         {"254 weighs", only(0, 254, 0, 0.0001), 0, 1, 0},
         {"a weight of 0 is no weight", only(0, 0, 17), 250, 250, 17},
         {"scale after the displacement", only(1, kNone, 900, 0.1), 100, 0, 100},
-        {"scaled sums are truncated", kernel({kNone, kNone, kNone, kNone, kNone,  //
-                                              kNone, 1,     2,     1,     kNone,  //
-                                              kNone, 2,     0,     2,     kNone,  //
-                                              kNone, 1,     2,     1,     kNone,  //
-                                              kNone, kNone, kNone, kNone, kNone},
-                                             0, 0.084),
+        {"scaled sums are truncated",
+         kernel({kNone, kNone, kNone, kNone, kNone,  //
+                 kNone, 1,     2,     1,     kNone,  //
+                 kNone, 2,     0,     2,     kNone,  //
+                 kNone, 1,     2,     1,     kNone,  //
+                 kNone, kNone, kNone, kNone, kNone},
+                0, 0.084),
          100, 100, 100},
         {"scale 0 is black", only(1, 1, 50, 0.0), 200, 200, 0},
         {"a huge scale on a positive sum", only(1, kNone, 0, 1e7), 3, 0, 255},
@@ -80,8 +81,7 @@ TEST(MatrixFilterOperation, EachWrittenChannelIsHeldToItsRangeNeverWrapped) {
         {"huge weights and displacement without overflow", only(-big, -big, big), 0, 0, 255},
         {"huge negative weights", only(-big, -big), 255, 255, 0},
         {"huge displacement cancels exactly", only(-big, kNone, big, 1.0), 1, 9, 0},
-        {"the lowest displacement", only(1, kNone, std::numeric_limits<int64_t>::min()), 255, 0,
-         0},
+        {"the lowest displacement", only(1, kNone, std::numeric_limits<int64_t>::min()), 255, 0, 0},
     };
     for (const Case& c : cases) {
         const QImage out = imaging::operations::apply(spot(c.centre, c.around), c.k);
@@ -102,9 +102,10 @@ TEST(MatrixFilterOperation, OrientationFrameAndSmallPictures) {
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 7; ++x) {
             const bool written = x >= 2 && x <= 4 && y >= 2 && y <= 3;
-            const QRgb want = written ? qRgba(qRed(p.pixel(x + 2, y - 2)), qGreen(p.pixel(x + 2, y - 2)),
-                                              qBlue(p.pixel(x + 2, y - 2)), 255)
-                                      : p.pixel(x, y);
+            const QRgb want =
+                written ? qRgba(qRed(p.pixel(x + 2, y - 2)), qGreen(p.pixel(x + 2, y - 2)),
+                                qBlue(p.pixel(x + 2, y - 2)), 255)
+                        : p.pixel(x, y);
             EXPECT_EQ(out.pixel(x, y), want) << x << "," << y;
         }
     // Under 5 pixels wide or high: nothing is written.
@@ -122,8 +123,8 @@ TEST(NumberFields, KeepWhatTheirFiltersAllow) {
     struct Case {
         const char *typed, *kept;
     };
-    const Case whole[] = {{"12-3", "123"}, {"-5", "-5"},  {"--5", "-5"}, {"5-", "5"},
-                          {"a1b2", "12"},  {"", ""},      {"-", "-"},    {"007", "007"},
+    const Case whole[] = {{"12-3", "123"}, {"-5", "-5"}, {"--5", "-5"}, {"5-", "5"},
+                          {"a1b2", "12"},  {"", ""},     {"-", "-"},    {"007", "007"},
                           {"1.5", "15"},   {" 4 ", "4"}, {"x-9", "9"}};
     for (const Case& c : whole) {
         EXPECT_EQ(int_only::filtered(c.typed), c.kept) << c.typed;
@@ -131,8 +132,8 @@ TEST(NumberFields, KeepWhatTheirFiltersAllow) {
         field.setText(c.typed);  // typing and pasting alike
         EXPECT_EQ(field.text(), c.kept) << c.typed;
     }
-    const Case decimal[] = {{"1.2.3", "1.2"}, {",", "0."},   {"1,5", "1.5"}, {"1..5", "1.5"},
-                            {".5", "0.5"},    {"-1.5", "1.5"}, {"1.0", "1.0"}, {"12", "12"},
+    const Case decimal[] = {{"1.2.3", "1.2"}, {",", "0."},       {"1,5", "1.5"}, {"1..5", "1.5"},
+                            {".5", "0.5"},    {"-1.5", "1.5"},   {"1.0", "1.0"}, {"12", "12"},
                             {"a.5", "0.5"},   {"0.084", "0.084"}};
     for (const Case& c : decimal) {
         num_only field;
@@ -157,7 +158,8 @@ protected:
     static QImage varied(int w, int h) {
         QImage p(w, h, QImage::Format_ARGB32);
         for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) p.setPixel(x, y, qRgb((x * 9) % 256, (y * 5) % 256, (x ^ y) % 256));
+            for (int x = 0; x < w; ++x)
+                p.setPixel(x, y, qRgb((x * 9) % 256, (y * 5) % 256, (x ^ y) % 256));
         return p;
     }
     static QStringList cells(const winMatrix& m) {
@@ -178,19 +180,19 @@ TEST_F(MatrixDialogTest, OpensWithTheSharpenKernelAndTheExamplesFillTheGrid) {
     EXPECT_EQ(m.demo_pop()->currentText(), "Sharpen");
     EXPECT_EQ(winMatrix::exampleNames(), (QStringList{"Sharpen", "Contour", "Smooth", "Relief"}));
     const QString _;
-    EXPECT_EQ(cells(m), (QStringList{_, _, _,    _, _, _,    _,    "-1", _,    _, _, "-1", "5",
-                                     "-1", _, _, _, "-1", _, _,    _,    _,    _,    _, _}));
+    EXPECT_EQ(cells(m), (QStringList{_,    _, _, _, _,    _, _, "-1", _, _, _, "-1", "5",
+                                     "-1", _, _, _, "-1", _, _, _,    _, _, _, _}));
     // Before any Run the preview is the picture, reduced to fit.
     EXPECT_EQ(m.scr()->picture().size(), QSize(200, 150));
 
     for (int i = 0; i < 25; ++i) m.param(i)->setText("7");
     m.demo_pop()->setCurrentIndex(2);
-    EXPECT_EQ(cells(m), (QStringList{_,    _,   _,   _, _, _, "1", "2", "1", _, _, "2", "0",
-                                     "2",  _,   _,   "1", "2", "1", _, _, _, _, _, _}));
+    EXPECT_EQ(cells(m), (QStringList{_,   _, _, _,   _,   _,   "1", "2", "1", _, _, "2", "0",
+                                     "2", _, _, "1", "2", "1", _,   _,   _,   _, _, _}));
     EXPECT_EQ(m.ska()->text(), "0.084");
     m.demo_pop()->setCurrentIndex(3);
-    EXPECT_EQ(cells(m), (QStringList{_,    _, _,   _, _, _, "-5", _, "1", _, _, "-3", "1",
-                                     "3",  _, _,   "-1", _, "5", _, _, _, _, _, _}));
+    EXPECT_EQ(cells(m), (QStringList{_,   _, _, _,    _, _,   "-5", _, "1", _, _, "-3", "1",
+                                     "3", _, _, "-1", _, "5", _,    _, _,   _, _, _}));
     EXPECT_EQ(m.ver()->text() + " " + m.ska()->text(), "900 0.1");
     m.demo_pop()->setCurrentIndex(1);
     EXPECT_EQ(cells(m).join(","),

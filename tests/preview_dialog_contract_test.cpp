@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "dialogs/adjust/winBlur.h"
+#include "dialogs/bitone/winBitoneThreshold.h"
 #include "support/MainWindowFixture.h"
 
 namespace {
@@ -72,7 +73,7 @@ protected:
     }
 };
 
-using PreviewDialogs = ::testing::Types<winBlur>;
+using PreviewDialogs = ::testing::Types<winBlur, winBitoneThreshold>;
 TYPED_TEST_SUITE(PreviewDialogContract, PreviewDialogs);
 
 TYPED_TEST(PreviewDialogContract, OpensAsItsTableSaysWithTheOperationAsPreview) {

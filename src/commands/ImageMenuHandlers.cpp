@@ -5,6 +5,7 @@
 #include "app/winImageViewer.h"
 #include "commands/CommandFrame.h"
 #include "dialogs/adjust/winBlur.h"
+#include "dialogs/bitone/winBitoneThreshold.h"
 #include "dialogs/border/winBorderSettings.h"
 #include "imaging/MagickBridge.h"
 #include "imaging/effects/Effects.h"
@@ -100,7 +101,7 @@ static bool ImageAddBorder_Action(winImageViewer& window) {
 }
 
 static bool ImageBitone_Action(winImageViewer& window, int) {
-    return runImageCommand(window, operationCommand<ops::Bitone>());
+    return runImageCommand(window, dialogCommand<winBitoneThreshold>());
 }
 
 // --- Parameterless effects of the kit ---

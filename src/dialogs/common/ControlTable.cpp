@@ -36,24 +36,30 @@ int64_t wholeNumberOf(const QString& text) {
     return negative ? -value : value;
 }
 
-ControlTable::ControlTable(QWidget& dialog, const GroupBoxDesign* group,
+ControlTable::ControlTable(QWidget& dialog, const std::vector<GroupBoxDesign>& groups,
                            std::vector<ControlDesign> designs, std::function<void()> changed)
     : designs_(std::move(designs)), changed_(std::move(changed)) {
-    QWidget* parent = &dialog;
-    QPoint origin;
-    if (group) {
-        group_ = new QGroupBox(group->caption, &dialog);
-        group_->setObjectName(group->name);
-        group_->setFont(bold(group_->font(), group->captionPixelSize));
-        group_->setGeometry(group->place);
-        parent = group_;
-        origin = group->place.topLeft();
+    for (const GroupBoxDesign& design : groups) {
+        auto* box = new QGroupBox(design.caption, &dialog);
+        box->setObjectName(design.name);
+        box->setFont(bold(box->font(), design.captionPixelSize));
+        box->setGeometry(design.place);
+        groups_.push_back(box);
     }
     for (const ControlDesign& design : designs_) {
-        // A control inside the group box is placed relative to it.
-        const bool inside = group_ && group_->geometry().contains(design.place);
-        controls_.push_back(create(design, inside ? *parent : dialog, inside ? origin : QPoint()));
+        // A control inside a group box is placed relative to it.
+        QWidget* parent = &dialog;
+        for (QGroupBox* box : groups_)
+            if (box->geometry().contains(design.place)) parent = box;
+        const QPoint origin = parent == &dialog ? QPoint() : parent->pos();
+        controls_.push_back(create(design, *parent, origin));
     }
+}
+
+QGroupBox* ControlTable::group(const QString& name) const {
+    for (QGroupBox* box : groups_)
+        if (box->objectName() == name) return box;
+    return nullptr;
 }
 
 ControlTable::~ControlTable() {

@@ -49,8 +49,9 @@ struct GroupBoxDesign {
 // a user makes calls `changed`.
 class ControlTable {
 public:
-    ControlTable(QWidget& dialog, const GroupBoxDesign* group, std::vector<ControlDesign> designs,
-                 std::function<void()> changed);
+    // A control whose place lies inside one of the group boxes is made in it.
+    ControlTable(QWidget& dialog, const std::vector<GroupBoxDesign>& groups,
+                 std::vector<ControlDesign> designs, std::function<void()> changed);
     // The controls outlive the table (their dialog deletes them later): from
     // here on they no longer call back into it.
     ~ControlTable();
@@ -61,7 +62,8 @@ public:
     QWidget* control(int row) const { return controls_[size_t(row)]; }
     QWidget* control(const QString& name) const;
     QLabel* caption(const QString& name) const;
-    QGroupBox* group() const { return group_; }
+    QGroupBox* group() const { return groups_.empty() ? nullptr : groups_.front(); }
+    QGroupBox* group(const QString& name) const;
 
     double value(int row) const;
     // Sets a control without calling `changed`: the dialog decides when to preview.
@@ -70,7 +72,7 @@ public:
 private:
     QWidget* create(const ControlDesign& design, QWidget& parent, QPoint origin);
 
-    QGroupBox* group_ = nullptr;
+    std::vector<QGroupBox*> groups_;  // owned by the dialog
     std::vector<ControlDesign> designs_;
     std::vector<QWidget*> controls_;  // owned by their Qt parents
     std::vector<QLabel*> captions_;

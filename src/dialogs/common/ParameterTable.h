@@ -140,6 +140,7 @@ struct PreviewDialogDesign {
     QSize size;
     QRect before, after;  // the two canvases; none when `after` is empty
     std::optional<GroupBoxDesign> group;
+    std::vector<GroupBoxDesign> moreGroups;  // further group boxes, for dialogs with several
     std::vector<ParameterRow<Params>> rows;
     QRect cancelPlace, okPlace;
     Opening opening = Opening::AtDesignValues;

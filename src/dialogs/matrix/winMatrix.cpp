@@ -73,8 +73,7 @@ double valueOf(const QString& text) {
         const char* point = std::find(begin, stop, '.');
         const bool large = std::any_of(begin, point, [](char c) { return c >= '1' && c <= '9'; });
         value = large ? std::numeric_limits<double>::max() : 0;
-    }
-    else if (error != std::errc())
+    } else if (error != std::errc())
         value = 0;
     return negative ? -value : value;
 }
@@ -158,7 +157,8 @@ winMatrix::winMatrix() : ParameterDialog(design()) {
     demo_pop_->addItems(exampleNames());
     btnRun_ = createButton(QStringLiteral("Run"), QColor(255, 255, 128), {146, 215, 60, 29});
     btnRun_->setObjectName(QStringLiteral("btnRun"));
-    for (QPushButton* button : {btnOK(), btnCancel(), btnRun_}) button->setFocusPolicy(Qt::ClickFocus);
+    for (QPushButton* button : {btnOK(), btnCancel(), btnRun_})
+        button->setFocusPolicy(Qt::ClickFocus);
 
     // The design's kernel is Sharpen's, with the scale written "1.0".
     set_pmx(0);
@@ -166,7 +166,8 @@ winMatrix::winMatrix() : ParameterDialog(design()) {
     // Bound after the design's selection, which therefore applies no example.
     connect(demo_pop_, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             [this](int row) { runGuarded([&] { set_pmx(row); }); });
-    connect(btnRun_, &QPushButton::clicked, this, [this] { runGuarded([this] { btnRun_Pressed(); }); });
+    connect(btnRun_, &QPushButton::clicked, this,
+            [this] { runGuarded([this] { btnRun_Pressed(); }); });
 }
 
 void winMatrix::set_pmx(int index) {
