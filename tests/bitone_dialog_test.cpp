@@ -31,9 +31,12 @@ protected:
                 b.txtAdaptiveThreshodWidth()->text(), b.txtAdaptiveThreshodHeight()->text()};
     }
     static std::vector<bool> enabled(const winBitoneThreshold& b) {
-        return {b.sldThreshold()->isEnabled(),        b.txtThreshold()->isEnabled(),
-                b.sldAdaptiveThreshod()->isEnabled(), b.txtAdaptiveThreshod()->isEnabled(),
-                b.sldNaborhoodWidth()->isEnabled(),   b.sldNaborhoodHeight()->isEnabled(),
+        return {b.sldThreshold()->isEnabled(),
+                b.txtThreshold()->isEnabled(),
+                b.sldAdaptiveThreshod()->isEnabled(),
+                b.txtAdaptiveThreshod()->isEnabled(),
+                b.sldNaborhoodWidth()->isEnabled(),
+                b.sldNaborhoodHeight()->isEnabled(),
                 b.txtAdaptiveThreshodHeight()->isEnabled()};
     }
 };
@@ -42,11 +45,10 @@ TEST_F(BitoneDialogTest, TheReducedCopyIs300WideWithItsHeightInProportion) {
     struct Case {
         QSize picture, copy;
     };
-    const Case cases[] = {{{1000, 750}, {300, 225}}, {{1920, 1080}, {300, 168}},
-                          {{800, 1200}, {300, 450}}, {{299, 1000}, {300, 1003}},
-                          {{281, 281}, {300, 300}},  {{7, 21}, {300, 900}},
-                          {{1, 1}, {300, 300}},      {{301, 1}, {300, 1}},
-                          {{10, 1093}, {300, 32767}}};
+    const Case cases[] = {
+        {{1000, 750}, {300, 225}},  {{1920, 1080}, {300, 168}}, {{800, 1200}, {300, 450}},
+        {{299, 1000}, {300, 1003}}, {{281, 281}, {300, 300}},   {{7, 21}, {300, 900}},
+        {{1, 1}, {300, 300}},       {{301, 1}, {300, 1}},       {{10, 1093}, {300, 32767}}};
     for (const Case& c : cases)
         EXPECT_EQ(winBitoneThreshold::reducedSize(c.picture), c.copy)
             << c.picture.width() << "x" << c.picture.height();
@@ -107,10 +109,32 @@ TEST_F(BitoneDialogTest, OkWritesTheFiveSettingsInOrderAndTheNextOpeningStartsAf
 TEST(BitoneOperation, RefusesSettingsOutsideItsRanges) {
     QImage p(8, 8, QImage::Format_ARGB32);
     p.fill(Qt::gray);
-    const Bitone refused[] = {{false, 300}, {false, -1}, {true, 50, 0, 0, 15},
-                              {true, 50, 256, 5, 5}, {true, 50, 0, 5, 1001}};
+    const Bitone refused[] = {{false, 300},
+                              {false, -1},
+                              {true, 50, 0, 0, 15},
+                              {true, 50, 256, 5, 5},
+                              {true, 50, 0, 5, 1001}};
     for (const Bitone& b : refused)
         EXPECT_THROW(imaging::operations::apply(p, b), std::invalid_argument);
+}
+
+TEST(BitoneOperation, BothModesGiveOnlyBlackAndWhiteOfAColouredPicture) {
+    // A yellow disc on a red-to-blue ramp: channels that differ everywhere.
+    QImage p(40, 40, QImage::Format_ARGB32);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x)
+            p.setPixel(x, y,
+                       (x - 20) * (x - 20) + (y - 20) * (y - 20) < 100
+                           ? qRgb(255, 255, 0)
+                           : qRgb(255 - y * 6, 0, y * 6));
+    for (bool adaptive : {false, true}) {
+        const QImage out = imaging::operations::apply(p, Bitone{adaptive, 50, 20, 5, 5});
+        int other = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 40; ++x)
+                other += out.pixel(x, y) != qRgb(0, 0, 0) && out.pixel(x, y) != qRgb(255, 255, 255);
+        EXPECT_EQ(other, 0) << adaptive;
+    }
 }
 
 }  // namespace

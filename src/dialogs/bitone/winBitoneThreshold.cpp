@@ -99,9 +99,9 @@ winBitoneThreshold::winBitoneThreshold() : ParameterDialog(design()) {
         label->setGeometry(r.place.translated(-box->pos()));
         if (r.right) label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
-    for (const QString& name : {QStringLiteral("lbAdaptiveThreshod"),
-                                QStringLiteral("lblNaborhoodWidth"),
-                                QStringLiteral("lblNaborhoodHeight")})
+    for (const QString& name :
+         {QStringLiteral("lbAdaptiveThreshod"), QStringLiteral("lblNaborhoodWidth"),
+          QStringLiteral("lblNaborhoodHeight")})
         caption(name)->setAlignment(Qt::AlignCenter);
     txtThreshold_ = valueField("txtThreshold", {425, 387, 80, 22}, this);
     txtAdaptiveThreshod_ = valueField("txtAdaptiveThreshod", {829, 127, 80, 22}, gpbAdaptive());
@@ -109,11 +109,14 @@ winBitoneThreshold::winBitoneThreshold() : ParameterDialog(design()) {
         valueField("txtAdaptiveThreshodWidth", {829, 209, 80, 22}, gpbAdaptive());
     txtAdaptiveThreshodHeight_ =
         valueField("txtAdaptiveThreshodHeight", {829, 285, 80, 23}, gpbAdaptive());
-    for (QSlider* s : {sldThreshold(), sldAdaptiveThreshod(), sldNaborhoodWidth(),
-                       sldNaborhoodHeight()}) {
+    for (QSlider* s :
+         {sldThreshold(), sldAdaptiveThreshod(), sldNaborhoodWidth(), sldNaborhoodHeight()}) {
         s->setTickPosition(QSlider::TicksBelow);
         s->setFocusPolicy(Qt::ClickFocus);
     }
+    // The caption in full, whatever the width of the system's bold font.
+    QCheckBox* box = ckbAdaptiveThreshhold();
+    box->resize(std::max(box->width(), box->sizeHint().width()), box->height());
     // Of the input controls, only the check box is a tab stop.
     for (QPushButton* b : {btnOK(), btnCancel()}) b->setFocusPolicy(Qt::ClickFocus);
     // The design values are the basic mode's state.

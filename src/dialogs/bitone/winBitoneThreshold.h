@@ -26,11 +26,19 @@ public:
     PreviewCanvas* previewCanvas() const { return Canvas2(); }
     QGroupBox* gpbBasic() const { return group(QStringLiteral("gpbBasic")); }
     QGroupBox* gpbAdaptive() const { return group(QStringLiteral("gpbAdaptive")); }
-    QCheckBox* ckbAdaptiveThreshhold() const { return control<QCheckBox>(QStringLiteral("ckbAdaptiveThreshhold")); }
+    QCheckBox* ckbAdaptiveThreshhold() const {
+        return control<QCheckBox>(QStringLiteral("ckbAdaptiveThreshhold"));
+    }
     QSlider* sldThreshold() const { return control<QSlider>(QStringLiteral("sldThreshold")); }
-    QSlider* sldAdaptiveThreshod() const { return control<QSlider>(QStringLiteral("sldAdaptiveThreshod")); }
-    QSlider* sldNaborhoodWidth() const { return control<QSlider>(QStringLiteral("sldNaborhoodWidth")); }
-    QSlider* sldNaborhoodHeight() const { return control<QSlider>(QStringLiteral("sldNaborhoodHeight")); }
+    QSlider* sldAdaptiveThreshod() const {
+        return control<QSlider>(QStringLiteral("sldAdaptiveThreshod"));
+    }
+    QSlider* sldNaborhoodWidth() const {
+        return control<QSlider>(QStringLiteral("sldNaborhoodWidth"));
+    }
+    QSlider* sldNaborhoodHeight() const {
+        return control<QSlider>(QStringLiteral("sldNaborhoodHeight"));
+    }
     QLineEdit* txtThreshold() const { return txtThreshold_; }
     QLineEdit* txtAdaptiveThreshod() const { return txtAdaptiveThreshod_; }
     QLineEdit* txtAdaptiveThreshodWidth() const { return txtAdaptiveThreshodWidth_; }

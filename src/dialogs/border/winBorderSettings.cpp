@@ -1,5 +1,7 @@
 #include "dialogs/border/winBorderSettings.h"
 
+#include <algorithm>
+
 #include "app/ExceptionGuard.h"
 #include "app/UiServices.h"
 
@@ -63,7 +65,10 @@ winBorderSettings::winBorderSettings() : ParameterDialog(design()) {
     setFont(boldFont);
     lblColor_ = new QLabel(QStringLiteral("Select the color by clicking the colored box:"), this);
     lblColor_->setObjectName(QStringLiteral("lblColor"));
-    lblColor_->setGeometry(20, 133, 260, 20);
+    // Two lines where the system's bold font is too wide for one beside the box.
+    lblColor_->setWordWrap(true);
+    lblColor_->setGeometry(20, 133, 250, 20);
+    if (lblColor_->sizeHint().width() > 250) lblColor_->setGeometry(20, 126, 250, 36);
     Canvas1_ = new ColorBox(this);
     Canvas1_->setObjectName(QStringLiteral("Canvas1"));
     Canvas1_->setGeometry(277, 133, 190, 132);
@@ -74,7 +79,12 @@ winBorderSettings::winBorderSettings() : ParameterDialog(design()) {
         QLineEdit* edit = textField(row.control.name);
         edit->setAlignment(Qt::AlignCenter);
         edit->setFocusPolicy(Qt::ClickFocus);
-        caption(row.control.captionName)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        QLabel* label = caption(row.control.captionName);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        // A caption wider than its place in this font grows to the left.
+        const int missing = label->sizeHint().width() - label->width();
+        if (missing > 0)
+            label->setGeometry(label->geometry().adjusted(-std::min(missing, label->x()), 0, 0, 0));
     }
     // The colour fields only show the box's colour; of the fields, only they are tab stops.
     for (QLineEdit* shown : {TextRed(), TextGreen(), TextBlue()}) {

@@ -140,6 +140,12 @@ winMatrix::winMatrix() : ParameterDialog(design()) {
         l->setFont(boldened(l->font()));
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         l->setGeometry(place);
+        // The system's bold font may be wider than the design's: a size smaller.
+        QFont f = l->font();
+        while (l->sizeHint().width() > place.width() && f.pointSizeF() > 6) {
+            f.setPointSizeF(f.pointSizeF() - 0.5);
+            l->setFont(f);
+        }
         return l;
     };
     lblDisplacement_ = label("lblDisplacement", "Displacement:", {210, 135, 82, 20});

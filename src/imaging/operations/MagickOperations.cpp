@@ -75,6 +75,9 @@ QImage apply(const QImage& picture, const Bitone& params) {
     }
     return withMagick(picture, [&](Magick::Image& image) {
         image.colorSpace(Magick::GRAYColorspace);
+        // The colour space alone leaves the pixels' channels apart, and the
+        // adaptive threshold works on each: make them one grey first.
+        image.type(Magick::GrayscaleType);
         // Normalised in both modes, as the dialog's preview shows it.
         image.normalize();
         if (params.BitoneBasic) {
