@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "imaging/MagickBridge.h"
+#include "imaging/effects/Effects.h"
 #include "imaging/operations/AddBorder.h"
 #include "imaging/operations/Bitone.h"
 #include "imaging/operations/FreeRotation.h"
@@ -73,11 +74,12 @@ QImage apply(const QImage& picture, const Bitone& params) {
     } else {
         require(withinLevels(params.Threshhold), "The threshold must lie within 0 to 255.");
     }
-    return withMagick(picture, [&](Magick::Image& image) {
+    // The colour space alone leaves the pixels' channels apart, and the adaptive
+    // threshold works on each: they become one grey (Rec. 601, as
+    // GraphicsMagick's grey) first, by our kit, far quicker than GraphicsMagick's.
+    const QImage grey = effects::apply(picture, effects::GreyScale{});
+    return withMagick(grey, [&](Magick::Image& image) {
         image.colorSpace(Magick::GRAYColorspace);
-        // The colour space alone leaves the pixels' channels apart, and the
-        // adaptive threshold works on each: make them one grey first.
-        image.type(Magick::GrayscaleType);
         // Normalised in both modes, as the dialog's preview shows it.
         image.normalize();
         if (params.BitoneBasic) {

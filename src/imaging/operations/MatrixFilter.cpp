@@ -8,6 +8,7 @@
 
 #include "imaging/Parallel.h"
 #include "imaging/PictureMemory.h"
+#include "imaging/PixelAccess.h"
 #include "imaging/operations/ParameterCheck.h"
 
 namespace imaging::operations {
@@ -47,24 +48,29 @@ void filterRows(const QImage& source, QImage& result, const std::vector<Tap>& ta
     uchar* const dst = result.bits();
     const qsizetype dstStride = result.bytesPerLine();
     const bool scaled = scale != 1.0;
-    parallelFor(h - 4, [&](int begin, int end) {
-        std::vector<Acc> sums(static_cast<size_t>(inner));
-        for (int r = begin + 2; r < end + 2; ++r) {
-            std::fill(sums.begin(), sums.end(), displacement);
-            for (const Tap& tap : taps) {
-                const uchar* in = src + (r + tap.dy - 2) * srcStride + tap.dx * 4;
-                const Acc weight = Acc(tap.weight);
-                Acc* out = sums.data();
-                for (int i = 0; i < inner; ++i) out[i] += weight * Acc(in[i]);
+    parallelFor(
+        h - 4,
+        [&](int begin, int end) {
+            std::vector<Acc> sums(static_cast<size_t>(inner));
+            for (int r = begin + 2; r < end + 2; ++r) {
+                std::fill(sums.begin(), sums.end(), displacement);
+                for (const Tap& tap : taps) {
+                    const uchar* in = src + (r + tap.dy - 2) * srcStride + tap.dx * 4;
+                    const Acc weight = Acc(tap.weight);
+                    Acc* out = sums.data();
+                    for (int i = 0; i < inner; ++i) out[i] += weight * Acc(in[i]);
+                }
+                QRgb* row = reinterpret_cast<QRgb*>(dst + r * dstStride) + 2;
+                for (int x = 0; x < w - 4; ++x) {
+                    const Acc* s = sums.data() + x * 4;
+                    row[x] =
+                        qRgba(channel(s[kRed], scale, scaled), channel(s[kGreen], scale, scaled),
+                              channel(s[kBlue], scale, scaled), 255);
+                }
             }
-            QRgb* row = reinterpret_cast<QRgb*>(dst + r * dstStride) + 2;
-            for (int x = 0; x < w - 4; ++x) {
-                const Acc* s = sums.data() + x * 4;
-                row[x] = qRgba(channel(s[kRed], scale, scaled), channel(s[kGreen], scale, scaled),
-                               channel(s[kBlue], scale, scaled), 255);
-            }
-        }
-    });
+        },
+        // A few slices per core even for a narrow picture; one for a tiny one.
+        std::max(1, rowsPerThread(w) / 8));
 }
 
 }  // namespace
