@@ -269,4 +269,16 @@ TEST_F(MatrixDialogTest, OkWithoutARunCancelAndNoPictureKeepThePicture) {
     EXPECT_EQ(ui->messages, QStringList{"No input image provided."});
 }
 
+TEST_F(MatrixDialogTest, ARunWithoutAResultSaysSoOnceAndOkThenHandsBackNoKernel) {
+    winMatrix& m = openWith(QImage());  // nothing the filter could read
+    stored<std::optional<MatrixFilter>>() = MatrixFilter{};
+    m.btnRun()->click();
+    EXPECT_EQ(ui->messages, QStringList{"Could not load the requested file"});
+    EXPECT_TRUE(m.img_dst().isNull());
+    EXPECT_TRUE(m.scr()->picture().isNull());
+    m.btnOK()->click();
+    EXPECT_EQ(doc().ModalResult, 1);
+    EXPECT_FALSE(stored<std::optional<MatrixFilter>>().has_value());
+}
+
 }  // namespace
