@@ -4,6 +4,8 @@
 
 #include "canvas/CustomCanvas.h"
 #include "dialogs/adjust/winBlur.h"
+#include "dialogs/bitone/winBitoneThreshold.h"
+#include "dialogs/border/winBorderSettings.h"
 #include "imaging/effects/Effects.h"
 #include "imaging/operations/AddBorder.h"
 #include "imaging/operations/Bitone.h"
@@ -42,6 +44,31 @@ protected:
     bool same(const QImage& a, const QImage& b) {
         return a.size() == b.size() &&
                a.convertToFormat(QImage::Format_ARGB32) == b.convertToFormat(QImage::Format_ARGB32);
+    }
+    // Sets the Bitone dialog's controls and presses its OK when it is shown.
+    void answerBitone(bool adaptive, int threshold, int offset = 20, int width = 5,
+                      int height = 5) {
+        ui->onModal = [=](QDialog& dialog) {
+            auto& bitone = dynamic_cast<winBitoneThreshold&>(dialog);
+            bitone.ckbAdaptiveThreshhold()->setChecked(adaptive);
+            bitone.sldThreshold()->setValue(threshold);
+            bitone.sldAdaptiveThreshod()->setValue(offset);
+            bitone.sldNaborhoodWidth()->setValue(width);
+            bitone.sldNaborhoodHeight()->setValue(height);
+            bitone.btnOK()->click();
+            return dialog.result();
+        };
+    }
+    // Fills in the Border dialog and presses its OK when it is shown.
+    void answerBorder(const char* width, const char* inner, const char* outer) {
+        ui->onModal = [=](QDialog& dialog) {
+            auto& border = dynamic_cast<winBorderSettings&>(dialog);
+            border.txtWidth()->setText(width);
+            border.txtInnerBevelWidth()->setText(inner);
+            border.txtOuterBevelWidth()->setText(outer);
+            border.btnOK()->click();
+            return dialog.result();
+        };
     }
     // Presses a button of the Blur dialog when it is shown.
     void answerBlur(bool ok, int radius = -1) {
@@ -138,22 +165,6 @@ TEST_F(ImageCommandTest, StoredSettingsACommandCannotTakeGiveAMessageAndKeepTheP
         std::function<void(ParameterStore&, DocumentState&)> store;
     };
     const Case cases[] = {
-        {"ImageAddBorder",
-         [](ParameterStore& s, DocumentState&) { s.get<ops::AddBorder>().BorderWidth = 0; }},
-        {"ImageAddBorder",
-         [](ParameterStore& s, DocumentState&) { s.get<ops::AddBorder>().BorderWidth = -4; }},
-        {"ImageAddBorder",
-         [](ParameterStore& s, DocumentState&) {
-             s.get<ops::AddBorder>() = {4, 3, 2};
-         }},
-        {"ImageBitone",
-         [](ParameterStore& s, DocumentState&) {
-             s.get<ops::Bitone>() = {true, 0, 0, 0, 15};
-         }},
-        {"ImageBitone",
-         [](ParameterStore& s, DocumentState&) {
-             s.get<ops::Bitone>() = {false, 300};
-         }},
         {"ImageResize", [](ParameterStore&, DocumentState& d) { d.ImageWidth = 0; }},
         {"ImageResize", [](ParameterStore&, DocumentState& d) { d.ImageWidth = 40000; }},
         {"ImageResize",
@@ -250,8 +261,7 @@ TEST_F(ImageCommandTest, ResizeKeepsOrIgnoresTheRatioAndRecordsTheNewSize) {
 
 TEST_F(ImageCommandTest, AddBorderFramesInTheChosenColourAndRecordsTheSize) {
     open(marked(40, 30));
-    stored<ops::AddBorder>().BorderWidth = 5;
-    stored<ops::AddBorder>().BorderBlue = 255;
+    answerBorder("5", "0", "0");
     window->chooseMenuItem("ImageAddBorder");
     ASSERT_EQ(doc().mypict.size(), QSize(50, 40));
     for (QPoint p : {QPoint(0, 0), QPoint(4, 20), QPoint(49, 39), QPoint(25, 37)})
@@ -260,8 +270,7 @@ TEST_F(ImageCommandTest, AddBorderFramesInTheChosenColourAndRecordsTheSize) {
     EXPECT_EQ(doc().ImageWidth, 50);
     EXPECT_EQ(window->lblHeightWidth()->text(), "Width: 50, Height: 40");
     // Bevels shade the border but keep its size.
-    stored<ops::AddBorder>().BorderInnerBevel = 2;
-    stored<ops::AddBorder>().BorderOuterBevel = 2;
+    answerBorder("5", "2", "2");
     window->chooseMenuItem("ImageAddBorder");
     EXPECT_EQ(doc().mypict.size(), QSize(60, 50));
 }
@@ -272,8 +281,7 @@ TEST_F(ImageCommandTest, BitoneSplitsBlackAndWhiteAtTheThreshold) {
         for (int x = 0; x < 256; ++x) ramp.setPixel(x, y, qRgb(x, x, x));
     for (int index : {1, 7}) {  // the item's index changes nothing
         open(ramp);
-        stored<ops::Bitone>().BitoneBasic = false;
-        stored<ops::Bitone>().Threshhold = 100;
+        answerBitone(false, 100);
         window->chooseMenuItem("ImageBitone", index);
         const QImage out = doc().mypict;
         EXPECT_EQ(out.pixel(95, 1), qRgb(0, 0, 0));
@@ -290,7 +298,7 @@ TEST_F(ImageCommandTest, BitoneSplitsBlackAndWhiteAtTheThreshold) {
     for (int y = 12; y < 18; ++y)
         for (int x = 12; x < 18; ++x) spot.setPixel(x, y, qRgb(200, 200, 200));
     open(spot);
-    stored<ops::Bitone>() = {true, 0, 10, 15, 15};
+    answerBitone(true, 50, 10, 15, 15);
     window->chooseMenuItem("ImageBitone", 1);
     EXPECT_EQ(doc().mypict.pixel(15, 15), qRgb(0, 0, 0));
     EXPECT_EQ(doc().mypict.pixel(2, 2), qRgb(255, 255, 255));

@@ -132,35 +132,6 @@ TEST_F(PixelCommandsTest, HistogramTakesTheLevelsResultAtOk) {
     EXPECT_EQ(ui->messages, QStringList{"No input image provided."});
 }
 
-TEST_F(PixelCommandsTest, MatrixFilterTakesTheDialogsPictureWithTheRightUndoCopy) {
-    const QImage before = filled(8, 8, qRgb(10, 10, 10));
-    const QImage filtered = filled(8, 8, qRgb(200, 0, 0));
-    setPicture(before);
-    int opened = 0;
-    auto dialog = [&](bool ok) {
-        return [&, ok](winImageViewer& w) {
-            ++opened;
-            w.doc().mypict = filtered;  // the dialog writes its result into mypict
-            return ok;
-        };
-    };
-
-    window->chooseMenuItem("ImageMatrixFilter");  // no dialog yet: nothing happens
-    EXPECT_EQ(doc().mypict, before);
-
-    runImageCommand(*window, commands::matrixFilter(dialog(false)));
-    EXPECT_EQ(doc().mypict, before);
-    runImageCommand(*window, commands::matrixFilter(dialog(true)));
-    EXPECT_EQ(doc().mypict, filtered);
-    EXPECT_EQ(doc().UndoMypict, before);
-    EXPECT_EQ(opened, 2);
-
-    doc().mypict = QImage();
-    runImageCommand(*window, commands::matrixFilter(dialog(true)));
-    EXPECT_EQ(opened, 2);  // the dialog does not open without a picture
-    EXPECT_EQ(ui->messages, QStringList{"No input image provided."});
-}
-
 // --- Information commands ---
 
 TEST_F(PixelCommandsTest, AspectRatioInLowestTermsNeverGrouped) {

@@ -16,6 +16,7 @@
 #include "dialogs/adjust/winBrightContrast.h"
 #include "dialogs/adjust/winGainBias.h"
 #include "dialogs/adjust/winSharpen.h"
+#include "dialogs/bitone/winBitoneThreshold.h"
 #include "dialogs/effect_preview/winConvolutionFilter.h"
 #include "dialogs/effect_preview/winOilPaint.h"
 #include "dialogs/effect_preview/winSepia.h"
@@ -78,8 +79,9 @@ protected:
     }
 };
 
-using PreviewDialogs = ::testing::Types<winBlur, winBrightContrast, winGainBias, winSharpen,
-                                        winOilPaint, winConvolutionFilter, winSepia>;
+using PreviewDialogs =
+    ::testing::Types<winBlur, winBrightContrast, winGainBias, winSharpen, winOilPaint,
+                     winConvolutionFilter, winSepia, winBitoneThreshold>;
 TYPED_TEST_SUITE(PreviewDialogContract, PreviewDialogs);
 
 TYPED_TEST(PreviewDialogContract, OpensAsItsTableSaysWithTheOperationAsPreview) {

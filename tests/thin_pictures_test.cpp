@@ -1,5 +1,7 @@
+#include <QPushButton>
 #include <functional>
 
+#include "dialogs/border/winBorderSettings.h"
 #include "imaging/operations/AddBorder.h"
 #include "imaging/operations/FreeRotation.h"
 #include "imaging/operations/Resize.h"
@@ -57,7 +59,14 @@ TEST_F(ThinPictureTest, GeometryCommandsTakeThinPictures) {
          },
          [](QSize s) { return QSize(std::max(1, s.width() / 2), std::max(1, s.height() / 2)); }},
         {"ImageAddBorder",
-         [](winImageViewer& w) { w.parameters().get<ops::AddBorder>().BorderWidth = 2; },
+         [this](winImageViewer&) {
+             ui->onModal = [](QDialog& dialog) {
+                 auto& border = dynamic_cast<winBorderSettings&>(dialog);
+                 border.txtWidth()->setText("2");
+                 border.btnOK()->click();
+                 return dialog.result();
+             };
+         },
          [](QSize s) { return s + QSize(4, 4); }},
     };
     for (const QSize size : {QSize(1, 5000), QSize(5000, 1), QSize(1, 1)}) {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QColorDialog>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
@@ -34,6 +35,10 @@ public:
                            const QString& filter) override {
         return QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, suggestedPath,
                                             filter);
+    }
+
+    QColor chooseColor(const QColor& initial, const QString& title) override {
+        return QColorDialog::getColor(initial, QApplication::activeWindow(), title);
     }
 
     int runModal(QDialog& dialog) override { return dialog.exec(); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QImage>
 #include <QString>
 #include <QUrl>
@@ -28,6 +29,10 @@ public:
     virtual QString chooseOpenFile(const QString& caption, const QString& filter) = 0;
     virtual QString chooseSaveFile(const QString& caption, const QString& suggestedPath,
                                    const QString& filter) = 0;
+
+    // The system's colour chooser titled `title`, starting at `initial`; an
+    // invalid colour when the user cancels.
+    virtual QColor chooseColor(const QColor& initial, const QString& title) = 0;
 
     // Runs a dialog modally and returns QDialog::exec()'s result.
     virtual int runModal(QDialog& dialog) = 0;

@@ -8,6 +8,8 @@
 #include "dialogs/adjust/winBrightContrast.h"
 #include "dialogs/adjust/winGainBias.h"
 #include "dialogs/adjust/winSharpen.h"
+#include "dialogs/bitone/winBitoneThreshold.h"
+#include "dialogs/border/winBorderSettings.h"
 #include "dialogs/effect_preview/winConvolutionFilter.h"
 #include "dialogs/effect_preview/winOilPaint.h"
 #include "dialogs/effect_preview/winSepia.h"
@@ -101,11 +103,11 @@ static bool RotateFreeRotation_Action(winImageViewer& window) {
 }
 
 static bool ImageAddBorder_Action(winImageViewer& window) {
-    return runImageCommand(window, operationCommand<ops::AddBorder>());
+    return runImageCommand(window, dialogCommand<winBorderSettings>());
 }
 
 static bool ImageBitone_Action(winImageViewer& window, int) {
-    return runImageCommand(window, operationCommand<ops::Bitone>());
+    return runImageCommand(window, dialogCommand<winBitoneThreshold>());
 }
 
 // --- Parameterless effects of the kit ---

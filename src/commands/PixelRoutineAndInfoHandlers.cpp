@@ -10,12 +10,10 @@
 #include "dialogs/effect_parameters/winColorPencil.h"
 #include "dialogs/effect_parameters/winPosterize.h"
 #include "dialogs/levels/winHistogram.h"
+#include "dialogs/matrix/winMatrix.h"
 #include "imaging/routines/UniqueColors.h"
 #include "info/winEXIF.h"
 #include "menus/MenuHandlerTable.h"
-
-// The matrix filter dialog is not part of the program yet; its command ends
-// as after Cancel until it is.
 
 static bool ColorAWB_Action(winImageViewer& window) {
     return runImageCommand(window, commands::autoWhiteBalance(askDialog<winAWB>));
@@ -46,7 +44,7 @@ static bool ImageHistogram_Action(winImageViewer& window) {
 }
 
 static bool ImageMatrixFilter_Action(winImageViewer& window) {
-    return runImageCommand(window, commands::matrixFilter({}));
+    return runImageCommand(window, commands::matrixFilter(askDialog<winMatrix>));
 }
 
 // --- Information commands ---

@@ -1,10 +1,12 @@
 #include "commands/PixelRoutineCommands.h"
 
 #include <memory>
+#include <optional>
 
 #include "app/ParameterStore.h"
 #include "app/UiServices.h"
 #include "app/winImageViewer.h"
+#include "imaging/operations/MatrixFilter.h"
 #include "imaging/routines/AutoWhiteBalance.h"
 #include "imaging/routines/Deskew.h"
 #include "imaging/routines/PencilSketch.h"
@@ -66,24 +68,15 @@ ImageCommand histogram(ParameterDialog dialog) {
 }
 
 ImageCommand matrixFilter(ParameterDialog dialog) {
-    auto result = std::make_shared<QImage>();
     ImageCommand command;
-    command.askParameters = [dialog, result](winImageViewer& window) {
-        DocumentState& doc = window.doc();
-        if (doc.mypict.isNull()) {
-            ui().showMessage(QStringLiteral("No input image provided."));
-            return false;
-        }
-        if (!dialog) return false;
-        // The dialog writes its result straight into mypict; take it back out so
-        // the frame makes it current with the right undo copy.
-        const QImage before = doc.mypict;
-        const bool ok = dialog(window);
-        *result = doc.mypict;
-        doc.mypict = before;
-        return ok;
+    command.needsPictureBeforeDialog = true;
+    command.askParameters = [dialog](winImageViewer& window) { return dialog && dialog(window); };
+    command.apply = [](const QImage& current, winImageViewer& window) {
+        using imaging::operations::MatrixFilter;
+        const auto& run = window.parameters().get<std::optional<MatrixFilter>>();
+        // No Run before OK: nothing to change.
+        return run ? imaging::operations::apply(current, *run) : QImage();
     };
-    command.apply = [result](const QImage&, winImageViewer&) { return *result; };
     return command;
 }
 

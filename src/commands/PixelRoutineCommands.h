@@ -25,10 +25,11 @@ ImageCommand deskew();
 // Cancel.
 ImageCommand histogram(ParameterDialog dialog);
 
-// The matrix filter dialog leaves its result in mypict at OK; it becomes the
-// picture through the frame (so the undo copy is the picture before the
-// dialog). Without a picture the dialog is not opened; without a dialog the
-// command ends as after Cancel.
+// The matrix filter dialog hands back at OK the kernel of its last Run (in the
+// store as std::optional<imaging::operations::MatrixFilter>); the frame
+// applies it to the picture, so the result is the one the dialog previewed.
+// None (OK before any Run) keeps the picture. Without a picture the dialog is
+// not opened; without a dialog the command ends as after Cancel.
 ImageCommand matrixFilter(ParameterDialog dialog);
 
 }  // namespace commands

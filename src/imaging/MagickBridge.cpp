@@ -103,11 +103,15 @@ Magick::Image toMagick(const QImage& picture) {
         throw std::bad_alloc();
     }
     adviseHugePages(pixels, size_t(w) * size_t(h) * sizeof(PixelPacket));
-    parallelFor(int(h), [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y)
-            toPackets(reinterpret_cast<const QRgb*>(argb.constScanLine(y)),
-                      pixels + ptrdiff_t(y) * w, int(w), alpha);
-    });
+    // A small picture is not worth waking threads for: it stays in one slice.
+    parallelFor(
+        int(h),
+        [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y)
+                toPackets(reinterpret_cast<const QRgb*>(argb.constScanLine(y)),
+                          pixels + ptrdiff_t(y) * w, int(w), alpha);
+        },
+        rowsPerThread(int(w)));
     if (!MagickLib::SyncImagePixelsEx(raw, &error.info)) {
         error.throwIfError();
         throw std::runtime_error("The picture could not be handed to GraphicsMagick.");
@@ -142,17 +146,20 @@ QImage fromMagick(const Magick::Image& source) {
         throw std::runtime_error("The image's pixels could not be read.");
     }
     const bool matte = raw->matte != MagickFalse;
-    parallelFor(int(h), [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            const PixelPacket* in = pixels + ptrdiff_t(y) * w;
-            auto* line = reinterpret_cast<QRgb*>(bits + y * stride);
-            for (unsigned x = 0; x < w; ++x) {
-                const uint32_t a = matte ? 255u - toByte(in[x].opacity) : 255u;
-                line[x] = (a << 24) | (toByte(in[x].red) << 16) | (toByte(in[x].green) << 8) |
-                          toByte(in[x].blue);
+    parallelFor(
+        int(h),
+        [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y) {
+                const PixelPacket* in = pixels + ptrdiff_t(y) * w;
+                auto* line = reinterpret_cast<QRgb*>(bits + y * stride);
+                for (unsigned x = 0; x < w; ++x) {
+                    const uint32_t a = matte ? 255u - toByte(in[x].opacity) : 255u;
+                    line[x] = (a << 24) | (toByte(in[x].red) << 16) | (toByte(in[x].green) << 8) |
+                              toByte(in[x].blue);
+                }
             }
-        }
-    });
+        },
+        rowsPerThread(int(w)));
     return picture;
 }
 

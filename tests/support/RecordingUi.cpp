@@ -29,6 +29,12 @@ QString RecordingUi::chooseSaveFile(const QString& caption, const QString& sugge
     return takeFront(saveAnswers, QString());
 }
 
+QColor RecordingUi::chooseColor(const QColor& initial, const QString& title) {
+    colorStarts << initial;
+    colorTitles << title;
+    return takeFront(colorAnswers, QColor());
+}
+
 int RecordingUi::runModal(QDialog& dialog) {
     modalDialogs << QString::fromLatin1(dialog.metaObject()->className());
     if (onModal) return onModal(dialog);

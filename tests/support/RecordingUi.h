@@ -27,6 +27,10 @@ public:
     std::deque<QString> openAnswers;
     std::deque<QString> saveAnswers;
     std::deque<bool> yesNoAnswers;
+    // Colours the chooser confirms; an empty queue cancels it.
+    std::deque<QColor> colorAnswers;
+    QList<QColor> colorStarts;  // the colour each chooser opened at
+    QStringList colorTitles;
     // Drives a modal dialog instead of exec(): press its buttons or call its
     // handlers, then return the dialog's result. Without it the dialog is rejected.
     std::function<int(QDialog&)> onModal;
@@ -39,6 +43,7 @@ public:
     QString chooseOpenFile(const QString& caption, const QString& filter) override;
     QString chooseSaveFile(const QString& caption, const QString& suggestedPath,
                            const QString& filter) override;
+    QColor chooseColor(const QColor& initial, const QString& title) override;
     int runModal(QDialog& dialog) override;
     bool openUrl(const QUrl& url) override {
         openedUrls << url;

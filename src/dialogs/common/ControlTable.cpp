@@ -36,32 +36,49 @@ void fitText(QLabel& label, int width) {
 }
 }  // namespace
 
-ControlTable::ControlTable(QWidget& dialog, const GroupBoxDesign* group,
+int64_t wholeNumberOf(const QString& text) {
+    const QString t = text.trimmed();
+    int i = 0;
+    const bool negative = i < t.size() && t[i] == u'-';
+    if (i < t.size() && (t[i] == u'-' || t[i] == u'+')) ++i;
+    int64_t value = 0;
+    for (; i < t.size() && t[i] >= u'0' && t[i] <= u'9'; ++i) {
+        const int digit = t[i].unicode() - u'0';
+        // Beyond 64 bits the value stays at its limit.
+        if (value > (INT64_MAX - digit) / 10) return negative ? INT64_MIN : INT64_MAX;
+        value = value * 10 + digit;
+    }
+    return negative ? -value : value;
+}
+
+ControlTable::ControlTable(QWidget& dialog, const std::vector<GroupBoxDesign>& groups,
                            std::vector<ControlDesign> designs, std::function<void()> changed)
     : designs_(std::move(designs)), changed_(std::move(changed)) {
-    QWidget* parent = &dialog;
-    QPoint origin;
-    if (group) {
-        group_ = new QGroupBox(group->caption, &dialog);
-        group_->setObjectName(group->name);
-        group_->setFont(bold(group_->font(), group->captionPixelSize));
-        group_->setGeometry(group->place);
-        parent = group_;
-        origin = group->place.topLeft();
+    for (const GroupBoxDesign& design : groups) {
+        auto* box = new QGroupBox(design.caption, &dialog);
+        box->setObjectName(design.name);
+        box->setFont(bold(box->font(), design.captionPixelSize));
+        box->setGeometry(design.place);
+        groups_.push_back(box);
     }
-    // A control inside the group box is placed relative to it.
-    auto inside = [this](const QRect& place) {
-        return group_ && group_->geometry().contains(place);
+    // A control inside a group box is placed relative to it.
+    auto containerOf = [this, &dialog](const QRect& place) {
+        QWidget* parent = &dialog;
+        for (QGroupBox* box : groups_)
+            if (box->geometry().contains(place)) parent = box;
+        return parent;
+    };
+    auto originOf = [&dialog](const QWidget* parent) {
+        return parent == &dialog ? QPoint() : parent->pos();
     };
     for (const ControlDesign& design : designs_) {
-        const bool in = inside(design.place);
-        QWidget* control = create(design, in ? *parent : dialog, in ? origin : QPoint());
+        QWidget* parent = containerOf(design.place);
+        QWidget* control = create(design, *parent, originOf(parent));
         controls_.push_back(control);
         QLineEdit* field = nullptr;
         if (design.valueField) {
-            const bool fieldIn = inside(design.valueField->place);
-            field = createValueField(design, control, fieldIn ? *parent : dialog,
-                                     fieldIn ? origin : QPoint());
+            QWidget* fieldParent = containerOf(design.valueField->place);
+            field = createValueField(design, control, *fieldParent, originOf(fieldParent));
         }
         valueFields_.push_back(field);
     }
@@ -75,6 +92,12 @@ ControlTable::ControlTable(QWidget& dialog, const GroupBoxDesign* group,
         font.setPixelSize(smallest);
         label->setFont(font);
     }
+}
+
+QGroupBox* ControlTable::group(const QString& name) const {
+    for (QGroupBox* box : groups_)
+        if (box->objectName() == name) return box;
+    return nullptr;
 }
 
 ControlTable::~ControlTable() {
@@ -186,6 +209,16 @@ QWidget* ControlTable::create(const ControlDesign& design, QWidget& parent, QPoi
         case ControlDesign::Kind::Field: {
             auto* field =
                 new QLineEdit(QString::number(design.initial, 'f', design.decimals), &parent);
+            if (design.wholeNumber) {
+                // Rewriting the text changes it once more, to itself: the chain ends.
+                QObject::connect(field, &QLineEdit::textChanged, field, [field](const QString& t) {
+                    const QString normal = QString::number(wholeNumberOf(t));
+                    if (normal != t) field->setText(normal);
+                });
+                QObject::connect(field, &QLineEdit::editingFinished, field, notify);
+                control = field;
+                break;
+            }
             auto* validator =
                 new QDoubleValidator(design.minimum, design.maximum, design.decimals, field);
             validator->setNotation(QDoubleValidator::StandardNotation);
@@ -226,6 +259,9 @@ double ControlTable::value(int row) const {
         case ControlDesign::Kind::Popup:
             return static_cast<QComboBox*>(c)->currentIndex();
         case ControlDesign::Kind::Field: {
+            if (design.wholeNumber)
+                return std::clamp(double(wholeNumberOf(static_cast<QLineEdit*>(c)->text())),
+                                  design.minimum, design.maximum);
             // Unreadable or out-of-range text counts as the nearest value allowed,
             // never as NaN or infinity.
             bool ok = false;

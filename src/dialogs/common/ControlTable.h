@@ -4,6 +4,7 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -42,6 +43,9 @@ struct ControlDesign {
     std::optional<ValueFieldDesign> valueField;
     // The number a value field shows for a control value v: (v - shownOffset) / perShown.
     double perShown = 1, shownOffset = 0;
+    // A field whose text is rewritten at every change as the whole number it
+    // spells (wholeNumberOf), instead of being held to its range while typed.
+    bool wholeNumber = false;
 };
 
 // A label of its own, not a control's caption (a hint line).
@@ -51,6 +55,10 @@ struct LabelDesign {
     QRect place;
     QColor colour = Qt::black;
 };
+
+// The whole number a text starts with: an optional sign and digits after any
+// blanks; 0 when there are none; beyond 64 bits, the nearest 64-bit value.
+int64_t wholeNumberOf(const QString& text);
 
 // A dialog's group box: a bold caption over the rows.
 struct GroupBoxDesign {
@@ -65,8 +73,9 @@ struct GroupBoxDesign {
 // a user makes calls `changed`.
 class ControlTable {
 public:
-    ControlTable(QWidget& dialog, const GroupBoxDesign* group, std::vector<ControlDesign> designs,
-                 std::function<void()> changed);
+    // A control whose place lies inside one of the group boxes is made in it.
+    ControlTable(QWidget& dialog, const std::vector<GroupBoxDesign>& groups,
+                 std::vector<ControlDesign> designs, std::function<void()> changed);
     // The controls outlive the table (their dialog deletes them later): from
     // here on they no longer call back into it.
     ~ControlTable();
@@ -78,7 +87,8 @@ public:
     // A control or a value field by its name.
     QWidget* control(const QString& name) const;
     QLabel* caption(const QString& name) const;
-    QGroupBox* group() const { return group_; }
+    QGroupBox* group() const { return groups_.empty() ? nullptr : groups_.front(); }
+    QGroupBox* group(const QString& name) const;
 
     double value(int row) const;
     // Sets a control without calling `changed`: the dialog decides when to preview.
@@ -93,7 +103,7 @@ private:
                                 QPoint origin);
     void showValue(int row);
 
-    QGroupBox* group_ = nullptr;
+    std::vector<QGroupBox*> groups_;  // owned by the dialog
     std::vector<ControlDesign> designs_;
     std::vector<QWidget*> controls_;  // owned by their Qt parents
     std::vector<QLabel*> captions_;

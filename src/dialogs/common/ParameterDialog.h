@@ -29,11 +29,13 @@ public:
 
     explicit ParameterDialog(const PreviewDialogDesign<Params>& design)
         : PreviewDialogBase(design.size), design_(design) {
-        createCanvases(design.before, design.after);
+        if (!design.after.isEmpty()) createCanvases(design.before, design.after);
         std::vector<ControlDesign> controls;
         for (const ParameterRow<Params>& row : design.rows) controls.push_back(row.control);
-        table_ = std::make_unique<ControlTable>(*this, design.group ? &*design.group : nullptr,
-                                                std::move(controls), [this] { Modify(); });
+        std::vector<GroupBoxDesign> groups = design.moreGroups;
+        if (design.group) groups.insert(groups.begin(), *design.group);
+        table_ = std::make_unique<ControlTable>(*this, groups, std::move(controls),
+                                                [this] { Modify(); });
         for (const LabelDesign& label : design.labels) createLabel(label);
         createButtons(design.cancelPlace, design.okPlace);
     }
@@ -86,6 +88,7 @@ protected:
     }
     QLabel* caption(const QString& name) const { return table_->caption(name); }
     QGroupBox* group() const { return table_->group(); }
+    QGroupBox* group(const QString& name) const { return table_->group(name); }
 
     void Modify() override {
         if (m_PictureSource.isNull()) return;

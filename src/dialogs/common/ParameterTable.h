@@ -61,6 +61,8 @@ public:
     RowBuilder& onRelease() { return set(row_.control.live, false); }
     RowBuilder& choices(const QStringList& rows) { return set(row_.control.choices, rows); }
     RowBuilder& decimals(int digits) { return set(row_.control.decimals, digits); }
+    // A field rewritten at every change as the whole number it spells.
+    RowBuilder& wholeNumber() { return set(row_.control.wholeNumber, true); }
     // The control shows `perStored` of its units for one unit stored
     // (a slider of hundredths for a value stored whole: 100), counted from
     // `offset` (a slider of 0..200 for -100..100: offset 100).
@@ -151,6 +153,7 @@ struct PreviewDialogDesign {
     QSize size;
     QRect before, after;  // the two canvases; none: a dialog without a preview
     std::optional<GroupBoxDesign> group;
+    std::vector<GroupBoxDesign> moreGroups;  // further group boxes, for dialogs with several
     std::vector<ParameterRow<Params>> rows;
     std::vector<LabelDesign> labels;  // hint lines of their own
     QRect cancelPlace, okPlace;

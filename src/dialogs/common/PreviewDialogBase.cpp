@@ -137,14 +137,21 @@ void PreviewDialogBase::reject() {
 }
 
 void PreviewDialogBase::btnOK_Pressed() {
+    if (!okAllowed()) return;  // the dialog stays open
     writeParameters();
     mainWindow().doc().ModalResult = 1;
     accept();
 }
 
+QSize PreviewDialogBase::previewSize(QSize picture) const {
+    const PreviewCanvas* canvas = Canvas1_ ? Canvas1_ : Canvas2_;
+    return canvas ? fitToCanvas(picture, canvas->size()) : QSize();
+}
+
 void PreviewDialogBase::SetPicture(const QImage& picture) {
-    if (picture.isNull() || (!Canvas1_ && !Canvas2_)) return;
-    const QSize shown = fitToCanvas(picture.size(), (Canvas1_ ? Canvas1_ : Canvas2_)->size());
+    if (picture.isNull()) return;
+    const QSize shown = previewSize(picture.size());
+    if (shown.isEmpty()) return;  // a dialog without canvases previews nothing
     if (shown == picture.size()) {
         m_Picture = picture;  // shared, not copied
         previewScale_ = 1.0;

@@ -96,6 +96,11 @@ protected:
     virtual void Modify() = 0;
     // What OK writes into the main window besides ModalResult.
     virtual void writeParameters() = 0;
+    // Whether OK may close the dialog; a dialog that refuses tells the user why.
+    virtual bool okAllowed() { return true; }
+    // The size of the reduced copy the previews work on; empty: no preview.
+    // By default the picture fitted into the left canvas.
+    virtual QSize previewSize(QSize picture) const;
     void btnOK_Pressed();
     // Shows `preview` on the right canvas.
     void showPreview(const QImage& preview);

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "imaging/MagickBridge.h"
+#include "imaging/effects/Effects.h"
 #include "imaging/operations/AddBorder.h"
 #include "imaging/operations/Bitone.h"
 #include "imaging/operations/FreeRotation.h"
@@ -47,7 +48,7 @@ QImage apply(const QImage& picture, const FreeRotation& params) {
 
 QImage apply(const QImage& picture, const AddBorder& params) {
     require(params.BorderWidth >= 1 && params.BorderWidth <= kLargestSide,
-            "The border must be at least 1 pixel wide.");
+            "The border width must lie within 1 to 32767 pixels.");
     require(params.BorderInnerBevel >= 0 && params.BorderOuterBevel >= 0 &&
                 params.BorderInnerBevel + params.BorderOuterBevel <= params.BorderWidth,
             "The bevels may not be wider together than the border.");
@@ -73,7 +74,11 @@ QImage apply(const QImage& picture, const Bitone& params) {
     } else {
         require(withinLevels(params.Threshhold), "The threshold must lie within 0 to 255.");
     }
-    return withMagick(picture, [&](Magick::Image& image) {
+    // The colour space alone leaves the pixels' channels apart, and the adaptive
+    // threshold works on each: they become one grey (Rec. 601, as
+    // GraphicsMagick's grey) first, by our kit, far quicker than GraphicsMagick's.
+    const QImage grey = effects::apply(picture, effects::GreyScale{});
+    return withMagick(grey, [&](Magick::Image& image) {
         image.colorSpace(Magick::GRAYColorspace);
         // Normalised in both modes, as the dialog's preview shows it.
         image.normalize();

@@ -1,0 +1,161 @@
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPushButton>
+
+#include "commands/CommandFrame.h"
+#include "dialogs/border/winBorderSettings.h"
+#include "support/MainWindowFixture.h"
+
+namespace {
+
+using imaging::operations::AddBorder;
+
+class BorderDialogTest : public MainWindowFixture {
+protected:
+    void TearDown() override {
+        DefaultInstance<winBorderSettings>::destroy();
+        MainWindowFixture::TearDown();
+    }
+    winBorderSettings& open() {
+        DefaultInstance<winBorderSettings>::destroy();
+        return DefaultInstance<winBorderSettings>::get();
+    }
+    static QImage picture(int w, int h) {
+        QImage p(w, h, QImage::Format_ARGB32);
+        p.fill(qRgb(90, 140, 30));
+        return p;
+    }
+};
+
+TEST_F(BorderDialogTest, OpensWithItsDesignAndOkHandsBackTheSixValues) {
+    doc().mypict = picture(40, 30);
+    winBorderSettings& border = open();
+    EXPECT_EQ(border.windowTitle(), "Vexlo Image Viewer - Border Settings");
+    EXPECT_EQ(border.size(), QSize(487, 342));
+    EXPECT_EQ(border.lblWidth()->text(), "Enter the border width in pixels: ");
+    EXPECT_EQ(border.LabelBlue()->text(), "Green:");
+    EXPECT_EQ(border.LabelRed2()->text(), "Blue:");
+    EXPECT_EQ(border.Canvas1()->geometry(), QRect(277, 133, 190, 132));
+    EXPECT_EQ(border.Canvas1Color(), QColor(0, 0, 255));
+    EXPECT_TRUE(border.TextRed()->isReadOnly());
+    EXPECT_FALSE(border.txtWidth()->isReadOnly());
+    EXPECT_EQ(border.txtWidth()->text(), "5");
+    EXPECT_EQ(border.txtInnerBevelWidth()->text(), "0");
+
+    stored<AddBorder>() = AddBorder{};
+    doc().ModalResult = 7;
+    border.btnOK()->click();
+    const AddBorder& b = stored<AddBorder>();
+    EXPECT_EQ(doc().ModalResult, 1);
+    EXPECT_EQ((std::vector<int64_t>{b.BorderRed, b.BorderGreen, b.BorderBlue, b.BorderWidth,
+                                    b.BorderInnerBevel, b.BorderOuterBevel}),
+              (std::vector<int64_t>{0, 0, 255, 5, 0, 0}));
+    EXPECT_EQ(DefaultInstance<winBorderSettings>::existing(), nullptr);
+}
+
+TEST_F(BorderDialogTest, EveryEditLeavesAWholeNumber) {
+    winBorderSettings& border = open();
+    struct Case {
+        const char* typed;
+        const char* shown;
+    };
+    const Case cases[] = {{"", "0"},       {"12abc", "12"},
+                          {"abc", "0"},    {"-7", "-7"},
+                          {"  42 ", "42"}, {"3.9", "3"},
+                          {"007", "7"},    {"-", "0"},
+                          {"+8", "8"},     {"99999999999999999999999", "9223372036854775807"}};
+    for (const Case& c : cases) {
+        border.txtWidth()->setText(QString::fromLatin1(c.typed));
+        EXPECT_EQ(border.txtWidth()->text(), c.shown) << c.typed;
+    }
+    EXPECT_TRUE(ui->messages.isEmpty());  // the width alone checks no bevel
+}
+
+TEST_F(BorderDialogTest, BevelsWiderTogetherThanTheBorderAreRefused) {
+    winBorderSettings& border = open();  // width 5
+    border.txtInnerBevelWidth()->setText("2");
+    border.txtOuterBevelWidth()->setText("3");  // equal to the width: accepted
+    EXPECT_TRUE(ui->messages.isEmpty());
+    border.txtOuterBevelWidth()->setText("4");
+    EXPECT_EQ(ui->messages, QStringList{winBorderSettings::bevelMessage()});
+    EXPECT_EQ(border.txtOuterBevelWidth()->text(), "0");
+    EXPECT_EQ(border.txtInnerBevelWidth()->text(), "2");
+
+    // Sums that would overflow 64 bits are still too wide.
+    ui->messages.clear();
+    border.txtWidth()->setText("9223372036854775807");
+    border.txtInnerBevelWidth()->setText("9223372036854775807");
+    border.txtOuterBevelWidth()->setText("9");
+    EXPECT_EQ(ui->messages.size(), 1);
+    EXPECT_EQ(border.txtOuterBevelWidth()->text(), "0");
+}
+
+TEST_F(BorderDialogTest, OkChecksTheBevelsAgainAndStaysOpenWhileTheyDoNotFit) {
+    struct Case {
+        const char *width, *inner, *outer;
+    };
+    // A width lowered below accepted bevels, and a negative bevel the edit check lets by.
+    for (const Case& c : {Case{"1", "1", "1"}, Case{"5", "-3", "8"}}) {
+        winBorderSettings& border = open();
+        border.txtWidth()->setText("10");
+        border.txtInnerBevelWidth()->setText(c.inner);
+        border.txtOuterBevelWidth()->setText(c.outer);
+        border.txtWidth()->setText(c.width);
+        ui->messages.clear();
+        doc().ModalResult = 0;
+        border.btnOK()->click();
+        EXPECT_EQ(ui->messages, QStringList{winBorderSettings::bevelMessage()}) << c.width;
+        EXPECT_EQ(doc().ModalResult, 0) << c.width;
+        EXPECT_EQ(DefaultInstance<winBorderSettings>::existing(), &border) << c.width;
+    }
+}
+
+TEST_F(BorderDialogTest, TheColourBoxTakesTheChosenColourOnly) {
+    winBorderSettings& border = open();
+    ui->colorAnswers = {QColor(200, 100, 50)};
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(border.Canvas1(), &press);
+    QApplication::sendEvent(border.Canvas1(), &release);
+    EXPECT_EQ(ui->colorTitles, QStringList{"Select Color"});
+    EXPECT_EQ(ui->colorStarts, QList<QColor>{QColor(0, 0, 255)});
+    EXPECT_TRUE(border.Canvas1()->selected());
+    EXPECT_EQ(border.Canvas1Color(), QColor(200, 100, 50));
+    EXPECT_EQ(border.TextRed()->text() + border.TextGreen()->text() + border.TextBlue()->text(),
+              "20010050");
+    emit border.Canvas1()->clicked();  // cancelled: nothing changes
+    EXPECT_EQ(ui->colorStarts.last(), QColor(200, 100, 50));
+    EXPECT_EQ(border.Canvas1Color(), QColor(200, 100, 50));
+    border.btnOK()->click();
+    const AddBorder& b = stored<AddBorder>();
+    EXPECT_EQ(QColor(int(b.BorderRed), int(b.BorderGreen), int(b.BorderBlue)),
+              QColor(200, 100, 50));
+}
+
+TEST_F(BorderDialogTest, AddBorderFromAFreshDialogsOk) {
+    doc().mypict = picture(800, 600);
+    ui->onModal = [](QDialog& dialog) {
+        static_cast<winBorderSettings&>(dialog).btnOK()->click();
+        return int(QDialog::Accepted);
+    };
+    window->chooseMenuItem("ImageAddBorder");
+    EXPECT_EQ(ui->modalDialogs, QStringList{"winBorderSettings"});
+    EXPECT_EQ(doc().mypict.size(), QSize(810, 610));
+    EXPECT_EQ(QColor(doc().mypict.pixel(0, 0)), QColor(0, 0, 255));
+    EXPECT_EQ(QColor(doc().mypict.pixel(400, 300)), QColor(90, 140, 30));
+    EXPECT_TRUE(ui->messages.isEmpty());
+}
+
+TEST(AddBorderOperation, RefusesWhatItCannotDrawWithAMessage) {
+    QImage p(6, 4, QImage::Format_ARGB32);
+    p.fill(Qt::white);
+    const AddBorder refused[] = {{0, 0, 0, 0, 0, 255},   {-4, 0, 0, 0, 0, 255},
+                                 {40000, 0, 0, 0, 0, 0}, {4, 3, 2, 0, 0, 0},
+                                 {4, -1, 0, 0, 0, 0},    {4, 0, 0, 256, 0, 0}};
+    for (const AddBorder& b : refused)
+        EXPECT_THROW(imaging::operations::apply(p, b), std::invalid_argument) << b.BorderWidth;
+}
+
+}  // namespace
