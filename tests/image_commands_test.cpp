@@ -4,6 +4,8 @@
 
 #include "canvas/CustomCanvas.h"
 #include "dialogs/adjust/winBlur.h"
+#include "dialogs/geometry/winFreeRotation.h"
+#include "dialogs/geometry/winResize.h"
 #include "imaging/effects/Effects.h"
 #include "imaging/operations/AddBorder.h"
 #include "imaging/operations/Bitone.h"
@@ -51,6 +53,27 @@ protected:
             auto& blur = dynamic_cast<winBlur&>(dialog);
             if (radius >= 0) blur.slRadius()->setValue(radius);
             (ok ? blur.btnOK() : blur.btnCancel())->click();
+            return dialog.result();
+        };
+    }
+    // Answers the Free Rotation dialog with OK at `degrees`.
+    void answerFreeRotation(int degrees) {
+        ui->onModal = [degrees](QDialog& dialog) {
+            auto& rotation = dynamic_cast<winFreeRotation&>(dialog);
+            rotation.sldRotation()->setValue(degrees);
+            rotation.btnOK()->click();
+            return dialog.result();
+        };
+    }
+    // Answers the Resize dialog with OK for this size, aspect-ratio box and filter.
+    void answerResize(QSize size, bool ignoreRatio, int filter) {
+        ui->onModal = [=](QDialog& dialog) {
+            auto& resize = dynamic_cast<winResize&>(dialog);
+            resize.ckbAspectRatio()->setChecked(ignoreRatio);
+            resize.txtImageWidth()->setText(QString::number(size.width()));
+            resize.txtImageHeight()->setText(QString::number(size.height()));
+            resize.ragFilter()->findChildren<QAbstractButton*>()[filter]->click();
+            resize.btnOK()->click();
             return dialog.result();
         };
     }
@@ -199,10 +222,6 @@ TEST_F(ImageCommandTest, StoredSettingsACommandCannotTakeGiveAMessageAndKeepTheP
          [](ParameterStore& s, DocumentState&) {
              s.get<ops::Sharpen>() = {0, 1};
          }},
-        {"ImageResize", [](ParameterStore&, DocumentState& d) { d.ImageWidth = 0; }},
-        {"ImageResize", [](ParameterStore&, DocumentState& d) { d.ImageWidth = 40000; }},
-        {"ImageResize",
-         [](ParameterStore& s, DocumentState&) { s.get<ops::Resize>().ImageResizeFilter = 6; }},
     };
     for (const Case& c : cases) {
         open(marked(20, 10));
@@ -252,12 +271,12 @@ TEST_F(ImageCommandTest, QuarterTurnsMoveTheCornersClockwiseAndUpdateTheSize) {
 
 TEST_F(ImageCommandTest, FreeRotationGrowsThePictureToHoldItAll) {
     open(marked(800, 600));
-    stored<ops::FreeRotation>().Rotation = 30;
+    answerFreeRotation(30);
     window->chooseMenuItem("RotateFreeRotation");
     EXPECT_GT(doc().mypict.width(), 800);
     EXPECT_GT(doc().mypict.height(), 600);
     EXPECT_EQ(doc().ImageWidth, doc().mypict.width());
-    stored<ops::FreeRotation>().Rotation = 0;
+    answerFreeRotation(0);
     const QImage before = doc().mypict;
     window->chooseMenuItem("RotateFreeRotation");
     EXPECT_EQ(doc().mypict.size(), before.size());
@@ -277,10 +296,7 @@ TEST_F(ImageCommandTest, ResizeKeepsOrIgnoresTheRatioAndRecordsTheNewSize) {
     for (const Case& c : cases) {
         open(marked(800, 600));
         window->sldZoom()->setValue(50);
-        doc().ImageWidth = c.target.width();
-        doc().ImageHeight = c.target.height();
-        stored<ops::Resize>().AspectRatio = c.ignoreRatio;
-        stored<ops::Resize>().ImageResizeFilter = c.filter;
+        answerResize(c.target, c.ignoreRatio, c.filter);
         window->chooseMenuItem("ImageResize");
         EXPECT_EQ(doc().mypict.size(), c.expected);
         EXPECT_EQ(doc().ImageWidth, c.expected.width());

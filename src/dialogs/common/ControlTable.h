@@ -13,7 +13,7 @@ class QWidget;
 // The look and range of one parameter control, as a dialog's design gives it.
 // Places are window coordinates, also for a control inside the group box.
 struct ControlDesign {
-    enum class Kind { Slider, CheckBox, Popup, Field };
+    enum class Kind { Slider, CheckBox, Popup, Field, RadioGroup };
     Kind kind = Kind::Slider;
     QString name;  // the control's object name, e.g. "slRadius"
     QRect place;
@@ -24,9 +24,19 @@ struct ControlDesign {
     double minimum = 0, maximum = 100, initial = 0;  // a check box: 0 or 1
     int lineStep = 1, pageStep = 10;
     bool live = true;     // a slider previews while its thumb is dragged
-    QStringList choices;  // a popup's rows
+    QStringList choices;  // a popup's or radio group's rows
     int decimals = 0;     // a field's digits after the point
+    // A whole-number field that holds digits only: typed keys pass the key
+    // filter (`keyReachesDigitField`), pasted or dropped text is cut to its
+    // digits. It reports each edit the user makes, never one made by code, and
+    // reads as typed (empty as 0), not clamped: the dialog's check refuses it.
+    bool digitsOnly = false;
 };
+
+// Whether a key producing `keyText` reaches a digits-only field: digits and the
+// editing codes (Backspace, Tab, Return, Escape, Ctrl+C/V/X, codes 28 to 31) do,
+// every other character is swallowed. Keys producing no text always pass.
+bool keyReachesDigitField(const QString& keyText);
 
 // A dialog's group box: a bold caption over the rows.
 struct GroupBoxDesign {
@@ -37,12 +47,12 @@ struct GroupBoxDesign {
 };
 
 // The controls of a parameter table, made on a dialog from their designs and
-// read and set as numbers (a check box 0 or 1, a popup its row). Every change
-// a user makes calls `changed`.
+// read and set as numbers (a check box 0 or 1, a popup or radio group its row).
+// Every change a user makes calls `changed` with the control's row.
 class ControlTable {
 public:
     ControlTable(QWidget& dialog, const GroupBoxDesign* group, std::vector<ControlDesign> designs,
-                 std::function<void()> changed);
+                 std::function<void(int row)> changed);
     // The controls outlive the table (their dialog deletes them later): from
     // here on they no longer call back into it.
     ~ControlTable();
@@ -60,11 +70,11 @@ public:
     void setValue(int row, double value);
 
 private:
-    QWidget* create(const ControlDesign& design, QWidget& parent, QPoint origin);
+    QWidget* create(const ControlDesign& design, QWidget& parent, QPoint origin, int row);
 
     QGroupBox* group_ = nullptr;
     std::vector<ControlDesign> designs_;
     std::vector<QWidget*> controls_;  // owned by their Qt parents
     std::vector<QLabel*> captions_;
-    std::function<void()> changed_;
+    std::function<void(int row)> changed_;
 };

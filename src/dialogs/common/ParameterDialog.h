@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/ParameterStore.h"
+#include "app/UiServices.h"
 #include "dialogs/common/ParameterTable.h"
 #include "dialogs/common/PreviewDialogBase.h"
 
@@ -32,8 +33,10 @@ public:
         std::vector<ControlDesign> controls;
         for (const ParameterRow<Params>& row : design.rows) controls.push_back(row.control);
         table_ = std::make_unique<ControlTable>(*this, design.group ? &*design.group : nullptr,
-                                                std::move(controls), [this] { Modify(); });
+                                                std::move(controls),
+                                                [this](int row) { controlEdited(row); });
         createButtons(design.cancelPlace, design.okPlace);
+        if (Canvas2()) Canvas2()->setShownWhole(design.previewShownWhole);
     }
 
     void Event_Opening() {
@@ -74,6 +77,11 @@ public:
     const ControlTable& controls() const { return *table_; }
     const QImage& previewSource() const { return m_PictureSource; }
 
+    QSize previewCopySize(QSize picture) const override {
+        if (design_.copySize) return design_.copySize(picture);
+        return PreviewDialogBase::previewCopySize(picture);
+    }
+
 protected:
     template <class Control>
     Control* control(const QString& name) const {
@@ -81,6 +89,18 @@ protected:
     }
     QLabel* caption(const QString& name) const { return table_->caption(name); }
     QGroupBox* group() const { return table_->group(); }
+    ControlTable& table() { return *table_; }
+
+    // The user changed the control of row `row`: the preview follows.
+    virtual void controlEdited(int /*row*/) { Modify(); }
+
+    bool acceptable() override {
+        if (!design_.refusal) return true;
+        const QString message = design_.refusal(currentParameters());
+        if (message.isEmpty()) return true;
+        ui().showMessage(message);
+        return false;
+    }
 
     void Modify() override {
         if (m_PictureSource.isNull()) return;

@@ -61,6 +61,8 @@ public:
     RowBuilder& onRelease() { return set(row_.control.live, false); }
     RowBuilder& choices(const QStringList& rows) { return set(row_.control.choices, rows); }
     RowBuilder& decimals(int digits) { return set(row_.control.decimals, digits); }
+    // A whole-number field that takes digits only (see ControlDesign).
+    RowBuilder& digitsOnly() { return set(row_.control.digitsOnly, true); }
     // The control shows `perStored` of its units for one unit stored
     // (a slider of hundredths for a value stored whole: 100).
     template <class T>
@@ -111,6 +113,10 @@ template <class Params, class T>
 RowBuilder<Params> field(T Params::*member, const QString& name) {
     return RowBuilder<Params>(ControlDesign::Kind::Field, member, name);
 }
+template <class Params, class T>
+RowBuilder<Params> radioGroup(T Params::*member, const QString& name) {
+    return RowBuilder<Params>(ControlDesign::Kind::RadioGroup, member, name);
+}
 
 // Where a dialog's controls start at each opening.
 enum class Opening {
@@ -136,7 +142,7 @@ template <class Params>
 struct PreviewDialogDesign {
     QString titleSuffix;  // after the main window's base title, e.g. " - Blur"
     QSize size;
-    QRect before, after;  // the two canvases
+    QRect before, after;  // the two canvases; an empty place: no such canvas
     std::optional<GroupBoxDesign> group;
     std::vector<ParameterRow<Params>> rows;
     QRect cancelPlace, okPlace;
@@ -145,4 +151,12 @@ struct PreviewDialogDesign {
     PreviewWork work = PreviewWork::Immediate;
     // The preview of the reduced copy; empty: the operation's own apply().
     std::function<QImage(const QImage&, const Params&)> preview;
+    // The size of the reduced copy for a picture's size; empty: fitted to the
+    // first canvas, never enlarged.
+    std::function<QSize(QSize picture)> copySize;
+    // The preview canvas scales a larger preview down to show it whole.
+    bool previewShownWhole = false;
+    // What OK refuses, as the message that says why; an empty message accepts.
+    // A refused OK keeps the dialog open and hands nothing back.
+    std::function<QString(const Params&)> refusal;
 };

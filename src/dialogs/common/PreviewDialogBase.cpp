@@ -18,10 +18,18 @@ void PreviewCanvas::setPicture(const QImage& picture) {
     update();
 }
 
+QRect PreviewCanvas::pictureArea() const {
+    if (picture_.isNull()) return QRect();
+    if (!shownWhole_) return QRect(QPoint(0, 0), picture_.size());
+    return QRect(QPoint(0, 0), PreviewDialogBase::fitToCanvas(picture_.size(), size()));
+}
+
 void PreviewCanvas::paintEvent(QPaintEvent*) {
     if (picture_.isNull()) return;
     QPainter painter(this);
-    painter.drawImage(QPoint(0, 0), picture_);
+    const QRect area = pictureArea();
+    if (area.size() != picture_.size()) painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(area, picture_);
 }
 
 QSize PreviewDialogBase::fitToCanvas(QSize picture, QSize canvas) {
@@ -57,6 +65,11 @@ QImage PreviewDialogBase::hostPicture() {
     return mainWindow().doc().mypict;
 }
 
+QSize PreviewDialogBase::hostImageSize() {
+    const DocumentState& doc = mainWindow().doc();
+    return QSize(int(doc.ImageWidth), int(doc.ImageHeight));
+}
+
 QString PreviewDialogBase::hostTitle() {
     return mainWindow().doc().WindowTitles;
 }
@@ -66,12 +79,21 @@ ParameterStore& PreviewDialogBase::parameterStore() {
 }
 
 void PreviewDialogBase::createCanvases(const QRect& before, const QRect& after) {
-    Canvas1_ = new PreviewCanvas(this);
-    Canvas1_->setObjectName(QStringLiteral("Canvas1"));
-    Canvas1_->setGeometry(before);
-    Canvas2_ = new PreviewCanvas(this);
-    Canvas2_->setObjectName(QStringLiteral("Canvas2"));
-    Canvas2_->setGeometry(after);
+    if (!before.isEmpty()) {
+        Canvas1_ = new PreviewCanvas(this);
+        Canvas1_->setObjectName(QStringLiteral("Canvas1"));
+        Canvas1_->setGeometry(before);
+    }
+    if (!after.isEmpty()) {
+        Canvas2_ = new PreviewCanvas(this);
+        Canvas2_->setObjectName(QStringLiteral("Canvas2"));
+        Canvas2_->setGeometry(after);
+    }
+}
+
+QSize PreviewDialogBase::previewCopySize(QSize picture) const {
+    const PreviewCanvas* canvas = Canvas1_ ? Canvas1_ : Canvas2_;
+    return canvas ? fitToCanvas(picture, canvas->size()) : QSize();
 }
 
 QPushButton* PreviewDialogBase::createButton(const QString& caption, QColor background,
@@ -111,14 +133,16 @@ void PreviewDialogBase::reject() {
 }
 
 void PreviewDialogBase::btnOK_Pressed() {
+    if (!acceptable()) return;
     writeParameters();
     mainWindow().doc().ModalResult = 1;
     accept();
 }
 
 void PreviewDialogBase::SetPicture(const QImage& picture) {
-    if (picture.isNull()) return;
-    const QSize shown = fitToCanvas(picture.size(), Canvas1_->size());
+    if (picture.isNull() || !Canvas2_) return;  // nothing to preview, or nowhere
+    const QSize shown = previewCopySize(picture.size());
+    if (shown.isEmpty()) return;
     if (shown == picture.size()) {
         m_Picture = picture;  // shared, not copied
         previewScale_ = 1.0;
@@ -129,7 +153,7 @@ void PreviewDialogBase::SetPicture(const QImage& picture) {
     }
     m_PictureSource = imaging::asArgb32(m_Picture);
     Modify();
-    Canvas1_->setPicture(m_Picture);
+    if (Canvas1_) Canvas1_->setPicture(m_Picture);
 }
 
 void PreviewDialogBase::showPreview(const QImage& preview) {

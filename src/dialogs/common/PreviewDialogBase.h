@@ -11,19 +11,25 @@
 class ParameterStore;
 class QPushButton;
 
-// A canvas that shows one picture at its top-left corner, at its own size.
+// A canvas that shows one picture at its top-left corner, at its own size, or
+// scaled down to be seen whole.
 class PreviewCanvas : public QWidget {
     Q_OBJECT
 public:
     explicit PreviewCanvas(QWidget* parent = nullptr);
     void setPicture(const QImage& picture);
     const QImage& picture() const { return picture_; }
+    // A picture larger than the canvas is scaled down to fit it.
+    void setShownWhole(bool whole) { shownWhole_ = whole; }
+    // Where the picture is drawn on the canvas.
+    QRect pictureArea() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     QImage picture_;
+    bool shownWhole_ = false;
 };
 
 // The body shared by the modal parameter dialogs with a before/after preview:
@@ -49,6 +55,9 @@ public:
 
     // The reduction of the preview against the full picture (1 when shown as is).
     double previewScale() const { return previewScale_; }
+    // The size of the reduced copy that previews a picture of `picture`'s size:
+    // fitted to the first canvas, never enlarged.
+    virtual QSize previewCopySize(QSize picture) const;
 
     bool designVisible() const { return false; }  // shown modally by the command
 
@@ -69,10 +78,13 @@ protected:
 
     // The main window's current picture, base title and parameter store.
     static QImage hostPicture();
+    // The size the main window records for its picture.
+    static QSize hostImageSize();
     static QString hostTitle();
     static ParameterStore& parameterStore();
 
-    // The two canvases at their design places.
+    // The two canvases at their design places; an empty place makes none (a
+    // dialog without the picture before, or without any preview).
     void createCanvases(const QRect& before, const QRect& after);
     // An OK or Cancel bevel button of the design: bold 12 pt, black caption.
     QPushButton* createButton(const QString& caption, QColor background, const QRect& place);
@@ -86,6 +98,8 @@ protected:
     virtual void Modify() = 0;
     // What OK writes into the main window besides ModalResult.
     virtual void writeParameters() = 0;
+    // Whether OK may close the dialog; a refusal has told the user why.
+    virtual bool acceptable() { return true; }
     void btnOK_Pressed();
     // Shows `preview` on the right canvas.
     void showPreview(const QImage& preview);

@@ -38,11 +38,25 @@ QImage apply(const QImage& picture, const Resize& params) {
     });
 }
 
-QImage apply(const QImage& picture, const FreeRotation& params) {
+namespace {
+void requireAngle(const FreeRotation& params) {
     require(params.Rotation >= -360 && params.Rotation <= 360,
             "The angle must lie within -360 to 360 degrees.");
+}
+}  // namespace
+
+QImage apply(const QImage& picture, const FreeRotation& params) {
+    requireAngle(params);
     return withMagick(picture,
                       [&](Magick::Image& image) { image.rotate(double(params.Rotation)); });
+}
+
+QImage applyOnWhite(const QImage& picture, const FreeRotation& params) {
+    requireAngle(params);
+    return withMagick(picture, [&](Magick::Image& image) {
+        image.backgroundColor(Magick::ColorRGB(1.0, 1.0, 1.0));
+        image.rotate(double(params.Rotation));
+    });
 }
 
 QImage apply(const QImage& picture, const AddBorder& params) {
