@@ -51,8 +51,11 @@ TEST(FreeRotationCopy, IsThreeHundredWideWithTheHeightKeptWithinPictureLimits) {
 }
 
 TEST(FreeRotationCopy, AngleTextIsTheNumberAndADegreeSign) {
-    const std::pair<int, const char*> cases[] = {
-        {-180, "-180\u00B0"}, {-45, "-45\u00B0"}, {0, "0\u00B0"}, {45, "45\u00B0"}, {180, "180\u00B0"}};
+    const std::pair<int, const char*> cases[] = {{-180, "-180\u00B0"},
+                                                 {-45, "-45\u00B0"},
+                                                 {0, "0\u00B0"},
+                                                 {45, "45\u00B0"},
+                                                 {180, "180\u00B0"}};
     for (const auto& [degrees, text] : cases)
         EXPECT_EQ(winFreeRotation::angleText(degrees), QString::fromUtf8(text));
 }

@@ -50,11 +50,11 @@ protected:
 
 TEST(ResizeKeyFilter, LetsDigitsAndEditingKeysThroughOnly) {
     const std::pair<const char*, bool> cases[] = {
-        {"0", true},      {"7", true},     {"9", true},     {"a", false},    {" ", false},
-        {"-", false},     {".", false},    {",", false},    {"\x7f", false}, {"\x01", false},
-        {"\x1a", false},  {"\x08", true},  {"\t", true},    {"\r", true},    {"\x1b", true},
-        {"\x03", true},   {"\x16", true},  {"\x18", true},  {"\x1c", true},  {"\x1f", true},
-        {"8x", true},     {"9x", false},   {"ab", false},   {"", true},  // no text: arrows, Delete
+        {"0", true},     {"7", true},    {"9", true},    {"a", false},    {" ", false},
+        {"-", false},    {".", false},   {",", false},   {"\x7f", false}, {"\x01", false},
+        {"\x1a", false}, {"\x08", true}, {"\t", true},   {"\r", true},    {"\x1b", true},
+        {"\x03", true},  {"\x16", true}, {"\x18", true}, {"\x1c", true},  {"\x1f", true},
+        {"8x", true},    {"9x", false},  {"ab", false},  {"", true},  // no text: arrows, Delete
     };
     for (const auto& [key, reaches] : cases)
         EXPECT_EQ(keyReachesDigitField(QString::fromLatin1(key)), reaches)
@@ -227,8 +227,8 @@ TEST_F(ResizeDialogTest, TheCommandResizesToWhatWasTypedAndARefusalLosesNothing)
 
 TEST(ResizeOperation, RefusesSizesAndFiltersItCannotTake) {
     const QImage picture(20, 10, QImage::Format_ARGB32);
-    const ops::Resize cases[] = {{0, 10, 0, true}, {40000, 10, 0, true}, {10, -1, 0, true},
-                                 {10, 10, 6, true}};
+    const ops::Resize cases[] = {
+        {0, 10, 0, true}, {40000, 10, 0, true}, {10, -1, 0, true}, {10, 10, 6, true}};
     for (const ops::Resize& c : cases)
         EXPECT_THROW(ops::apply(picture, c), std::invalid_argument) << c.width << "x" << c.height;
 }

@@ -17,10 +17,9 @@ const QSize kCanvas(300, 300);
 // would need about a gigabyte).
 QImage turnedOnWhite(const QImage& reduced, const FreeRotation& params) {
     const QSize shown = PreviewDialogBase::fitToCanvas(reduced.size(), kCanvas);
-    const QImage copy =
-        shown == reduced.size()
-            ? reduced
-            : reduced.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage copy = shown == reduced.size() ? reduced
+                                                : reduced.scaled(shown, Qt::IgnoreAspectRatio,
+                                                                 Qt::SmoothTransformation);
     return imaging::operations::applyOnWhite(copy, params);
 }
 

@@ -30,16 +30,18 @@ const PreviewDialogDesign<Resize>& winResize::design() {
         d.size = {482, 275};  // no canvases: nothing to preview
         d.group = GroupBoxDesign{
             QStringLiteral("GroupBoxFilter"), QStringLiteral("Filters"), {30, 84, 114, 171}};
+        // The captions reach further left and the box further right than a
+        // narrow system font needs, so wider fonts are not cut.
         d.rows = {
             field(&Resize::width, QStringLiteral("txtImageWidth"))
                 .at({123, 20, 80, 22})
                 .caption(QStringLiteral("lblImageWidth"), QStringLiteral("Image Width:"),
-                         {20, 20, 91, 20}, true)
+                         {8, 20, 103, 20}, true)
                 .digitsOnly(),
             field(&Resize::height, QStringLiteral("txtImageHeight"))
                 .at({123, 52, 80, 22})
                 .caption(QStringLiteral("lblImageHeight"), QStringLiteral("Image Height:"),
-                         {20, 52, 91, 20}, true)
+                         {8, 52, 103, 20}, true)
                 .digitsOnly(),
             radioGroup(&Resize::ImageResizeFilter, QStringLiteral("ragFilter"))
                 .at({37, 109, 100, 136})
@@ -47,15 +49,14 @@ const PreviewDialogDesign<Resize>& winResize::design() {
                           QStringLiteral("Cubic"), QStringLiteral("Box"),
                           QStringLiteral("Triangle"), QStringLiteral("Gaussian")}),
             checkBox(&Resize::AspectRatio, QStringLiteral("ckbAspectRatio"))
-                .at({180, 111, 210, 20})
+                .at({180, 111, 280, 20})
                 .text(QStringLiteral("Don't Maintain The Aspect Ratio")),
         };
         d.cancelPlace = {330, 226, 60, 29};
         d.okPlace = {402, 226, 60, 29};
         d.refusal = [](const Resize& size) {
             if (sideAllowed(size.width) && sideAllowed(size.height)) return QString();
-            return QStringLiteral(
-                "Please enter a width and a height of 1 to 32767 pixels each.");
+            return QStringLiteral("Please enter a width and a height of 1 to 32767 pixels each.");
         };
         return d;
     }();
