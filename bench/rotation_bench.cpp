@@ -11,6 +11,7 @@
 #include "app/DefaultInstance.h"
 #include "app/winImageViewer.h"
 #include "dialogs/geometry/winFreeRotation.h"
+#include "imaging/MagickBridge.h"
 
 namespace {
 
@@ -64,15 +65,36 @@ static void BM_PreviewStep_FreeRotation30(benchmark::State& state) {
 }
 BENCHMARK(BM_PreviewStep_FreeRotation30)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-static void BM_FreeRotation30_WholePicture(benchmark::State& state) {
+// The whole picture turned by `turn`, with the process's peak resident memory
+// while it works (the picture itself, about 96 MB, included).
+template <class Turn>
+void wholePicture(benchmark::State& state, Turn turn) {
     const QImage& picture = benchPicture();
     double peak = 0;
     for (auto _ : state) {
         resetPeakResident();
-        benchmark::DoNotOptimize(ops::apply(picture, ops::FreeRotation{30}).constBits());
+        benchmark::DoNotOptimize(turn(picture).constBits());
         peak = std::max(peak, peakResidentMB());
     }
     state.counters["peak_MB"] = peak;
-    state.SetLabel("peak_MB<1024");
 }
-BENCHMARK(BM_FreeRotation30_WholePicture)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+static void BM_Baseline_MagickRotate30_WholePicture(benchmark::State& state) {
+    wholePicture(state, [](const QImage& picture) {
+        return imaging::withMagick(picture, [](Magick::Image& image) { image.rotate(30); });
+    });
+}
+BENCHMARK(BM_Baseline_MagickRotate30_WholePicture)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2);
+
+static void BM_FreeRotation30_WholePicture(benchmark::State& state) {
+    wholePicture(state,
+                 [](const QImage& picture) { return ops::apply(picture, ops::FreeRotation{30}); });
+    state.SetLabel("vs BM_Baseline_MagickRotate30_WholePicture<=1.3, peak_MB<1024");
+}
+BENCHMARK(BM_FreeRotation30_WholePicture)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2);
