@@ -52,8 +52,13 @@ void resetPeakResident() {
 static void BM_Baseline_MagickRotateReducedCopy(benchmark::State& state) {
     const QImage reduced = openRotation(30).source();
     DefaultInstance<RotationStep>::destroy();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(ops::applyOnWhite(reduced, ops::FreeRotation{30}).constBits());
+    for (auto _ : state) {
+        const QImage turned = imaging::withMagick(reduced, [](Magick::Image& image) {
+            image.backgroundColor(Magick::ColorRGB(1.0, 1.0, 1.0));
+            image.rotate(30);
+        });
+        benchmark::DoNotOptimize(turned.constBits());
+    }
 }
 BENCHMARK(BM_Baseline_MagickRotateReducedCopy)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

@@ -14,7 +14,8 @@ QImage textured(int w, int h) {
     QImage p(w, h, QImage::Format_ARGB32);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            p.setPixel(x, y, qRgb((x * 37 + y * 11) % 256, (x * x + 3 * y) % 256, (x ^ y) * 5 % 256));
+            p.setPixel(x, y,
+                       qRgb((x * 37 + y * 11) % 256, (x * x + 3 * y) % 256, (x ^ y) * 5 % 256));
     return p;
 }
 
@@ -31,9 +32,9 @@ int largestDifference(const QImage& a, const QImage& b) {
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x) {
             const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            largest = std::max({largest, std::abs(qRed(p) - qRed(q)),
-                                std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q)),
-                                std::abs(qAlpha(p) - qAlpha(q))});
+            largest =
+                std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                          std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
         }
     return largest;
 }
@@ -70,4 +71,11 @@ TEST(ShearRotation, TheFreeRotationIsGraphicsMagicksOwnForEveryPicture) {
     const QImage byMagick =
         imaging::withMagick(see, [&](Magick::Image& image) { image.rotate(30); });
     EXPECT_EQ(ops::apply(see, ops::FreeRotation{30}), byMagick);
+}
+
+TEST(ShearRotation, RefusesATurnLargerThanGraphicsMagickWouldMake) {
+    // 20000 x 10000 turned by 45 degrees needs some 460 million working pixels.
+    const QImage huge(20000, 10000, QImage::Format_ARGB32);
+    if (huge.isNull()) GTEST_SKIP() << "no memory for the picture itself";
+    EXPECT_THROW(imaging::rotateByShears(huge, 45, qRgb(255, 255, 255)), std::runtime_error);
 }

@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <stdexcept>
 #include <vector>
 
+#include "imaging/MagickSafety.h"
 #include "imaging/Parallel.h"
 #include "imaging/PictureMemory.h"
 
@@ -43,7 +45,8 @@ Sample blend(const Sample& from, const Sample& to, double weight) {
 // One row or column of the working image: `size` samples `stride` apart.
 class Line {
 public:
-    Line(Sample* first, ptrdiff_t stride, long size) : first_(first), stride_(stride), size_(size) {}
+    Line(Sample* first, ptrdiff_t stride, long size)
+        : first_(first), stride_(stride), size_(size) {}
     Sample& operator[](long i) const { return first_[i * stride_]; }
     long size() const { return size_; }
 
@@ -123,8 +126,8 @@ struct Canvas {
 
 // Shears `count` rows (or columns) from `first` on; line i of them moves by
 // factor * (i - count / 2).
-void shearLines(const Canvas& canvas, bool rows, double factor, long start, long length,
-                long first, long count, const Sample& background) {
+void shearLines(const Canvas& canvas, bool rows, double factor, long start, long length, long first,
+                long count, const Sample& background) {
     parallelFor(
         int(count),
         [&](int begin, int end) {
@@ -167,6 +170,10 @@ QImage rotateByShears(const QImage& picture, double degrees, QRgb background) {
     Canvas canvas;
     canvas.width = width + 2 * xOffset;
     canvas.height = height + 2 * yOffset;
+    // The same ceiling GraphicsMagick keeps for its own images, checked before
+    // the memory is taken.
+    if (int64_t(canvas.width) * int64_t(canvas.height) > kMaxPicturePixels)
+        throw std::runtime_error("The turned picture would be too large to make.");
     canvas.samples.reset(new Sample[size_t(canvas.width) * size_t(canvas.height)]);
     const Sample back = toSample(background);
     const QImage source = asArgb32(turned);
@@ -188,8 +195,8 @@ QImage rotateByShears(const QImage& picture, double degrees, QRgb background) {
     const long columnStart = (canvas.width - shear1Width) / 2;
     shearLines(canvas, true, shearX, xOffset, width, yOffset, height, back);
     shearLines(canvas, false, shearY, yOffset, height, columnStart, shear1Width, back);
-    shearLines(canvas, true, shearX, columnStart, shear1Width,
-               (canvas.height - shear2Height) / 2, shear2Height, back);
+    shearLines(canvas, true, shearX, columnStart, shear1Width, (canvas.height - shear2Height) / 2,
+               shear2Height, back);
 
     // The box of the turned picture within the working image.
     double minX = 0, minY = 0, maxX = 0, maxY = 0;
