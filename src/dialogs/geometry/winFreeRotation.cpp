@@ -14,7 +14,7 @@ const QSize kCanvas(300, 300);
 // The copy turned on white. A copy taller than the canvas is shown scaled down
 // anyway: turning it at that size bounds each preview's time and memory by the
 // canvas, however tall the picture (a 300 x 32767 copy turned by 45 degrees
-// would need about a gigabyte).
+// would need half a billion pixels).
 QImage turnedOnWhite(const QImage& reduced, const FreeRotation& params) {
     const QSize shown = PreviewDialogBase::fitToCanvas(reduced.size(), kCanvas);
     const QImage copy = shown == reduced.size() ? reduced
@@ -46,7 +46,7 @@ const PreviewDialogDesign<FreeRotation>& winFreeRotation::design() {
         };
         d.cancelPlace = {365, 416, 60, 29};
         d.okPlace = {437, 416, 60, 29};
-        d.work = PreviewWork::Background;  // GraphicsMagick
+        d.work = PreviewWork::Background;  // a turn can outlast a frame
         d.preview = turnedOnWhite;
         d.copySize = reducedSize;
         d.previewShownWhole = true;  // a turned copy outgrows the canvas
