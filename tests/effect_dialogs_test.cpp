@@ -184,7 +184,7 @@ TEST_F(EffectDialogTest, NumbersAreWrittenAndReadInTheCLocaleWhateverTheUsersLoc
     design.minimum = 0;
     design.maximum = 10;
     design.decimals = 2;
-    ControlTable table(host, {}, {design}, [] {});
+    ControlTable table(host, {}, {design}, [](int) {});
     auto* field = static_cast<QLineEdit*>(table.control(0));
     QString point = QStringLiteral("1.5"), comma = QStringLiteral("1,5");
     int pos = 0;

@@ -3,9 +3,12 @@
 #include <QSlider>
 
 #include "canvas/CustomCanvas.h"
+#include "commands/CommandFrame.h"
 #include "dialogs/adjust/winBlur.h"
 #include "dialogs/bitone/winBitoneThreshold.h"
 #include "dialogs/border/winBorderSettings.h"
+#include "dialogs/geometry/winFreeRotation.h"
+#include "dialogs/geometry/winResize.h"
 #include "imaging/effects/Effects.h"
 #include "imaging/operations/AddBorder.h"
 #include "imaging/operations/Bitone.h"
@@ -76,6 +79,27 @@ protected:
             auto& blur = dynamic_cast<winBlur&>(dialog);
             if (radius >= 0) blur.slRadius()->setValue(radius);
             (ok ? blur.btnOK() : blur.btnCancel())->click();
+            return dialog.result();
+        };
+    }
+    // Answers the Free Rotation dialog with OK at `degrees`.
+    void answerFreeRotation(int degrees) {
+        ui->onModal = [degrees](QDialog& dialog) {
+            auto& rotation = dynamic_cast<winFreeRotation&>(dialog);
+            rotation.sldRotation()->setValue(degrees);
+            rotation.btnOK()->click();
+            return dialog.result();
+        };
+    }
+    // Answers the Resize dialog with OK for this size, aspect-ratio box and filter.
+    void answerResize(QSize size, bool ignoreRatio, int filter) {
+        ui->onModal = [=](QDialog& dialog) {
+            auto& resize = dynamic_cast<winResize&>(dialog);
+            resize.ckbAspectRatio()->setChecked(ignoreRatio);
+            resize.txtImageWidth()->setText(QString::number(size.width()));
+            resize.txtImageHeight()->setText(QString::number(size.height()));
+            resize.ragFilter()->findChildren<QAbstractButton*>()[filter]->click();
+            resize.btnOK()->click();
             return dialog.result();
         };
     }
@@ -159,33 +183,39 @@ TEST_F(ImageCommandTest, EffectCommandsApplyTheStoredSettingsScaled) {
     EXPECT_TRUE(ui->messages.isEmpty()) << ui->messages.join("; ").toStdString();
 }
 
-TEST_F(ImageCommandTest, StoredSettingsACommandCannotTakeGiveAMessageAndKeepThePicture) {
+// Every command with settings asks its dialog, which hands back only what its
+// operation takes; the frame still answers an operation that refuses, or a
+// result too large to show, with one message and the picture as it was.
+TEST_F(ImageCommandTest, AnOperationThatFailsGivesAMessageAndKeepsThePicture) {
     struct Case {
-        const char* item;
-        std::function<void(ParameterStore&, DocumentState&)> store;
+        const char* what;
+        std::function<QImage(const QImage&)> apply;
     };
     const Case cases[] = {
-        {"ImageResize", [](ParameterStore&, DocumentState& d) { d.ImageWidth = 0; }},
-        {"ImageResize", [](ParameterStore&, DocumentState& d) { d.ImageWidth = 40000; }},
-        {"ImageResize",
-         [](ParameterStore& s, DocumentState&) { s.get<ops::Resize>().ImageResizeFilter = 6; }},
+        {"refused", [](const QImage&) -> QImage { throw std::invalid_argument("Refused."); }},
+        {"too large", [](const QImage&) { return QImage(40000, 2, QImage::Format_ARGB32); }},
     };
     for (const Case& c : cases) {
         open(marked(20, 10));
         const QImage before = doc().mypict;
         const QImage earlierUndo = doc().UndoMypict;
         ui->messages.clear();
-        c.store(window->parameters(), doc());
-        window->chooseMenuItem(c.item);
-        ASSERT_EQ(ui->messages.size(), 1) << c.item;
-        EXPECT_TRUE(ui->messages[0].startsWith("Error processing image: ")) << c.item;
-        EXPECT_EQ(doc().mypict, before) << c.item;
-        EXPECT_EQ(doc().UndoMypict, earlierUndo) << c.item;
+        ImageCommand command;
+        command.askParameters = [](winImageViewer& w) {
+            w.doc().ImageWidth = 40000;  // a dialog's target size, say
+            return true;
+        };
+        command.apply = [&c](const QImage& current, winImageViewer&) { return c.apply(current); };
+        runImageCommand(*window, command);
+        ASSERT_EQ(ui->messages.size(), 1) << c.what;
+        EXPECT_TRUE(ui->messages[0].startsWith("Error processing image: ")) << c.what;
+        EXPECT_EQ(doc().mypict, before) << c.what;
+        EXPECT_EQ(doc().UndoMypict, earlierUndo) << c.what;
         // The size always describes the real picture, whatever a dialog wrote.
-        EXPECT_EQ(doc().ImageWidth, 20) << c.item;
-        EXPECT_EQ(doc().ImageHeight, 10) << c.item;
-        EXPECT_EQ(window->lblHeightWidth()->text(), "Width: 20, Height: 10") << c.item;
-        EXPECT_FALSE(window->lblWorking()->isVisibleTo(window)) << c.item;
+        EXPECT_EQ(doc().ImageWidth, 20) << c.what;
+        EXPECT_EQ(doc().ImageHeight, 10) << c.what;
+        EXPECT_EQ(window->lblHeightWidth()->text(), "Width: 20, Height: 10") << c.what;
+        EXPECT_FALSE(window->lblWorking()->isVisibleTo(window)) << c.what;
     }
 }
 
@@ -218,12 +248,12 @@ TEST_F(ImageCommandTest, QuarterTurnsMoveTheCornersClockwiseAndUpdateTheSize) {
 
 TEST_F(ImageCommandTest, FreeRotationGrowsThePictureToHoldItAll) {
     open(marked(800, 600));
-    stored<ops::FreeRotation>().Rotation = 30;
+    answerFreeRotation(30);
     window->chooseMenuItem("RotateFreeRotation");
     EXPECT_GT(doc().mypict.width(), 800);
     EXPECT_GT(doc().mypict.height(), 600);
     EXPECT_EQ(doc().ImageWidth, doc().mypict.width());
-    stored<ops::FreeRotation>().Rotation = 0;
+    answerFreeRotation(0);
     const QImage before = doc().mypict;
     window->chooseMenuItem("RotateFreeRotation");
     EXPECT_EQ(doc().mypict.size(), before.size());
@@ -243,10 +273,7 @@ TEST_F(ImageCommandTest, ResizeKeepsOrIgnoresTheRatioAndRecordsTheNewSize) {
     for (const Case& c : cases) {
         open(marked(800, 600));
         window->sldZoom()->setValue(50);
-        doc().ImageWidth = c.target.width();
-        doc().ImageHeight = c.target.height();
-        stored<ops::Resize>().AspectRatio = c.ignoreRatio;
-        stored<ops::Resize>().ImageResizeFilter = c.filter;
+        answerResize(c.target, c.ignoreRatio, c.filter);
         window->chooseMenuItem("ImageResize");
         EXPECT_EQ(doc().mypict.size(), c.expected);
         EXPECT_EQ(doc().ImageWidth, c.expected.width());

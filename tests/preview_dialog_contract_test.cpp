@@ -20,6 +20,7 @@
 #include "dialogs/effect_preview/winConvolutionFilter.h"
 #include "dialogs/effect_preview/winOilPaint.h"
 #include "dialogs/effect_preview/winSepia.h"
+#include "dialogs/geometry/winFreeRotation.h"
 #include "support/MainWindowFixture.h"
 
 namespace {
@@ -81,7 +82,7 @@ protected:
 
 using PreviewDialogs =
     ::testing::Types<winBlur, winBrightContrast, winGainBias, winSharpen, winOilPaint,
-                     winConvolutionFilter, winSepia, winBitoneThreshold>;
+                     winConvolutionFilter, winSepia, winBitoneThreshold, winFreeRotation>;
 TYPED_TEST_SUITE(PreviewDialogContract, PreviewDialogs);
 
 TYPED_TEST(PreviewDialogContract, OpensAsItsTableSaysWithTheOperationAsPreview) {
@@ -99,8 +100,11 @@ TYPED_TEST(PreviewDialogContract, OpensAsItsTableSaysWithTheOperationAsPreview) 
         EXPECT_EQ(dialog.controls().value(int(i)), opening)
             << design.rows[i].control.name.toStdString();
     }
-    EXPECT_EQ(dialog.Canvas1()->picture().size(),
-              PreviewDialogBase::fitToCanvas({640, 480}, design.before.size()));
+    EXPECT_EQ(dialog.previewSource().size(), dialog.previewSize({640, 480}));
+    if (dialog.Canvas1()) {  // a dialog may show the preview alone
+        EXPECT_EQ(dialog.Canvas1()->picture().size(),
+                  PreviewDialogBase::fitToCanvas({640, 480}, design.before.size()));
+    }
     this->expectPreviewIsTheOperation(dialog);
     for (const auto& row : design.rows) {
         moveToMaximum(dialog.template findChild<QWidget*>(row.control.name));
@@ -144,7 +148,9 @@ TYPED_TEST(PreviewDialogContract, WithoutAPictureTheCanvasesStayEmptyAndOkStillH
     TypeParam& dialog = this->openWith(QImage());
     for (const auto& row : TypeParam::design().rows)
         moveToMaximum(dialog.template findChild<QWidget*>(row.control.name));
-    EXPECT_TRUE(dialog.Canvas1()->picture().isNull());
+    if (dialog.Canvas1()) {
+        EXPECT_TRUE(dialog.Canvas1()->picture().isNull());
+    }
     EXPECT_TRUE(dialog.Canvas2()->picture().isNull());
     const std::vector<double> shown = this->controlValues(dialog);
     dialog.btnOK()->click();

@@ -2,6 +2,8 @@
 #include <functional>
 
 #include "dialogs/border/winBorderSettings.h"
+#include "dialogs/geometry/winFreeRotation.h"
+#include "dialogs/geometry/winResize.h"
 #include "imaging/operations/AddBorder.h"
 #include "imaging/operations/FreeRotation.h"
 #include "imaging/operations/Resize.h"
@@ -25,7 +27,19 @@ protected:
         doc().mypict = picture;
         window->ShowTakenInPicture();
         ui->messages.clear();
-        ui->onModal = [](QDialog&) { return int(QDialog::Accepted); };
+        // The geometry dialogs answer OK: the angle stored, the size they open
+        // with taken exactly.
+        ui->onModal = [this](QDialog& dialog) {
+            if (auto* rotation = dynamic_cast<winFreeRotation*>(&dialog)) {
+                rotation->sldRotation()->setValue(int(stored<ops::FreeRotation>().Rotation));
+                rotation->btnOK()->click();
+            }
+            if (auto* resize = dynamic_cast<winResize*>(&dialog)) {
+                resize->ckbAspectRatio()->setChecked(true);
+                resize->btnOK()->click();
+            }
+            return int(QDialog::Accepted);
+        };
     }
 };
 
@@ -52,8 +66,7 @@ TEST_F(ThinPictureTest, GeometryCommandsTakeThinPictures) {
          {}},
         {"ImageResize",
          [](winImageViewer& w) {
-             DocumentState& d = w.doc();
-             w.parameters().get<ops::Resize>().AspectRatio = true;
+             DocumentState& d = w.doc();  // the size the dialog opens with
              d.ImageWidth = std::max<int64_t>(1, d.ImageWidth / 2);
              d.ImageHeight = std::max<int64_t>(1, d.ImageHeight / 2);
          },

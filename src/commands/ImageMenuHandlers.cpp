@@ -13,16 +13,16 @@
 #include "dialogs/effect_preview/winConvolutionFilter.h"
 #include "dialogs/effect_preview/winOilPaint.h"
 #include "dialogs/effect_preview/winSepia.h"
+#include "dialogs/geometry/winFreeRotation.h"
+#include "dialogs/geometry/winResize.h"
 #include "imaging/MagickBridge.h"
 #include "imaging/effects/Effects.h"
 #include "imaging/operations/AddBorder.h"
 #include "imaging/operations/Bitone.h"
 #include "imaging/operations/BrightnessContrast.h"
 #include "imaging/operations/ConvolutionFilter.h"
-#include "imaging/operations/FreeRotation.h"
 #include "imaging/operations/GainBias.h"
 #include "imaging/operations/OilPaint.h"
-#include "imaging/operations/Resize.h"
 #include "imaging/operations/Sepia.h"
 #include "imaging/operations/Sharpen.h"
 #include "menus/MenuHandlerTable.h"
@@ -87,19 +87,11 @@ static bool ImageSharpen_Action(winImageViewer& window) {
 }
 
 static bool ImageResize_Action(winImageViewer& window) {
-    ImageCommand command;
-    command.apply = [](const QImage& current, winImageViewer& window) {
-        // The target size is the document's, as the resize dialog leaves it.
-        ops::Resize params = window.parameters().get<ops::Resize>();
-        params.width = window.doc().ImageWidth;
-        params.height = window.doc().ImageHeight;
-        return ops::apply(current, params);
-    };
-    return runImageCommand(window, command);
+    return runImageCommand(window, dialogCommand<winResize>());
 }
 
 static bool RotateFreeRotation_Action(winImageViewer& window) {
-    return runImageCommand(window, operationCommand<ops::FreeRotation>());
+    return runImageCommand(window, dialogCommand<winFreeRotation>());
 }
 
 static bool ImageAddBorder_Action(winImageViewer& window) {

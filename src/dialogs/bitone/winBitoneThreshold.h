@@ -47,8 +47,9 @@ public:
     QLabel* lblNaborhoodWidth() const { return caption(QStringLiteral("lblNaborhoodWidth")); }
     QLabel* lblNaborhoodHeight() const { return caption(QStringLiteral("lblNaborhoodHeight")); }
 
-protected:
     QSize previewSize(QSize picture) const override { return reducedSize(picture); }
+
+protected:
     // The chosen mode's controls on, the others off, the values shown; then the preview.
     void Modify() override;
 

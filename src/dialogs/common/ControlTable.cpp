@@ -1,17 +1,22 @@
 #include "dialogs/common/ControlTable.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleValidator>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QRadioButton>
+#include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -34,7 +39,45 @@ void fitText(QLabel& label, int width) {
     }
     label.setFont(font);
 }
+
+// Swallows the keys a digits-only field does not take, before the field sees them.
+class DigitKeyFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Delete) return false;  // deletes, inserts nothing
+        return !keyReachesDigitField(key->text());
+    }
+};
+
+const QRegularExpression& nonDigits() {
+    static const QRegularExpression pattern(QStringLiteral("[^0-9]"));
+    return pattern;
+}
+
+// Field text of a digits-only field as a number; beyond any picture size
+// the exact value no longer matters, only that it is out of range.
+double digitsValue(const QString& text) {
+    if (text.isEmpty()) return 0;
+    if (text.size() > 15) return 1e15;
+    return text.toDouble();
+}
 }  // namespace
+
+bool keyReachesDigitField(const QString& keyText) {
+    if (keyText.isEmpty()) return true;
+    // Compared as strings, as a key of several characters is.
+    if (keyText >= QLatin1String("0") && keyText <= QLatin1String("9")) return true;
+    for (const char16_t code : {8, 9, 13, 27, 3, 22, 24})
+        if (keyText == QString(QChar(code))) return true;
+    if (keyText < QString(QChar(28))) return false;
+    if (keyText > QString(QChar(31))) return false;
+    return true;  // the information separators 28 to 31
+}
 
 int64_t wholeNumberOf(const QString& text) {
     const QString t = text.trimmed();
@@ -52,7 +95,7 @@ int64_t wholeNumberOf(const QString& text) {
 }
 
 ControlTable::ControlTable(QWidget& dialog, const std::vector<GroupBoxDesign>& groups,
-                           std::vector<ControlDesign> designs, std::function<void()> changed)
+                           std::vector<ControlDesign> designs, std::function<void(int row)> changed)
     : designs_(std::move(designs)), changed_(std::move(changed)) {
     for (const GroupBoxDesign& design : groups) {
         auto* box = new QGroupBox(design.caption, &dialog);
@@ -73,7 +116,7 @@ ControlTable::ControlTable(QWidget& dialog, const std::vector<GroupBoxDesign>& g
     };
     for (const ControlDesign& design : designs_) {
         QWidget* parent = containerOf(design.place);
-        QWidget* control = create(design, *parent, originOf(parent));
+        QWidget* control = create(design, *parent, originOf(parent), int(controls_.size()));
         controls_.push_back(control);
         QLineEdit* field = nullptr;
         if (design.valueField) {
@@ -101,7 +144,12 @@ QGroupBox* ControlTable::group(const QString& name) const {
 }
 
 ControlTable::~ControlTable() {
-    for (QWidget* control : controls_) QObject::disconnect(control, nullptr, control, nullptr);
+    for (QWidget* control : controls_) {
+        QObject::disconnect(control, nullptr, control, nullptr);
+        if (auto* buttons =
+                control->findChild<QButtonGroup*>(QString(), Qt::FindDirectChildrenOnly))
+            QObject::disconnect(buttons, nullptr, buttons, nullptr);
+    }
     for (QLineEdit* field : valueFields_)
         if (field) QObject::disconnect(field, nullptr, field, nullptr);
 }
@@ -161,7 +209,8 @@ void ControlTable::showValue(int row) {
         field->setText(shownText(designs_[size_t(row)], value(row)));
 }
 
-QWidget* ControlTable::create(const ControlDesign& design, QWidget& parent, QPoint origin) {
+QWidget* ControlTable::create(const ControlDesign& design, QWidget& parent, QPoint origin,
+                              int row) {
     QLabel* label = nullptr;
     if (!design.captionName.isEmpty()) {
         label = new QLabel(design.caption, &parent);
@@ -175,7 +224,7 @@ QWidget* ControlTable::create(const ControlDesign& design, QWidget& parent, QPoi
 
     // Qt's signals call back into the dialog: runGuarded keeps exceptions out
     // of the event loop.
-    auto notify = [this] { runGuarded([this] { changed_(); }); };
+    auto notify = [this, row] { runGuarded([this, row] { changed_(row); }); };
     QWidget* control = nullptr;
     switch (design.kind) {
         case ControlDesign::Kind::Slider: {
@@ -209,6 +258,24 @@ QWidget* ControlTable::create(const ControlDesign& design, QWidget& parent, QPoi
         case ControlDesign::Kind::Field: {
             auto* field =
                 new QLineEdit(QString::number(design.initial, 'f', design.decimals), &parent);
+            if (design.digitsOnly) {
+                field->installEventFilter(new DigitKeyFilter(field));
+                // textEdited comes from the user only; cutting the text here is
+                // code's own write and reports nothing further.
+                QObject::connect(
+                    field, &QLineEdit::textEdited, field, [field, notify](const QString& text) {
+                        QString digits = text;
+                        digits.remove(nonDigits());
+                        if (digits != text) {
+                            const int cursor = field->cursorPosition();
+                            field->setText(digits);
+                            field->setCursorPosition(std::min(cursor, int(digits.size())));
+                        }
+                        notify();
+                    });
+                control = field;
+                break;
+            }
             if (design.wholeNumber) {
                 // Rewriting the text changes it once more, to itself: the chain ends.
                 QObject::connect(field, &QLineEdit::textChanged, field, [field](const QString& t) {
@@ -226,6 +293,23 @@ QWidget* ControlTable::create(const ControlDesign& design, QWidget& parent, QPoi
             field->setValidator(validator);
             QObject::connect(field, &QLineEdit::editingFinished, field, notify);
             control = field;
+            break;
+        }
+        case ControlDesign::Kind::RadioGroup: {
+            auto* box = new QWidget(&parent);
+            auto* rows = new QVBoxLayout(box);
+            rows->setContentsMargins(0, 0, 0, 0);
+            rows->setSpacing(0);
+            auto* buttons = new QButtonGroup(box);
+            for (int i = 0; i < design.choices.size(); ++i) {
+                auto* button = new QRadioButton(design.choices[i], box);
+                rows->addWidget(button);
+                buttons->addButton(button, i);
+            }
+            if (QAbstractButton* chosen = buttons->button(int(design.initial)))
+                chosen->setChecked(true);
+            QObject::connect(buttons, &QButtonGroup::idClicked, buttons, notify);
+            control = box;
             break;
         }
     }
@@ -258,7 +342,10 @@ double ControlTable::value(int row) const {
             return static_cast<QCheckBox*>(c)->isChecked() ? 1 : 0;
         case ControlDesign::Kind::Popup:
             return static_cast<QComboBox*>(c)->currentIndex();
+        case ControlDesign::Kind::RadioGroup:
+            return c->findChild<QButtonGroup*>()->checkedId();
         case ControlDesign::Kind::Field: {
+            if (design.digitsOnly) return digitsValue(static_cast<QLineEdit*>(c)->text());
             if (design.wholeNumber)
                 return std::clamp(double(wholeNumberOf(static_cast<QLineEdit*>(c)->text())),
                                   design.minimum, design.maximum);
@@ -289,6 +376,11 @@ void ControlTable::setValue(int row, double value) {
             break;
         case ControlDesign::Kind::Field:
             static_cast<QLineEdit*>(c)->setText(QString::number(value, 'f', design.decimals));
+            break;
+        case ControlDesign::Kind::RadioGroup:
+            if (QAbstractButton* chosen =
+                    c->findChild<QButtonGroup*>()->button(int(std::lround(value))))
+                chosen->setChecked(true);
             break;
     }
     showValue(row);

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/ParameterStore.h"
+#include "app/UiServices.h"
 #include "dialogs/common/ParameterTable.h"
 #include "dialogs/common/PreviewDialogBase.h"
 
@@ -35,9 +36,10 @@ public:
         std::vector<GroupBoxDesign> groups = design.moreGroups;
         if (design.group) groups.insert(groups.begin(), *design.group);
         table_ = std::make_unique<ControlTable>(*this, groups, std::move(controls),
-                                                [this] { Modify(); });
+                                                [this](int row) { controlEdited(row); });
         for (const LabelDesign& label : design.labels) createLabel(label);
         createButtons(design.cancelPlace, design.okPlace);
+        if (Canvas2()) Canvas2()->setShownWhole(design.previewShownWhole);
     }
 
     void Event_Opening() {
@@ -81,6 +83,11 @@ public:
     const ControlTable& controls() const { return *table_; }
     const QImage& previewSource() const { return m_PictureSource; }
 
+    QSize previewSize(QSize picture) const override {
+        if (design_.copySize) return design_.copySize(picture);
+        return PreviewDialogBase::previewSize(picture);
+    }
+
 protected:
     template <class Control>
     Control* control(const QString& name) const {
@@ -89,6 +96,18 @@ protected:
     QLabel* caption(const QString& name) const { return table_->caption(name); }
     QGroupBox* group() const { return table_->group(); }
     QGroupBox* group(const QString& name) const { return table_->group(name); }
+    ControlTable& table() { return *table_; }
+
+    // The user changed the control of row `row`: the preview follows.
+    virtual void controlEdited(int /*row*/) { Modify(); }
+
+    bool okAllowed() override {
+        if (!design_.refusal) return true;
+        const QString message = design_.refusal(currentParameters());
+        if (message.isEmpty()) return true;
+        ui().showMessage(message);
+        return false;
+    }
 
     void Modify() override {
         if (m_PictureSource.isNull()) return;

@@ -63,6 +63,8 @@ public:
     RowBuilder& decimals(int digits) { return set(row_.control.decimals, digits); }
     // A field rewritten at every change as the whole number it spells.
     RowBuilder& wholeNumber() { return set(row_.control.wholeNumber, true); }
+    // A whole-number field that takes digits only (see ControlDesign).
+    RowBuilder& digitsOnly() { return set(row_.control.digitsOnly, true); }
     // The control shows `perStored` of its units for one unit stored
     // (a slider of hundredths for a value stored whole: 100), counted from
     // `offset` (a slider of 0..200 for -100..100: offset 100).
@@ -126,6 +128,10 @@ template <class Params, class T>
 RowBuilder<Params> field(T Params::*member, const QString& name) {
     return RowBuilder<Params>(ControlDesign::Kind::Field, member, name);
 }
+template <class Params, class T>
+RowBuilder<Params> radioGroup(T Params::*member, const QString& name) {
+    return RowBuilder<Params>(ControlDesign::Kind::RadioGroup, member, name);
+}
 
 // Where a dialog's controls start at each opening.
 enum class Opening {
@@ -151,7 +157,7 @@ template <class Params>
 struct PreviewDialogDesign {
     QString titleSuffix;  // after the main window's base title, e.g. " - Blur"
     QSize size;
-    QRect before, after;  // the two canvases; none: a dialog without a preview
+    QRect before, after;  // the two canvases; an empty place: no such canvas
     std::optional<GroupBoxDesign> group;
     std::vector<GroupBoxDesign> moreGroups;  // further group boxes, for dialogs with several
     std::vector<ParameterRow<Params>> rows;
@@ -162,4 +168,12 @@ struct PreviewDialogDesign {
     PreviewWork work = PreviewWork::Immediate;
     // The preview of the reduced copy; empty: the operation's own apply().
     std::function<QImage(const QImage&, const Params&)> preview;
+    // The size of the reduced copy for a picture's size; empty: fitted to the
+    // first canvas, never enlarged.
+    std::function<QSize(QSize picture)> copySize;
+    // The preview canvas scales a larger preview down to show it whole.
+    bool previewShownWhole = false;
+    // What OK refuses, as the message that says why; an empty message accepts.
+    // A refused OK keeps the dialog open and hands nothing back.
+    std::function<QString(const Params&)> refusal;
 };

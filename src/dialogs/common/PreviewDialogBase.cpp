@@ -22,10 +22,18 @@ void PreviewCanvas::setPicture(const QImage& picture) {
     update();
 }
 
+QRect PreviewCanvas::pictureArea() const {
+    if (picture_.isNull()) return QRect();
+    if (!shownWhole_) return QRect(QPoint(0, 0), picture_.size());
+    return QRect(QPoint(0, 0), PreviewDialogBase::fitToCanvas(picture_.size(), size()));
+}
+
 void PreviewCanvas::paintEvent(QPaintEvent*) {
     if (picture_.isNull()) return;
     QPainter painter(this);
-    painter.drawImage(QPoint(0, 0), picture_);
+    const QRect area = pictureArea();
+    if (area.size() != picture_.size()) painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(area, picture_);
 }
 
 QSize PreviewDialogBase::fitToCanvas(QSize picture, QSize canvas) {
@@ -59,6 +67,11 @@ PreviewDialogBase::~PreviewDialogBase() {
 
 QImage PreviewDialogBase::hostPicture() {
     return mainWindow().doc().mypict;
+}
+
+QSize PreviewDialogBase::hostImageSize() {
+    const DocumentState& doc = mainWindow().doc();
+    return QSize(int(doc.ImageWidth), int(doc.ImageHeight));
 }
 
 QString PreviewDialogBase::hostTitle() {
@@ -149,9 +162,9 @@ QSize PreviewDialogBase::previewSize(QSize picture) const {
 }
 
 void PreviewDialogBase::SetPicture(const QImage& picture) {
-    if (picture.isNull()) return;
+    if (picture.isNull() || !Canvas2_) return;  // nothing to preview, or nowhere
     const QSize shown = previewSize(picture.size());
-    if (shown.isEmpty()) return;  // a dialog without canvases previews nothing
+    if (shown.isEmpty()) return;
     if (shown == picture.size()) {
         m_Picture = picture;  // shared, not copied
         previewScale_ = 1.0;

@@ -14,19 +14,25 @@ class QLabel;
 class QPushButton;
 struct LabelDesign;
 
-// A canvas that shows one picture at its top-left corner, at its own size.
+// A canvas that shows one picture at its top-left corner, at its own size, or
+// scaled down to be seen whole.
 class PreviewCanvas : public QWidget {
     Q_OBJECT
 public:
     explicit PreviewCanvas(QWidget* parent = nullptr);
     void setPicture(const QImage& picture);
     const QImage& picture() const { return picture_; }
+    // A picture larger than the canvas is scaled down to fit it.
+    void setShownWhole(bool whole) { shownWhole_ = whole; }
+    // Where the picture is drawn on the canvas.
+    QRect pictureArea() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     QImage picture_;
+    bool shownWhole_ = false;
 };
 
 // The body shared by the modal parameter dialogs with a before/after preview:
@@ -52,6 +58,9 @@ public:
 
     // The reduction of the preview against the full picture (1 when shown as is).
     double previewScale() const { return previewScale_; }
+    // The size of the reduced copy that previews a picture of `picture`'s size:
+    // fitted to the first canvas, never enlarged; empty: no preview.
+    virtual QSize previewSize(QSize picture) const;
 
     bool designVisible() const { return false; }  // shown modally by the command
 
@@ -72,15 +81,16 @@ protected:
 
     // The main window's current picture, base title and parameter store.
     static QImage hostPicture();
+    // The size the main window records for its picture.
+    static QSize hostImageSize();
     static QString hostTitle();
     static ParameterStore& parameterStore();
     // Leaves a picture for the command instead of parameters (the levels
     // dialog's full-size result, HistoResult); a null picture clears it.
     static void setHostResult(const QImage& picture);
 
-    // The two canvases at their design places; an empty `before` makes no left
-    // canvas, and the preview's copy is then fitted to the right one; with
-    // neither, the dialog is a plain parameter dialog without a picture.
+    // The two canvases at their design places; an empty place makes none (a
+    // dialog without the picture before, or without any preview).
     void createCanvases(const QRect& before, const QRect& after);
     // An OK or Cancel bevel button of the design: bold 12 pt, black caption.
     QPushButton* createButton(const QString& caption, QColor background, const QRect& place);
@@ -98,9 +108,6 @@ protected:
     virtual void writeParameters() = 0;
     // Whether OK may close the dialog; a dialog that refuses tells the user why.
     virtual bool okAllowed() { return true; }
-    // The size of the reduced copy the previews work on; empty: no preview.
-    // By default the picture fitted into the left canvas.
-    virtual QSize previewSize(QSize picture) const;
     void btnOK_Pressed();
     // Shows `preview` on the right canvas.
     void showPreview(const QImage& preview);

@@ -14,4 +14,8 @@ struct FreeRotation {
 
 QImage apply(const QImage& picture, const FreeRotation& params);
 
+// The same turn with the uncovered corners white whatever the picture's
+// background, as the free-rotation dialog previews it.
+QImage applyOnWhite(const QImage& picture, const FreeRotation& params);
+
 }  // namespace imaging::operations

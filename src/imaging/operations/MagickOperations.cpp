@@ -1,7 +1,11 @@
 // The operations GraphicsMagick does for us, in the units their dialogs hand back.
 #include <cmath>
+#include <optional>
 
 #include "imaging/MagickBridge.h"
+#include "imaging/PictureMemory.h"
+#include "imaging/PixelAccess.h"
+#include "imaging/ShearRotation.h"
 #include "imaging/effects/Effects.h"
 #include "imaging/operations/AddBorder.h"
 #include "imaging/operations/Bitone.h"
@@ -39,11 +43,47 @@ QImage apply(const QImage& picture, const Resize& params) {
     });
 }
 
-QImage apply(const QImage& picture, const FreeRotation& params) {
+namespace {
+void requireAngle(const FreeRotation& params) {
     require(params.Rotation >= -360 && params.Rotation <= 360,
             "The angle must lie within -360 to 360 degrees.");
-    return withMagick(picture,
-                      [&](Magick::Image& image) { image.rotate(double(params.Rotation)); });
+}
+
+// The colour GraphicsMagick gives the corners of a turned picture of ours.
+QRgb magickBackground() {
+    static const QRgb colour = [] {
+        QImage pixel(1, 1, QImage::Format_ARGB32);
+        pixel.fill(Qt::black);
+        const Magick::Color c = toMagick(pixel).backgroundColor();
+        const auto level = [](Magick::Quantum q) { return int((uint32_t(q) + 128u) / 257u); };
+        return qRgb(level(c.redQuantum()), level(c.greenQuantum()), level(c.blueQuantum()));
+    }();
+    return colour;
+}
+
+// An opaque picture turns by our own shears, pixel for pixel GraphicsMagick's
+// result in a fraction of its memory; one with transparency by GraphicsMagick.
+QImage rotate(const QImage& picture, const FreeRotation& params, std::optional<QRgb> corners) {
+    requireAngle(params);
+    const double degrees = double(params.Rotation);
+    const QImage argb = asArgb32(picture);
+    if (!hasTransparency(argb))
+        return rotateByShears(argb, degrees, corners ? *corners : magickBackground());
+    return withMagick(picture, [&](Magick::Image& image) {
+        if (corners)
+            image.backgroundColor(Magick::ColorRGB(qRed(*corners) / 255.0, qGreen(*corners) / 255.0,
+                                                   qBlue(*corners) / 255.0));
+        image.rotate(degrees);
+    });
+}
+}  // namespace
+
+QImage apply(const QImage& picture, const FreeRotation& params) {
+    return rotate(picture, params, std::nullopt);
+}
+
+QImage applyOnWhite(const QImage& picture, const FreeRotation& params) {
+    return rotate(picture, params, qRgb(255, 255, 255));
 }
 
 QImage apply(const QImage& picture, const AddBorder& params) {
