@@ -19,7 +19,8 @@ QImage oddPicture(int w, int h) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const int i = y * w + x;
-            p.setPixel(x, y, qRgba((i * 18 + 1) | 1, (i * 46 + 131) | 1, (i * 10 + 67) | 1, 255 - i));
+            p.setPixel(x, y,
+                       qRgba((i * 18 + 1) | 1, (i * 46 + 131) | 1, (i * 10 + 67) | 1, 255 - i));
         }
     return p;
 }
@@ -69,13 +70,11 @@ TEST(StegoFormat, AbcLandsInTheLowestBitsExactlyWithAndWithoutAPassword) {
     };
     const Case cases[] = {
         // 00 03 00 00 00 61 62 63
-        {"",
-         {"000", "000", "001", "100", "000", "000", "000", "000", "000", "000", "000",
-          "000", "000", "010", "000", "110", "010", "001", "101", "100", "011"}},
+        {"", {"000", "000", "001", "100", "000", "000", "000", "000", "000", "000", "000",
+              "000", "000", "010", "000", "110", "010", "001", "101", "100", "011"}},
         // 01 03 00 00 00 2A 29 28: "abc" XOR "K" (0x4B), flag and length plain
-        {"K",
-         {"100", "000", "001", "100", "000", "000", "000", "000", "000", "000", "000",
-          "000", "000", "001", "010", "100", "100", "101", "000", "001", "010"}},
+        {"K", {"100", "000", "001", "100", "000", "000", "000", "000", "000", "000", "000",
+               "000", "000", "001", "010", "100", "100", "101", "000", "001", "010"}},
     };
     const QImage original = oddPicture(22, 1);
     for (const Case& c : cases) {
@@ -122,9 +121,11 @@ TEST(StegoFormat, CapacityIsFortyBitsPlusEightACharacterThreeToAPixel) {
 }
 
 TEST(StegoFormat, CharactersAboveLatin1AreRefusedAndLatin1SurvivesExactly) {
-    for (const QString& message : {QStringLiteral("price: 5 \u20AC"), QStringLiteral("\U0001F600")}) {
+    for (const QString& message :
+         {QStringLiteral("price: 5 \u20AC"), QStringLiteral("\U0001F600")}) {
         const QString refusal = stego::RefusalToHide(oddPicture(100, 100), message);
-        EXPECT_TRUE(refusal.startsWith("The message cannot be hidden: it contains")) << refusal.toStdString();
+        EXPECT_TRUE(refusal.startsWith("The message cannot be hidden: it contains"))
+            << refusal.toStdString();
         EXPECT_THROW(HideTextInImage(oddPicture(100, 100), message, QString()),
                      stego::MessageRefused);
     }
@@ -159,7 +160,8 @@ TEST(StegoFormat, PasswordsKeyOnlyTheMessageAndAreNotChecked) {
     const QImage wide = HideTextInImage(picture, message, QStringLiteral("\u0141b"));
     EXPECT_EQ(textOf(ExtractTextFromImage(wide, QStringLiteral("Ab"))), message);
     // A password longer than the message uses only its first bytes.
-    const QImage shortOne = HideTextInImage(picture, QStringLiteral("hi"), QStringLiteral("long key"));
+    const QImage shortOne =
+        HideTextInImage(picture, QStringLiteral("hi"), QStringLiteral("long key"));
     EXPECT_EQ(textOf(ExtractTextFromImage(shortOne, QStringLiteral("lo"))), "hi");
 }
 
@@ -183,7 +185,10 @@ TEST(StegoFormat, ReaderAnswersEveryBrokenStreamWithItsText) {
         {"18 pixels: one byte of three", abc.copy(0, 0, 18, 1), {}, corrupted},
         {"21 pixels: two bytes of three", abc.copy(0, 0, 21, 1), {}, corrupted},
         {"length 10,000,001", handStream(20, 1, 0, 10'000'001), {}, error(stego::kInvalidLength)},
-        {"length 4,294,967,295", handStream(20, 1, 0, 0xFFFFFFFF), {}, error(stego::kInvalidLength)},
+        {"length 4,294,967,295",
+         handStream(20, 1, 0, 0xFFFFFFFF),
+         {},
+         error(stego::kInvalidLength)},
         // Accepted as a length, but far beyond the picture: refused before reading.
         {"length 10,000,000 in 20 pixels", handStream(20, 1, 0, 10'000'000), {}, corrupted},
         {"length 3 needing one pixel more", handStream(21, 1, 0, 3, "abc"), {}, corrupted},
@@ -206,15 +211,19 @@ TEST(StegoFormat, ReaderAnswersEveryBrokenStreamWithItsText) {
 }
 
 TEST(StegoFormat, NoisePicturesGiveTextOrOneOfTheReadersTexts) {
-    const QStringList errors = {stego::kCorruptedData, stego::kPasswordNeeded, stego::kInvalidLength};
+    const QStringList errors = {stego::kCorruptedData, stego::kPasswordNeeded,
+                                stego::kInvalidLength};
     QRandomGenerator random(17);
     for (int round = 0; round < 200; ++round) {
-        QImage noise(1 + int(random.bounded(60)), 1 + int(random.bounded(60)), QImage::Format_ARGB32);
+        QImage noise(1 + int(random.bounded(60)), 1 + int(random.bounded(60)),
+                     QImage::Format_ARGB32);
         for (int y = 0; y < noise.height(); ++y)
             for (int x = 0; x < noise.width(); ++x) noise.setPixel(x, y, random.generate());
-        const auto result = ExtractTextFromImage(noise, round % 2 ? QStringLiteral("pw") : QString());
+        const auto result =
+            ExtractTextFromImage(noise, round % 2 ? QStringLiteral("pw") : QString());
         if (const auto* failure = std::get_if<stego::StegoError>(&result)) {
-            EXPECT_TRUE(errors.contains(failure->ErrorMessage)) << failure->ErrorMessage.toStdString();
+            EXPECT_TRUE(errors.contains(failure->ErrorMessage))
+                << failure->ErrorMessage.toStdString();
         } else {
             // Text only when the whole announced length was there to read.
             EXPECT_LE(stego::PixelsNeeded(std::get<QString>(result).size()),
@@ -230,8 +239,8 @@ TEST(StegoFormat, OtherPictureFormatsAreReadAndWrittenAsArgb) {
         const QImage hidden = HideTextInImage(picture, QStringLiteral("fmt"), QString());
         EXPECT_EQ(hidden.format(), QImage::Format_ARGB32);
         EXPECT_EQ(textOf(ExtractTextFromImage(hidden, QString())), "fmt");
-        EXPECT_EQ(textOf(ExtractTextFromImage(hidden.convertToFormat(QImage::Format_RGB32),
-                                              QString())),
-                  "fmt");
+        EXPECT_EQ(
+            textOf(ExtractTextFromImage(hidden.convertToFormat(QImage::Format_RGB32), QString())),
+            "fmt");
     }
 }

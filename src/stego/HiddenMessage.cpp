@@ -64,7 +64,8 @@ void writeStream(QImage& picture, const std::vector<uint8_t>& paddedStream, int6
     for (int y = 0; p < fullPixels; ++y) {
         auto* row = reinterpret_cast<QRgb*>(bits + y * stride);
         const int count = int(std::min<int64_t>(width, fullPixels - p));
-        for (int x = 0; x < count; ++x, ++p) row[x] = (row[x] & ~kLowBits) | kSpread[bitsOfPixel(p)];
+        for (int x = 0; x < count; ++x, ++p)
+            row[x] = (row[x] & ~kLowBits) | kSpread[bitsOfPixel(p)];
     }
     if (const int rest = int(streamBits % 3)) {
         // The last pixel carries one or two bits; its other channels keep theirs.
@@ -200,7 +201,8 @@ ExtractedText ExtractTextFromImage(const QImage& picture, const QString& passwor
 
 QString DecryptMessage(std::vector<uint8_t>& bytes, const QString& password, int64_t flag) {
     if (flag == 1 && !password.isEmpty()) applyKey(bytes.data(), bytes.size(), password);
-    return QString::fromLatin1(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+    return QString::fromLatin1(reinterpret_cast<const char*>(bytes.data()),
+                               qsizetype(bytes.size()));
 }
 
 }  // namespace stego

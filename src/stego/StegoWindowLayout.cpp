@@ -41,8 +41,8 @@ StegoFields buildStegoFields(QWidget& window, AnchoredControls& anchors, int cap
     anchors.setDesignSize(kDesignSize);
 
     StegoFields fields;
-    fields.lblPassword = makeCaption(window, "lblPassword", QStringLiteral("Password:"),
-                                     Qt::AlignRight);
+    fields.lblPassword =
+        makeCaption(window, "lblPassword", QStringLiteral("Password:"), Qt::AlignRight);
     anchors.add(fields.lblPassword, {8, 20, 72, 20}, Edge::Left | Edge::Top);
 
     fields.txtPassword = new QLineEdit(&window);
@@ -68,8 +68,7 @@ StegoFields buildStegoFields(QWidget& window, AnchoredControls& anchors, int cap
     fields.txtMessage->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     fields.txtMessage->setStyleSheet(
         QStringLiteral("QPlainTextEdit { background-color: #FFFFFF; color: #000000; }"));
-    anchors.add(fields.txtMessage,
-                {20, messageTop, 710, kDesignSize.height() - 20 - messageTop},
+    anchors.add(fields.txtMessage, {20, messageTop, 710, kDesignSize.height() - 20 - messageTop},
                 Edge::Left | Edge::Top | Edge::Right | Edge::Bottom);
     return fields;
 }

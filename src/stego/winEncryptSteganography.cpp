@@ -1,7 +1,7 @@
 #include "stego/winEncryptSteganography.h"
 
-#include <QPlainTextEdit>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResizeEvent>
 
@@ -30,7 +30,8 @@ winEncryptSteganography::winEncryptSteganography() : QDialog(&mainWindow()) {
     btnCancel_ = makeBevelButton(this, QStringLiteral("Cancel"), QColor(0xFF, 0x80, 0x80), {});
     btnCancel_->setObjectName(QStringLiteral("btnCancel"));
     anchors_.add(btnCancel_, {598, 20, 60, 29}, Edge::Right | Edge::Top);
-    connect(btnOK_, &QPushButton::clicked, this, [this] { runGuarded([this] { btnOK_Pressed(); }); });
+    connect(btnOK_, &QPushButton::clicked, this,
+            [this] { runGuarded([this] { btnOK_Pressed(); }); });
     connect(btnCancel_, &QPushButton::clicked, this,
             [this] { runGuarded([this] { btnCancel_Pressed(); }); });
     fields_.txtPassword->setFocus();
