@@ -16,9 +16,9 @@
 
 namespace {
 
-const QString kSaved =
-    QStringLiteral("Message is now encrypted in the image.\n"
-                   "You need to save it in a lossless image format like png.");
+const QString kSaved = QStringLiteral(
+    "Message is now encrypted in the image.\n"
+    "You need to save it in a lossless image format like png.");
 
 QString readBack(const QImage& picture, const QString& password) {
     const auto result = stego::ExtractTextFromImage(picture, password);
@@ -99,8 +99,9 @@ TEST_F(StegoWindowsTest, RefusedMessagesKeepTheWindowOpenAndThePictureUntouched)
     };
     const Case cases[] = {
         {"", "You do not have a message to encrypt."},
-        {"abc", "Image is too small to store the message. Need 22 pixels, but image has only 16 "
-                "pixels."},
+        {"abc",
+         "Image is too small to store the message. Need 22 pixels, but image has only 16 "
+         "pixels."},
         {"5 \u20AC",
          "The message cannot be hidden: it contains \"\u20AC\" (U+20AC), and only characters up "
          "to U+00FF (Latin-1) can be stored, one byte each."},

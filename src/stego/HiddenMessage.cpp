@@ -3,7 +3,7 @@
 #include <QRgb>
 #include <algorithm>
 #include <array>
-#include <new>
+#include <cstring>
 
 #include "imaging/PictureMemory.h"
 
@@ -13,8 +13,8 @@ namespace {
 constexpr int kHeaderBytes = 5;  // flag and length
 constexpr uint32_t kLowBits = 0x010101;
 
-// One byte per character: the low 8 bits of its code point. Only keys reach
-// this with characters above U+00FF; messages with them are refused first.
+// One byte per character: the low 8 bits of its code point (keys may hold
+// any character; messages above U+00FF are refused before they get here).
 std::vector<uint8_t> lowBytes(const QString& text) {
     std::vector<uint8_t> bytes;
     const QList<uint> codePoints = text.toUcs4();
@@ -45,81 +45,59 @@ inline uint32_t lowBitsOf(QRgb pixel) {
 // Three stream bits spread onto the lowest bits of red, green and blue.
 constexpr std::array<uint32_t, 8> kSpread = {0x000000, 0x010000, 0x000100, 0x010100,
                                              0x000001, 0x010001, 0x000101, 0x010101};
+constexpr std::array<uint32_t, 3> kChannelBit = {0x010000, 0x000100, 0x000001};
 
-// Writes a whole stream into an ARGB32 picture large enough for it.
-void writeStream(QImage& picture, const std::vector<uint8_t>& paddedStream, int64_t streamBits) {
-    const int width = picture.width();
-    uchar* bits = picture.bits();
-    const qsizetype stride = picture.bytesPerLine();
-    // Three stream bits from bit 3p on; the stream has a zero byte of padding,
-    // so the second byte read always exists.
-    const auto bitsOfPixel = [&paddedStream](int64_t p) {
-        const int64_t bit = 3 * p;
-        const uint32_t pair =
-            paddedStream[size_t(bit >> 3)] | (uint32_t(paddedStream[size_t(bit >> 3) + 1]) << 8);
-        return (pair >> (bit & 7)) & 7;
-    };
-    const int64_t fullPixels = streamBits / 3;
-    int64_t p = 0;
-    for (int y = 0; p < fullPixels; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(bits + y * stride);
-        const int count = int(std::min<int64_t>(width, fullPixels - p));
-        for (int x = 0; x < count; ++x, ++p)
-            row[x] = (row[x] & ~kLowBits) | kSpread[bitsOfPixel(p)];
+// Eight pixels carry exactly three stream bytes, so the stream is handled in
+// such groups from pixel 0 on, and the last bits one at a time. Pixels are one
+// flat row-by-row array (32-bit rows have no padding).
+
+// Writes `count` stream bytes into the pixels; the caller has made sure they fit.
+void writeStream(QRgb* pixels, const uint8_t* stream, int64_t count) {
+    const int64_t groups = count / 3;
+    for (int64_t g = 0; g < groups; ++g) {
+        const uint8_t* b = stream + 3 * g;
+        const uint32_t bits = b[0] | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16;
+        QRgb* px = pixels + 8 * g;
+        for (int i = 0; i < 8; ++i) px[i] = (px[i] & ~kLowBits) | kSpread[(bits >> (3 * i)) & 7];
     }
-    if (const int rest = int(streamBits % 3)) {
-        // The last pixel carries one or two bits; its other channels keep theirs.
-        const uint32_t mask = rest == 1 ? 0x010000 : 0x010100;
-        auto* row = reinterpret_cast<QRgb*>(bits + (p / width) * stride);
-        QRgb& pixel = row[p % width];
-        pixel = (pixel & ~mask) | (kSpread[bitsOfPixel(p)] & mask);
+    for (int64_t k = 24 * groups; k < 8 * count; ++k) {
+        QRgb& pixel = pixels[k / 3];
+        const uint32_t channel = kChannelBit[size_t(k % 3)];
+        pixel = (stream[k / 8] >> (k % 8)) & 1 ? pixel | channel : pixel & ~channel;
     }
 }
 
-// Reads the stream back bit by bit from the top-left pixel on, touching only
-// the pixels it reads.
-class StreamReader {
-public:
-    explicit StreamReader(const QImage& argb)
-        : picture_(argb), width_(argb.width()), pixelsLeft_(pixelCount(argb)) {
-        if (pixelsLeft_ > 0) row_ = reinterpret_cast<const QRgb*>(picture_.constScanLine(0));
-    }
-
-    // Reads `count` bytes; false when the pixels run out first.
-    bool read(uint8_t* out, int64_t count) {
-        for (int64_t i = 0; i < count; ++i) {
-            while (bitCount_ < 8) {
-                if (pixelsLeft_ == 0) return false;
-                pending_ |= lowBitsOf(row_[x_]) << bitCount_;
-                bitCount_ += 3;
-                nextPixel();
+// Reads stream bytes [first, first + count) from the pixels; the caller has
+// made sure the pixels hold them.
+void readStream(const QRgb* pixels, int64_t first, int64_t count, uint8_t* out) {
+    int64_t j = 0;
+    // Bytes before the first whole group, and after the last, bit by bit.
+    const auto readSlowly = [&](int64_t until) {
+        for (; j < until; ++j) {
+            uint8_t value = 0;
+            for (int i = 0; i < 8; ++i) {
+                const int64_t k = 8 * (first + j) + i;
+                value |= uint8_t(((lowBitsOf(pixels[k / 3]) >> (k % 3)) & 1) << i);
             }
-            out[i] = uint8_t(pending_ & 0xFF);
-            pending_ >>= 8;
-            bitCount_ -= 8;
+            out[j] = value;
         }
-        return true;
+    };
+    readSlowly(std::min(count, (3 - first % 3) % 3));
+    for (; j + 3 <= count; j += 3) {
+        const QRgb* px = pixels + 8 * ((first + j) / 3);
+        uint32_t bits = 0;
+        for (int i = 0; i < 8; ++i) bits |= lowBitsOf(px[i]) << (3 * i);
+        out[j] = uint8_t(bits);
+        out[j + 1] = uint8_t(bits >> 8);
+        out[j + 2] = uint8_t(bits >> 16);
     }
+    readSlowly(count);
+}
 
-    // Bits still to read: those of the pixels not reached yet and those read ahead.
-    int64_t bitsLeft() const { return 3 * pixelsLeft_ + bitCount_; }
-
-private:
-    void nextPixel() {
-        --pixelsLeft_;
-        if (++x_ < width_ || pixelsLeft_ == 0) return;
-        x_ = 0;
-        row_ = reinterpret_cast<const QRgb*>(picture_.constScanLine(++y_));
-    }
-
-    const QImage& picture_;
-    const int width_;
-    int64_t pixelsLeft_;
-    const QRgb* row_ = nullptr;
-    int x_ = 0, y_ = 0;
-    uint32_t pending_ = 0;  // bits read ahead, the oldest lowest
-    int bitCount_ = 0;
-};
+// How many whole stream bytes the picture's pixels hold.
+int64_t bytesHeld(const QImage& picture) {
+    return 3 * pixelCount(picture) / 8;
+}
 
 }  // namespace
 
@@ -128,17 +106,20 @@ int64_t PixelsNeeded(int64_t messageLength) {
 }
 
 QString RefusalToHide(const QImage& picture, const QString& message) {
-    const QList<uint> codePoints = message.toUcs4();
-    for (uint codePoint : codePoints) {
-        if (codePoint <= 0xFF) continue;
-        const auto character = char32_t(codePoint);
+    const QChar* const units = message.constData();
+    for (qsizetype i = 0; i < message.size(); ++i) {
+        if (units[i].unicode() <= 0xFF) continue;
+        char32_t character = units[i].unicode();
+        if (units[i].isHighSurrogate() && i + 1 < message.size() && units[i + 1].isLowSurrogate())
+            character = QChar::surrogateToUcs4(units[i], units[i + 1]);
         return QStringLiteral(
                    "The message cannot be hidden: it contains \"%1\" (U+%2), and only characters "
                    "up to U+00FF (Latin-1) can be stored, one byte each.")
-            .arg(QString::fromUcs4(&character, 1),
-                 QString::number(codePoint, 16).toUpper().rightJustified(4, QLatin1Char('0')));
+            .arg(
+                QString::fromUcs4(&character, 1),
+                QString::number(uint(character), 16).toUpper().rightJustified(4, QLatin1Char('0')));
     }
-    const int64_t length = codePoints.size();
+    const int64_t length = message.size();  // one unit a character up to U+00FF
     if (length > kLongestMessage)
         return QStringLiteral(
             "The message is too long to hide: at most 10000000 characters can be read back.");
@@ -157,45 +138,51 @@ QImage HideTextInImage(const QImage& picture, const QString& message, const QStr
     const QString refusal = RefusalToHide(picture, message);
     if (!refusal.isEmpty()) throw MessageRefused(refusal.toStdString());
 
-    const std::vector<uint8_t> text = lowBytes(message);
+    // Refused above U+00FF, so every character is one Latin-1 byte.
+    const QByteArray text = message.toLatin1();
     const auto length = uint32_t(text.size());
     std::vector<uint8_t> stream = {uint8_t(password.isEmpty() ? 0 : 1), uint8_t(length),
                                    uint8_t(length >> 8), uint8_t(length >> 16),
                                    uint8_t(length >> 24)};
     stream.insert(stream.end(), text.begin(), text.end());
-    applyKey(stream.data() + kHeaderBytes, text.size(), password);  // flag and length stay plain
-    const int64_t streamBits = 8 * int64_t(stream.size());
-    stream.push_back(0);  // padding for the writer's two-byte reads
+    applyKey(stream.data() + kHeaderBytes, size_t(length), password);  // flag and length stay plain
 
-    QImage copy = imaging::asArgb32(picture);
-    if (!copy.bits()) throw std::bad_alloc();  // bits() makes our own copy of shared pixels
-    writeStream(copy, stream, streamBits);
+    const QImage source = imaging::asArgb32(picture);
+    QImage copy = imaging::newPicture(source.size());
+    const size_t rowBytes = size_t(source.width()) * 4;
+    for (int y = 0; y < source.height(); ++y)
+        std::memcpy(copy.scanLine(y), source.constScanLine(y), rowBytes);
+    writeStream(reinterpret_cast<QRgb*>(copy.bits()), stream.data(), int64_t(stream.size()));
     return copy;
 }
 
 ExtractedText ExtractTextFromImage(const QImage& picture, const QString& password) {
     const QImage::Format format = picture.format();
-    const QImage argb = format == QImage::Format_ARGB32 || format == QImage::Format_RGB32
-                            ? picture
-                            : imaging::asArgb32(picture);
-    StreamReader reader(argb);
+    QImage argb = format == QImage::Format_ARGB32 || format == QImage::Format_RGB32
+                      ? picture
+                      : imaging::asArgb32(picture);
+    if (argb.bytesPerLine() != qsizetype(argb.width()) * 4) argb = argb.copy();  // rows made flat
+    const auto* pixels = reinterpret_cast<const QRgb*>(argb.constBits());
+    const int64_t held = bytesHeld(argb);
 
-    uint8_t flag = 0;
-    if (!reader.read(&flag, 1)) return StegoError(QString::fromLatin1(kCorruptedData));
+    uint8_t header[kHeaderBytes] = {};
+    if (held < 1) return StegoError(QString::fromLatin1(kCorruptedData));
+    readStream(pixels, 0, 1, header);
+    const uint8_t flag = header[0];
     if (flag == 1 && password.isEmpty()) return StegoError(QString::fromLatin1(kPasswordNeeded));
 
-    uint8_t lengthBytes[4] = {};
-    if (!reader.read(lengthBytes, 4)) return StegoError(QString::fromLatin1(kCorruptedData));
-    const uint32_t length = lengthBytes[0] | uint32_t(lengthBytes[1]) << 8 |
-                            uint32_t(lengthBytes[2]) << 16 | uint32_t(lengthBytes[3]) << 24;
+    if (held < kHeaderBytes) return StegoError(QString::fromLatin1(kCorruptedData));
+    readStream(pixels, 1, 4, header + 1);
+    const uint32_t length = header[1] | uint32_t(header[2]) << 8 | uint32_t(header[3]) << 16 |
+                            uint32_t(header[4]) << 24;
     if (length > kLongestMessage) return StegoError(QString::fromLatin1(kInvalidLength));
-    // A length the remaining pixels cannot hold is refused before anything is
-    // allocated for it, rather than read as far as it goes.
-    if (8 * int64_t(length) > reader.bitsLeft())
+    // A length the pixels cannot hold is refused before anything is allocated
+    // for it, rather than read as far as it goes.
+    if (held - kHeaderBytes < int64_t(length))
         return StegoError(QString::fromLatin1(kCorruptedData));
 
     std::vector<uint8_t> bytes(length);
-    if (!reader.read(bytes.data(), length)) return StegoError(QString::fromLatin1(kCorruptedData));
+    readStream(pixels, kHeaderBytes, length, bytes.data());
     return DecryptMessage(bytes, password, flag);
 }
 
