@@ -1,13 +1,49 @@
 // Hiding and reading messages in pixels.
+#include "app/DefaultInstance.h"
+#include "app/ParameterStore.h"
+#include "app/UiServices.h"
 #include "app/winImageViewer.h"
+#include "commands/CommandFrame.h"
 #include "menus/MenuHandlerTable.h"
+#include "stego/HiddenMessage.h"
+#include "stego/winDecryptSteganography.h"
+#include "stego/winEncryptSteganography.h"
 
-static bool EncryptAMessage_Action(winImageViewer&) {
+// Hides the message typed in the hiding window in the current picture. The
+// window refuses what cannot be hidden, so success is told only when the
+// picture really changed.
+static bool EncryptAMessage_Action(winImageViewer& window) {
+    ImageCommand command;
+    command.needsPictureBeforeDialog = true;
+    command.askParameters = askDialog<winEncryptSteganography>;
+    command.apply = [](const QImage& current, winImageViewer& host) {
+        const HiddenMessageRequest& request = host.parameters().get<HiddenMessageRequest>();
+        return stego::HideTextInImage(current, request.message, request.password);
+    };
+    const qint64 before = window.doc().mypict.cacheKey();
+    runImageCommand(window, command);
+    // Neither the message nor the password outlives the command.
+    window.parameters().get<HiddenMessageRequest>() = {};
+    if (!window.doc().mypict.isNull() && window.doc().mypict.cacheKey() != before)
+        ui().showMessage(
+            QStringLiteral("Message is now encrypted in the image.\n"
+                           "You need to save it in a lossless image format like png."));
     return true;
-}  // not built yet
-static bool DecryptAMessage_Action(winImageViewer&) {
+}
+
+static bool DecryptAMessage_Action(winImageViewer& window) {
+    if (window.doc().mypict.isNull()) {
+        ui().showMessage(QStringLiteral("No input image provided."));
+        window.WorkingOff();
+        return true;
+    }
+    // A new window shows itself; an open one comes forward as it was.
+    winDecryptSteganography& reader = DefaultInstance<winDecryptSteganography>::get();
+    reader.show();
+    reader.raise();
+    reader.activateWindow();
     return true;
-}  // not built yet
+}
 
 void addStegoCommands(MenuHandlerTable& table, winImageViewer& window) {
     table.addItem(QStringLiteral("EncryptAMessage"), window, EncryptAMessage_Action);
