@@ -9,6 +9,7 @@
 
 #include "app/ExceptionGuard.h"
 #include "app/winImageViewer.h"
+#include "dialogs/common/BevelButton.h"
 #include "imaging/PictureMemory.h"
 
 PreviewCanvas::PreviewCanvas(QWidget* parent) : QWidget(parent) {}
@@ -76,18 +77,7 @@ void PreviewDialogBase::createCanvases(const QRect& before, const QRect& after) 
 
 QPushButton* PreviewDialogBase::createButton(const QString& caption, QColor background,
                                              const QRect& place) {
-    auto* button = new QPushButton(caption, this);
-    QFont font = button->font();
-    font.setBold(true);
-    font.setPixelSize(12);
-    button->setFont(font);
-    button->setAutoDefault(false);
-    button->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: black; "
-                                         "border: 1px solid #707070; border-radius: 3px; }"
-                                         "QPushButton:pressed { border-style: inset; }")
-                              .arg(background.name()));
-    button->setGeometry(place);
-    return button;
+    return makeBevelButton(this, caption, background, place);
 }
 
 void PreviewDialogBase::createButtons(const QRect& cancelPlace, const QRect& okPlace) {
