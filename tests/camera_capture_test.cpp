@@ -1,5 +1,7 @@
 #include <QAction>
+#include <QCameraDevice>
 #include <QLabel>
+#include <QMediaDevices>
 #include <QPushButton>
 #include <QSlider>
 #include <QTreeWidget>
@@ -170,6 +172,21 @@ TEST_F(CameraCapture, MinimisingStopsThePreviewAndMaximisingRunsItAgain) {
         EXPECT_EQ(log.starts, 0);  // restoring leaves it stopped
         camera.setWindowState(Qt::WindowMaximized);
         EXPECT_EQ(log.starts, 1);
+        camera.btnCancel()->click();
+    });
+}
+
+TEST_F(CameraCapture, ListsTheSystemsOwnDevicesThroughQtMultimedia) {
+    stored<AcquireDevices>().makeVideoSource = nullptr;  // the real source
+    QStringList expected;
+    for (const QCameraDevice& device : QMediaDevices::videoInputs())
+        expected << device.description();
+    capture([&](winCameraCapture& camera) {
+        QStringList rows;
+        for (int i = 0; i < camera.List()->topLevelItemCount(); ++i)
+            rows << camera.List()->topLevelItem(i)->text(0);
+        EXPECT_EQ(rows, expected);
+        EXPECT_EQ(camera.Canvas1()->text().isEmpty(), !expected.isEmpty());
         camera.btnCancel()->click();
     });
 }

@@ -150,6 +150,38 @@ TEST_F(ScanImage, ScansFromTheSaneTestDeviceIntoTheNamedDocument) {
     EXPECT_FALSE(QFileInfo::exists(scanFolder));
 }
 
+TEST_F(ScanImage, ReadsEveryWayTheDeviceSendsAColourPicture) {
+    const auto scanWith = [this](const QByteArray& setting) {
+        useTestDevice(setting);
+        scanImage([](winScanWindows& scan) {
+            pressScan(scan);
+            scan.btnOK()->click();
+        });
+        EXPECT_TRUE(ui->messages.isEmpty()) << ui->messages.join('\n').toStdString();
+        ui->messages.clear();
+        return doc().mypict;
+    };
+    const QImage plain = scanWith({});
+    ASSERT_EQ(plain.size(), QSize(157, 196));
+    ASSERT_TRUE(hasColour(plain));
+    // The three-pass colours merge into the same picture; at other depths the
+    // test device draws its pattern a little differently.
+    for (const QByteArray& setting :
+         {QByteArray("three-pass true\n"), QByteArray("three-pass true\nthree-pass-order BGR\n")}) {
+        SCOPED_TRACE(setting.constData());
+        EXPECT_EQ(scanWith(setting), plain);
+    }
+    for (const QByteArray& setting : {QByteArray("depth 16\n"), QByteArray("depth 1\n")}) {
+        SCOPED_TRACE(setting.constData());
+        const QImage scanned = scanWith(setting);
+        EXPECT_EQ(scanned.size(), plain.size());
+        EXPECT_TRUE(hasColour(scanned));
+        if (setting.contains("16")) {
+            EXPECT_EQ(scanned.pixel(0, 0), qRgb(0x55, 0x55, 0x55));  // 0x5555 sent
+        }
+    }
+}
+
 TEST_F(ScanImage, CancelAfterAScanLeavesThePictureAndRemovesTheScanFile) {
     const QImage before = doc().mypict;
     const QString title = window->windowTitle();

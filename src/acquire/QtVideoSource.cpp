@@ -7,8 +7,14 @@
 #include <QMediaDevices>
 #include <QVideoSink>
 
-QtVideoSource::QtVideoSource()
-    : session_(std::make_unique<QMediaCaptureSession>()), sink_(std::make_unique<QVideoSink>()) {
+QtVideoSource::QtVideoSource() = default;
+
+// The capture session is made at the first connection: listing the devices
+// alone starts no media pipeline.
+void QtVideoSource::makeSession() {
+    if (session_) return;
+    session_ = std::make_unique<QMediaCaptureSession>();
+    sink_ = std::make_unique<QVideoSink>();
     session_->setVideoSink(sink_.get());
     // Frames may arrive on a thread of the media system: the context object
     // brings them to this object's thread.
@@ -39,6 +45,7 @@ bool QtVideoSource::connectTo(const VideoDevice& device) {
         return false;
     }
     disconnectDevice();
+    makeSession();
     error_.clear();
     camera_ = std::make_unique<QCamera>(chosen);
     connect(camera_.get(), &QCamera::errorOccurred, this,

@@ -27,6 +27,7 @@ public:
     QString errorText() const override { return error_; }
 
 private:
+    void makeSession();
     void disconnectDevice();
 
     std::unique_ptr<QMediaCaptureSession> session_;

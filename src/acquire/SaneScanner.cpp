@@ -42,8 +42,8 @@ void chooseColourMode(SANE_Handle handle) {
         if (!d) return;
         if (!d->name || std::strcmp(d->name, SANE_NAME_SCAN_MODE) != 0) continue;
         if (d->type != SANE_TYPE_STRING || !SANE_OPTION_IS_ACTIVE(d->cap) ||
-            !SANE_OPTION_IS_SETTABLE(d->cap) ||
-            d->constraint_type != SANE_CONSTRAINT_STRING_LIST || d->size <= 0)
+            !SANE_OPTION_IS_SETTABLE(d->cap) || d->constraint_type != SANE_CONSTRAINT_STRING_LIST ||
+            d->size <= 0)
             return;
         for (const SANE_String_Const* value = d->constraint.string_list; *value; ++value) {
             if (std::strcmp(*value, SANE_VALUE_SCAN_MODE_COLOR) != 0) continue;
@@ -108,7 +108,10 @@ private:
     void*& shared_;
 };
 
-// Reads one frame's bytes; false when the scan was cancelled.
+// Reads one frame's bytes; false when the scan was cancelled. Reads block
+// (SANE's non-blocking mode is unreliable in backends, its own test backend
+// included); a device that stays silent is stopped by cancel(), which SANE
+// allows from another thread.
 bool readFrame(SANE_Handle handle, const SANE_Parameters& p, ScanProgress& progress,
                std::vector<unsigned char>& data) {
     const int64_t limit = int64_t(p.bytes_per_line) * kLargestSide;
@@ -122,10 +125,12 @@ bool readFrame(SANE_Handle handle, const SANE_Parameters& p, ScanProgress& progr
         if (status == SANE_STATUS_CANCELLED) return false;
         if (status != SANE_STATUS_GOOD)
             fail(QStringLiteral("The scan failed: %1").arg(statusText(status)));
-        if (length < 0 || int64_t(data.size()) + length > limit)
+        if (length < 0) fail(QStringLiteral("The scanner sent a broken answer."));
+        if (int64_t(data.size()) + length > limit)
             fail(QStringLiteral("The scanned picture is higher than %1 pixels.").arg(kLargestSide));
         data.insert(data.end(), chunk.begin(), chunk.begin() + length);
-        if (expected > 0) progress.percent = int(std::min<int64_t>(100, int64_t(data.size()) * 100 / expected));
+        if (expected > 0)
+            progress.percent = int(std::min<int64_t>(100, int64_t(data.size()) * 100 / expected));
     }
 }
 
@@ -206,7 +211,8 @@ QImage SaneScanner::scan(const QString& device, ScanProgress& progress) {
         if (status != SANE_STATUS_GOOD)
             fail(QStringLiteral("The scan failed: %1").arg(statusText(status)));
         if (!validParameters(p))
-            fail(QStringLiteral("The scanner sends its picture in a form this program cannot read."));
+            fail(QStringLiteral(
+                "The scanner sends its picture in a form this program cannot read."));
         if (p.pixels_per_line > kLargestSide || p.lines > kLargestSide)
             fail(QStringLiteral("The scanned picture is wider or higher than %1 pixels.")
                      .arg(kLargestSide));

@@ -23,10 +23,11 @@ ScannerChoice::ScannerChoice(const std::vector<ScannerDevice>& devices, const QS
     if (!devices_.empty()) lstScanners_->setCurrentRow(0);
     btnCancel_ = makeBevelButton(this, QStringLiteral("Cancel"), QColor(0xFF, 0x80, 0x80),
                                  {240, 216, 75, 29});
-    btnOK_ = makeBevelButton(this, QStringLiteral("OK"), QColor(0x80, 0xFF, 0x80),
-                             {325, 216, 75, 29});
+    btnOK_ =
+        makeBevelButton(this, QStringLiteral("OK"), QColor(0x80, 0xFF, 0x80), {325, 216, 75, 29});
     connect(btnCancel_, &QPushButton::clicked, this, &QDialog::reject);
-    connect(btnOK_, &QPushButton::clicked, this, [this] { runGuarded([this] { btnOK_Pressed(); }); });
+    connect(btnOK_, &QPushButton::clicked, this,
+            [this] { runGuarded([this] { btnOK_Pressed(); }); });
     connect(lstScanners_, &QListWidget::itemDoubleClicked, this,
             [this] { runGuarded([this] { btnOK_Pressed(); }); });
     connect(lstScanners_, &QListWidget::currentRowChanged, this,

@@ -13,8 +13,7 @@ class QPushButton;
 class ScannerChoice : public QDialog {
     Q_OBJECT
 public:
-    ScannerChoice(const std::vector<ScannerDevice>& devices, const QString& title,
-                  QWidget* parent);
+    ScannerChoice(const std::vector<ScannerDevice>& devices, const QString& title, QWidget* parent);
 
     QListWidget* lstScanners() const { return lstScanners_; }
     QPushButton* btnOK() const { return btnOK_; }

@@ -51,6 +51,6 @@ private:
 // The video area in device pixels: the canvas rectangle (window points) times
 // the screen's scale factor, each value truncated toward zero.
 inline QRect videoWindowRect(const QRect& canvas, double scale) {
-    return QRect(int(canvas.left() * scale), int(canvas.top() * scale),
-                 int(canvas.width() * scale), int(canvas.height() * scale));
+    return QRect(int(canvas.left() * scale), int(canvas.top() * scale), int(canvas.width() * scale),
+                 int(canvas.height() * scale));
 }

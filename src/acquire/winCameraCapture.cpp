@@ -43,19 +43,20 @@ winCameraCapture::winCameraCapture() : anchors_(kDesignSize) {
 
     const QRect connectPlace(20, 392, 239, 29), getPlace(746, 392, 85, 29),
         cancelPlace(674, 392, 60, 29);
-    ConnectButton_ = createButton(QStringLiteral("ConnectButton"), QStringLiteral("Connect"),
-                                  QColor(0xFF, 0xFF, 0x80), connectPlace,
-                                  [this] { ConnectButton_Pressed(); });
+    ConnectButton_ =
+        createButton(QStringLiteral("ConnectButton"), QStringLiteral("Connect"),
+                     QColor(0xFF, 0xFF, 0x80), connectPlace, [this] { ConnectButton_Pressed(); });
     ConnectButton_->setEnabled(false);
     ConnectButton_->setFocusPolicy(Qt::NoFocus);
     anchors_.add(ConnectButton_, connectPlace, A::Left | A::Bottom);
-    btnGetPicture_ = createButton(QStringLiteral("btnGetPicture"), QStringLiteral("Get Picture"),
-                                  QColor(0x80, 0xFF, 0x80), getPlace,
-                                  [this] { btnGetPicture_Pressed(); });
+    btnGetPicture_ =
+        createButton(QStringLiteral("btnGetPicture"), QStringLiteral("Get Picture"),
+                     QColor(0x80, 0xFF, 0x80), getPlace, [this] { btnGetPicture_Pressed(); });
     btnGetPicture_->setEnabled(false);
     anchors_.add(btnGetPicture_, getPlace, A::Right | A::Bottom);
-    btnCancel_ = createButton(QStringLiteral("btnCancel"), QStringLiteral("Cancel"),
-                              QColor(0xFF, 0x80, 0x80), cancelPlace, [this] { btnCancel_Pressed(); });
+    btnCancel_ =
+        createButton(QStringLiteral("btnCancel"), QStringLiteral("Cancel"),
+                     QColor(0xFF, 0x80, 0x80), cancelPlace, [this] { btnCancel_Pressed(); });
     anchors_.add(btnCancel_, cancelPlace, A::Right | A::Bottom);
 
     connect(List_, &QTreeWidget::itemSelectionChanged, this,
@@ -97,8 +98,9 @@ void winCameraCapture::btnGetPicture_Pressed() {
     if (frame.isNull()) {
         qDebug() << "No picture?" << (source_ ? source_->errorText() : QString());
         // The window stays open: the first frame may just not have come yet.
-        ui().showMessage(QStringLiteral("No picture has come from the camera yet. Wait until "
-                                        "the live picture shows, then press Get Picture again."));
+        ui().showMessage(
+            QStringLiteral("No picture has come from the camera yet. Wait until "
+                           "the live picture shows, then press Get Picture again."));
         return;
     }
     parameterStore().get<CameraHandBack>().frame = frame;

@@ -35,9 +35,9 @@ winScanWindows::winScanWindows() {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setWindowTitle(QStringLiteral("Vexlo Image Viewer - Scan Image"));
     setFixedSize(611, 523);
-    btnScan_ = createButton(QStringLiteral("btnScan"), QStringLiteral("Scan"),
-                            QColor(0xFF, 0xFF, 0x80), {20, 20, 129, 29},
-                            [this] { btnScan_Pressed(); });
+    btnScan_ =
+        createButton(QStringLiteral("btnScan"), QStringLiteral("Scan"), QColor(0xFF, 0xFF, 0x80),
+                     {20, 20, 129, 29}, [this] { btnScan_Pressed(); });
     btnScan_->setFocusPolicy(Qt::TabFocus);
     Canvas1_ = new ScanCanvas(this);
     Canvas1_->setObjectName(QStringLiteral("Canvas1"));
@@ -45,9 +45,9 @@ winScanWindows::winScanWindows() {
     btnOK_ = createButton(QStringLiteral("btnOK"), QStringLiteral("OK"), QColor(0x80, 0xFF, 0x80),
                           {20, 61, 129, 29}, [this] { btnOK_Pressed(); });
     btnOK_->setEnabled(false);
-    btnCancel_ = createButton(QStringLiteral("btnCancel"), QStringLiteral("Cancel"),
-                              QColor(0xFF, 0x80, 0x80), {20, 102, 129, 29},
-                              [this] { btnCancel_Pressed(); });
+    btnCancel_ =
+        createButton(QStringLiteral("btnCancel"), QStringLiteral("Cancel"),
+                     QColor(0xFF, 0x80, 0x80), {20, 102, 129, 29}, [this] { btnCancel_Pressed(); });
 }
 
 winScanWindows::~winScanWindows() = default;
@@ -57,8 +57,9 @@ QImage winScanWindows::makePrompt(QSize size) {
     prompt.fill(Qt::white);
     QPainter g(&prompt);
     g.setPen(QColor(0xFF, 0x00, 0x00));
+    // 18 points of a 72 dpi picture: 18 pixels, so the lines 18 apart do not overlap.
     QFont font = g.font();
-    font.setPointSizeF(18);
+    font.setPixelSize(18);
     g.setFont(font);
     const double h = size.height();
     g.drawText(QPointF(20, h * 0.5 - 36), QStringLiteral("Press the scan button"));
@@ -88,17 +89,15 @@ void winScanWindows::btnScan_Pressed() {
     // A failing system or device says why; the picture shown and the file of an
     // earlier scan stay as they were.
     try {
-        const ScannerDevice* device = nullptr;
         std::vector<ScannerDevice> devices = findScanners();
         if (progress_->cancelled) return;
         if (devices.empty()) {
             ui().showMessage(QStringLiteral("No scanner was found."));
             return;
         }
-        ScannerChoice choice(devices, windowTitle(), this);
+        ScannerChoice choice(devices, hostTitle() + QStringLiteral(" - Choose Scanner"), this);
         if (ui().runModal(choice) != QDialog::Accepted) return;
-        device = &choice.chosen();
-        const QImage scanned = scanPicture(*device);
+        const QImage scanned = scanPicture(choice.chosen());
         if (!scanned.isNull()) keepScan(scanned);
     } catch (const std::runtime_error& error) {
         ui().showMessage(QString::fromStdString(error.what()));
@@ -109,9 +108,9 @@ std::vector<ScannerDevice> winScanWindows::findScanners() {
     std::vector<ScannerDevice> devices;
     const std::shared_ptr<Scanner> scanner = scanner_;
     progress_ = std::make_shared<ScanProgress>();
-    runInBackground(this, QStringLiteral("Looking for scanners..."), *progress_,
-                    [scanner] { scanner->cancel(); },
-                    [scanner, &devices] { devices = scanner->devices(); });
+    runInBackground(
+        this, QStringLiteral("Looking for scanners..."), *progress_,
+        [scanner] { scanner->cancel(); }, [scanner, &devices] { devices = scanner->devices(); });
     return devices;
 }
 
@@ -121,9 +120,9 @@ QImage winScanWindows::scanPicture(const ScannerDevice& device) {
     progress_ = std::make_shared<ScanProgress>();
     const std::shared_ptr<ScanProgress> progress = progress_;
     const QString name = device.name;
-    runInBackground(this, QStringLiteral("Scanning..."), *progress,
-                    [scanner] { scanner->cancel(); },
-                    [scanner, progress, name, &scanned] { scanned = scanner->scan(name, *progress); });
+    runInBackground(
+        this, QStringLiteral("Scanning..."), *progress, [scanner] { scanner->cancel(); },
+        [scanner, progress, name, &scanned] { scanned = scanner->scan(name, *progress); });
     if (progress->cancelled) return QImage();
     return scanned;
 }
@@ -150,9 +149,9 @@ void winScanWindows::keepScan(const QImage& scanned) {
 void winScanWindows::SetPicture() {
     if (pic.isNull()) return;
     const QSize shown = PreviewDialogBase::fitToCanvas(pic.size(), Canvas1_->size());
-    m_Picture = shown == pic.size() ? pic
-                                    : pic.scaled(shown, Qt::IgnoreAspectRatio,
-                                                 Qt::SmoothTransformation);
+    m_Picture = shown == pic.size()
+                    ? pic
+                    : pic.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     Canvas1_->setPicture(m_Picture);
 }
 
