@@ -104,27 +104,31 @@ void winScanWindows::btnScan_Pressed() {
     }
 }
 
+void winScanWindows::runScanJob(const QString& label,
+                                const std::function<void(Scanner&, ScanProgress&)>& work) {
+    // The worker holds its own references: nothing it uses goes with the window.
+    const std::shared_ptr<Scanner> scanner = scanner_;
+    const std::shared_ptr<ScanProgress> progress = std::make_shared<ScanProgress>();
+    progress_ = progress;
+    runInBackground(
+        this, label, *progress, [scanner] { scanner->cancel(); },
+        [scanner, progress, work] { work(*scanner, *progress); });
+}
+
 std::vector<ScannerDevice> winScanWindows::findScanners() {
     std::vector<ScannerDevice> devices;
-    const std::shared_ptr<Scanner> scanner = scanner_;
-    progress_ = std::make_shared<ScanProgress>();
-    runInBackground(
-        this, QStringLiteral("Looking for scanners..."), *progress_,
-        [scanner] { scanner->cancel(); }, [scanner, &devices] { devices = scanner->devices(); });
+    runScanJob(QStringLiteral("Looking for scanners..."),
+               [&devices](Scanner& scanner, ScanProgress&) { devices = scanner.devices(); });
     return devices;
 }
 
 QImage winScanWindows::scanPicture(const ScannerDevice& device) {
     QImage scanned;
-    const std::shared_ptr<Scanner> scanner = scanner_;
-    progress_ = std::make_shared<ScanProgress>();
-    const std::shared_ptr<ScanProgress> progress = progress_;
-    const QString name = device.name;
-    runInBackground(
-        this, QStringLiteral("Scanning..."), *progress, [scanner] { scanner->cancel(); },
-        [scanner, progress, name, &scanned] { scanned = scanner->scan(name, *progress); });
-    if (progress->cancelled) return QImage();
-    return scanned;
+    runScanJob(QStringLiteral("Scanning..."),
+               [&scanned, name = device.name](Scanner& scanner, ScanProgress& progress) {
+                   scanned = scanner.scan(name, progress);
+               });
+    return progress_->cancelled ? QImage() : scanned;
 }
 
 void winScanWindows::keepScan(const QImage& scanned) {

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "acquire/AcquireDialog.h"
@@ -60,6 +61,8 @@ public:
     void reject() override;  // not while a scan runs
 
 private:
+    // Runs `work` with the scanner off the user-interface thread (BackgroundWork.h).
+    void runScanJob(const QString& label, const std::function<void(Scanner&, ScanProgress&)>& work);
     std::vector<ScannerDevice> findScanners();
     QImage scanPicture(const ScannerDevice& device);
     void keepScan(const QImage& scanned);
