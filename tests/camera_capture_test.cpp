@@ -61,6 +61,15 @@ TEST_F(CameraCapture, OpensWithTheDevicesListedAndOnlyCancelEnabled) {
         EXPECT_FALSE(camera.btnGetPicture()->isEnabled());
         EXPECT_TRUE(camera.btnCancel()->isEnabled());
         EXPECT_TRUE(camera.Canvas1()->text().isEmpty());
+        // Taller and wider: the list grows down, the video area only sideways,
+        // the buttons follow their corners.
+        camera.show();
+        camera.resize(1000, 600);
+        EXPECT_EQ(camera.Canvas1()->geometry(), QRect(271, 14, 709, 366));
+        EXPECT_EQ(camera.List()->geometry(), QRect(20, 14, 239, 532));
+        EXPECT_EQ(camera.ConnectButton()->geometry(), QRect(20, 558, 239, 29));
+        EXPECT_EQ(camera.btnGetPicture()->geometry(), QRect(895, 558, 85, 29));
+        EXPECT_EQ(camera.btnCancel()->geometry(), QRect(823, 558, 60, 29));
         camera.btnCancel()->click();
     });
 }

@@ -25,6 +25,7 @@ ScannerChoice::ScannerChoice(const std::vector<ScannerDevice>& devices, const QS
                                  {240, 216, 75, 29});
     btnOK_ =
         makeBevelButton(this, QStringLiteral("OK"), QColor(0x80, 0xFF, 0x80), {325, 216, 75, 29});
+    btnOK_->setDefault(true);  // Enter takes the selected scanner
     connect(btnCancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnOK_, &QPushButton::clicked, this,
             [this] { runGuarded([this] { btnOK_Pressed(); }); });
