@@ -12,7 +12,8 @@ QPushButton* makeBevelButton(QWidget* parent, const QString& caption, QColor bac
     button->setAutoDefault(false);
     button->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: black; "
                                          "border: 1px solid #707070; border-radius: 3px; }"
-                                         "QPushButton:pressed { border-style: inset; }")
+                                         "QPushButton:pressed { border-style: inset; }"
+                                         "QPushButton:disabled { color: #808080; }")
                               .arg(background.name()));
     button->setGeometry(place);
     return button;

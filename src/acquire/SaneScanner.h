@@ -1,0 +1,19 @@
+#pragma once
+
+#include <mutex>
+
+#include "acquire/Scanner.h"
+
+// Scanners through SANE. Each call starts and ends its own SANE session, so
+// the library holds nothing between scans; only local devices are listed
+// (which backends are asked is SANE's configuration, SANE_CONFIG_DIR).
+class SaneScanner : public Scanner {
+public:
+    std::vector<ScannerDevice> devices() override;
+    QImage scan(const QString& device, ScanProgress& progress) override;
+    void cancel() override;
+
+private:
+    std::mutex mutex_;
+    void* handle_ = nullptr;  // the open device while a scan runs (SANE_Handle)
+};
