@@ -25,8 +25,7 @@ int main(int argc, char** argv) {
     picture.rowBytes = std::atoi(argv[4]);
     const std::string mode = argv[5];
     const bool invert = argc > 6 && std::string(argv[6]) == "invert";
-    if (picture.width <= 0 || picture.height <= 0 || picture.rowBytes < 4 * picture.width)
-        return 2;
+    if (picture.width <= 0 || picture.height <= 0 || picture.rowBytes < 4 * picture.width) return 2;
 
     const int file = ::open(argv[1], O_RDONLY);
     if (file < 0) return 3;

@@ -20,10 +20,10 @@ bool isComposite(int zint) {
 }
 
 QString zintMessage(int code, const char* zintText) {
-    static const char* const texts[] = {"Error: Too Long",       "Error: Invalid Data",
-                                        "Error: Invalid Check",  "Error: Invalid Option",
-                                        "Error: Encoding Problem", "Error: File Access",
-                                        "Error: Memory"};
+    static const char* const texts[] = {
+        "Error: Too Long",       "Error: Invalid Data",     "Error: Invalid Check",
+        "Error: Invalid Option", "Error: Encoding Problem", "Error: File Access",
+        "Error: Memory"};
     if (code >= ZINT_ERROR_TOO_LONG && code <= ZINT_ERROR_MEMORY)
         return QString::fromLatin1(texts[code - ZINT_ERROR_TOO_LONG]);
     return QStringLiteral("Error: ") + QString::fromUtf8(zintText);
@@ -178,7 +178,8 @@ BarcodeOutcome generateBarcode(const BarcodeRequest& request) {
         if (bar >= 0) data = data.mid(bar + 1);
     }
     outcome.zintCode = ZBarcode_Encode_and_Buffer(
-        symbol.get(), reinterpret_cast<const unsigned char*>(data.constData()), int(data.size()), 0);
+        symbol.get(), reinterpret_cast<const unsigned char*>(data.constData()), int(data.size()),
+        0);
     // Checked before anything is done with the picture: after an error there is none.
     if (outcome.zintCode >= ZINT_ERROR) {
         outcome.message = zintMessage(outcome.zintCode, symbol->errtxt);
@@ -196,8 +197,8 @@ BarcodeOutcome generateBarcode(const BarcodeRequest& request) {
 
 QImage fitBarcode(const QImage& barcode, QSize view) {
     if (barcode.isNull() || view.isEmpty()) return QImage();
-    const double scale = std::min(double(view.width()) / barcode.width(),
-                                  double(view.height()) / barcode.height());
+    const double scale =
+        std::min(double(view.width()) / barcode.width(), double(view.height()) / barcode.height());
     const int width = int(barcode.width() * scale), height = int(barcode.height() * scale);
     if (width < 1 || height < 1) return QImage();
     // Enlarged bars stay sharp; a reduced barcode is smoothed.

@@ -19,10 +19,23 @@ namespace barcodes {
 namespace {
 
 // Family names, by ZXing's flag bit, for the notice.
-const std::array<const char*, kFormatFamilies> kFamilyNames = {
-    "Aztec",   "Codabar", "Code 39",            "Code 93",  "Code 128", "DataBar",
-    "DataBar Expanded",   "Data Matrix",        "EAN-8",    "EAN-13",   "Interleaved 2 of 5",
-    "MaxiCode", "PDF 417", "QR Code",           "UPC-A",    "UPC-E",    "Micro QR Code"};
+const std::array<const char*, kFormatFamilies> kFamilyNames = {"Aztec",
+                                                               "Codabar",
+                                                               "Code 39",
+                                                               "Code 93",
+                                                               "Code 128",
+                                                               "DataBar",
+                                                               "DataBar Expanded",
+                                                               "Data Matrix",
+                                                               "EAN-8",
+                                                               "EAN-13",
+                                                               "Interleaved 2 of 5",
+                                                               "MaxiCode",
+                                                               "PDF 417",
+                                                               "QR Code",
+                                                               "UPC-A",
+                                                               "UPC-E",
+                                                               "Micro QR Code"};
 
 // One run of the child program may take this long; all runs for one picture
 // together stop at the search limit, so a hostile picture cannot hang the window.
@@ -38,7 +51,7 @@ struct PixelFile {
 struct RunOutput {
     bool finished = false;  // the child printed its end line
     bool timedOut = false;
-    int lastFamily = -1;    // the family it was reading when it stopped
+    int lastFamily = -1;  // the family it was reading when it stopped
     QList<ScanHit> hits;
 };
 
@@ -85,8 +98,7 @@ struct Pass {
 // Family by family after the all-formats read failed: a family whose multi-code
 // read dies is read with the single read; one whose single read dies too, or
 // that runs out of time, is skipped.
-void readByFamily(const PixelFile& file, bool invert, const QDeadlineTimer& deadline,
-                  Pass& pass) {
+void readByFamily(const PixelFile& file, bool invert, const QDeadlineTimer& deadline, Pass& pass) {
     std::string plan(size_t(kFormatFamilies), 'M');
     for (int attempt = 0; attempt <= 2 * kFormatFamilies; ++attempt) {
         const RunOutput run = runReader(file, QString::fromStdString(plan), invert, deadline);
@@ -210,13 +222,23 @@ QList<DecoderResult> detectBarcodes(const QImage& picture) {
 }
 
 std::optional<QString> symbologyLine(int format) {
-    static const std::array<const char*, kFormatFamilies> lines = {
-        "AZTEC detected",       "CODABAR detected",    "CODE 39 detected",
-        "CODE 93 detected",     "CODE 128 detected",   "DATABAR detected",
-        "DATABAR EXPANDED detected", "Data Matrix detected", "EAN 8 detected",
-        "EAN 13 detected",      "Interleaved 2 of 5 detected", "Maxicode detected",
-        "PDF 417 detected",     "QR Code detected",    "UPC A detected",
-        "UPC E detected",       "Micro QRCode detected"};
+    static const std::array<const char*, kFormatFamilies> lines = {"AZTEC detected",
+                                                                   "CODABAR detected",
+                                                                   "CODE 39 detected",
+                                                                   "CODE 93 detected",
+                                                                   "CODE 128 detected",
+                                                                   "DATABAR detected",
+                                                                   "DATABAR EXPANDED detected",
+                                                                   "Data Matrix detected",
+                                                                   "EAN 8 detected",
+                                                                   "EAN 13 detected",
+                                                                   "Interleaved 2 of 5 detected",
+                                                                   "Maxicode detected",
+                                                                   "PDF 417 detected",
+                                                                   "QR Code detected",
+                                                                   "UPC A detected",
+                                                                   "UPC E detected",
+                                                                   "Micro QRCode detected"};
     if (format == 0) return QStringLiteral("No code detected");
     for (int bit = 0; bit < kFormatFamilies; ++bit)
         if (format == (1 << bit)) return QString::fromLatin1(lines[size_t(bit)]);

@@ -17,9 +17,9 @@ namespace barcodes {
 // One barcode found (or a notice about the search, which is never valid).
 struct DecoderResult {
     bool IsValid = false;
-    QString Text;       // the decoded data
-    QString ErrorText;  // why it could not be decoded, or the notice's text
-    int BarCodeFormat = 0;  // ZXing's one-bit symbology flag, 0 for none
+    QString Text;            // the decoded data
+    QString ErrorText;       // why it could not be decoded, or the notice's text
+    int BarCodeFormat = 0;   // ZXing's one-bit symbology flag, 0 for none
     QVector<QPoint> points;  // the code's outline, in pixels of the picture
     bool isNotice = false;   // says what could not be read; not a code
 };

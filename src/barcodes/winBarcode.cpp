@@ -106,7 +106,8 @@ void winBarcode::createControls() {
     txtResult_->setTabChangesFocus(true);
     txtResult_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtResult_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    txtResult_->setStyleSheet(QStringLiteral("QTextEdit { background-color: white; color: black; }"));
+    txtResult_->setStyleSheet(
+        QStringLiteral("QTextEdit { background-color: white; color: black; }"));
     anchors_.add(txtResult_, {10, 39, 579, 60}, E::Left | E::Top);
 
     lblCodeType_ = new QLabel(this);

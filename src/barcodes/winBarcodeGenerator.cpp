@@ -101,21 +101,20 @@ void winBarcodeGenerator::createControls() {
     anchors_.add(btnClearData_, {302, 300, 92, 22}, rightBottom);
     lblSymbology_ = label(QStringLiteral("lblSymbology"), QStringLiteral("Symbology "));
     anchors_.add(lblSymbology_, {302, 208, 290, 20}, rightBottom);
-    btnGenerate_ = bevelButton(QStringLiteral("btnGenerate"), QStringLiteral("Generate"),
-                               QColor(0, 255, 0));
+    btnGenerate_ =
+        bevelButton(QStringLiteral("btnGenerate"), QStringLiteral("Generate"), QColor(0, 255, 0));
     btnGenerate_->setFocusPolicy(Qt::StrongFocus);
     anchors_.add(btnGenerate_, {414, 300, 170, 56}, rightBottom);
     ckbShowLabel_ = checkBox(QStringLiteral("ckbShowLabel"), QStringLiteral("Show Text"), true);
     anchors_.add(ckbShowLabel_, {302, 268, 100, 20}, rightBottom);
     ckbRotate90_ = checkBox(QStringLiteral("ckbRotate90"), QStringLiteral("Rotate 90°"), false);
     anchors_.add(ckbRotate90_, {400, 268, 86, 20}, rightBottom);
-    ckbWhiteSpace_ =
-        checkBox(QStringLiteral("ckbWhiteSpace"), QStringLiteral("White Space"), true);
+    ckbWhiteSpace_ = checkBox(QStringLiteral("ckbWhiteSpace"), QStringLiteral("White Space"), true);
     anchors_.add(ckbWhiteSpace_, {498, 268, 97, 20}, rightBottom);
     btnOK_ = bevelButton(QStringLiteral("btnOK"), QStringLiteral("OK"), QColor(128, 255, 128));
     anchors_.add(btnOK_, {524, 379, 60, 29}, rightBottom);
-    btnCancel_ = bevelButton(QStringLiteral("btnCancel"), QStringLiteral("Cancel"),
-                             QColor(255, 128, 128));
+    btnCancel_ =
+        bevelButton(QStringLiteral("btnCancel"), QStringLiteral("Cancel"), QColor(255, 128, 128));
     anchors_.add(btnCancel_, {448, 379, 60, 29}, rightBottom);
     cmbSymbology_ = new QComboBox(this);
     cmbSymbology_->setObjectName(QStringLiteral("cmbSymbology"));
