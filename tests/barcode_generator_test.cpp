@@ -146,7 +146,7 @@ TEST(BarcodeGenerator, DataASymbologyCannotEncodeGivesItsMessageAndNoPicture) {
     const Case cases[] = {
         {33, "12345ABC", 6, "Error: Invalid Data"},                   // letters in EAN
         {69, QString(8000, QLatin1Char('A')), 5, "Error: Too Long"},  // too long for QR
-        {89, "725272702706", 7, "Error: Invalid Check"},             // wrong check digit
+        {89, "725272702706", 7, "Error: Invalid Check"},              // wrong check digit
         {69, "", 6, "Error: Invalid Data"},                           // nothing to encode
         {50, "", 6, "Error: Invalid Data"},
         {78, "1234567890123", 6, "Error: Invalid Data"},  // composite without its "|"

@@ -34,23 +34,23 @@ TEST(BarcodeReader, ReadsBackEveryFormatTheGeneratorWritesAndTheReaderKnows) {
         const char* text;
     };
     const Case cases[] = {
-        {4, "Vexlo", 1 << 0, "Vexlo"},                // Aztec
-        {8, "A123456B", 1 << 1, "123456"},            // Codabar
-        {16, "VEXLO39", 1 << 2, "VEXLO39"},           // Code 39
-        {19, "VEXLO93", 1 << 3, "VEXLO93"},           // Code 93
-        {10, "Vexlo-128", 1 << 4, "Vexlo-128"},       // Code 128
+        {4, "Vexlo", 1 << 0, "Vexlo"},                    // Aztec
+        {8, "A123456B", 1 << 1, "123456"},                // Codabar
+        {16, "VEXLO39", 1 << 2, "VEXLO39"},               // Code 39
+        {19, "VEXLO93", 1 << 3, "VEXLO93"},               // Code 93
+        {10, "Vexlo-128", 1 << 4, "Vexlo-128"},           // Code 128
         {77, "1234567890123", 1 << 5, "12345678901231"},  // DataBar
         {71, "[01]90012345678908[3103]001750", 1 << 6, "(01)90012345678908(3103)001750"},
-        {25, "Vexlo", 1 << 7, "Vexlo"},               // Data Matrix
-        {35, "1234567", 1 << 8, "12345670"},          // EAN-8
+        {25, "Vexlo", 1 << 7, "Vexlo"},                 // Data Matrix
+        {35, "1234567", 1 << 8, "12345670"},            // EAN-8
         {33, "123456789012", 1 << 9, "1234567890128"},  // EAN-13
-        {50, "12345678", 1 << 10, "12345678"},        // Interleaved 2 of 5
-        {57, "Vexlo", 1 << 11, "Vexlo"},              // MaxiCode
-        {62, "Vexlo", 1 << 12, "Vexlo"},              // PDF 417
-        {69, "Vexlo", 1 << 13, "Vexlo"},              // QR Code
-        {87, "72527270270", 1 << 14, "725272702703"},  // UPC-A
-        {90, "123456", 1 << 15, "01234565"},          // UPC-E
-        {59, "12345", 1 << 16, "12345"},              // Micro QR Code
+        {50, "12345678", 1 << 10, "12345678"},          // Interleaved 2 of 5
+        {57, "Vexlo", 1 << 11, "Vexlo"},                // MaxiCode
+        {62, "Vexlo", 1 << 12, "Vexlo"},                // PDF 417
+        {69, "Vexlo", 1 << 13, "Vexlo"},                // QR Code
+        {87, "72527270270", 1 << 14, "725272702703"},   // UPC-A
+        {90, "123456", 1 << 15, "01234565"},            // UPC-E
+        {59, "12345", 1 << 16, "12345"},                // Micro QR Code
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.data);
@@ -138,23 +138,24 @@ TEST(BarcodeReader, ManyCodesEachWithItsOwnOutline) {
 
 TEST(BarcodeReader, SymbologyLinesAndCopyTexts) {
     const std::pair<int, const char*> lines[] = {
-        {0, "No code detected"},        {1, "AZTEC detected"},
-        {2, "CODABAR detected"},        {4, "CODE 39 detected"},
-        {8, "CODE 93 detected"},        {16, "CODE 128 detected"},
-        {32, "DATABAR detected"},       {64, "DATABAR EXPANDED detected"},
-        {128, "Data Matrix detected"},  {256, "EAN 8 detected"},
-        {512, "EAN 13 detected"},       {1024, "Interleaved 2 of 5 detected"},
-        {2048, "Maxicode detected"},    {4096, "PDF 417 detected"},
-        {8192, "QR Code detected"},     {16384, "UPC A detected"},
-        {32768, "UPC E detected"},      {65536, "Micro QRCode detected"},
+        {0, "No code detected"},       {1, "AZTEC detected"},
+        {2, "CODABAR detected"},       {4, "CODE 39 detected"},
+        {8, "CODE 93 detected"},       {16, "CODE 128 detected"},
+        {32, "DATABAR detected"},      {64, "DATABAR EXPANDED detected"},
+        {128, "Data Matrix detected"}, {256, "EAN 8 detected"},
+        {512, "EAN 13 detected"},      {1024, "Interleaved 2 of 5 detected"},
+        {2048, "Maxicode detected"},   {4096, "PDF 417 detected"},
+        {8192, "QR Code detected"},    {16384, "UPC A detected"},
+        {32768, "UPC E detected"},     {65536, "Micro QRCode detected"},
     };
     for (const auto& [format, line] : lines)
         EXPECT_EQ(barcodes::symbologyLine(format), QString::fromLatin1(line)) << format;
     for (int unknown : {3, 131072, -1})
         EXPECT_FALSE(barcodes::symbologyLine(unknown).has_value()) << unknown;
 
-    EXPECT_EQ(barcodes::dataAndSymbologyText(QStringLiteral("a\nb"), QStringLiteral("QR Code detected")),
-              QStringLiteral("Data: a\nb   Symbology: QR Code detected"));
+    EXPECT_EQ(
+        barcodes::dataAndSymbologyText(QStringLiteral("a\nb"), QStringLiteral("QR Code detected")),
+        QStringLiteral("Data: a\nb   Symbology: QR Code detected"));
     EXPECT_EQ(barcodes::dataAndSymbologyText(QString(), QString()),
               QStringLiteral("Data:    Symbology: "));
 }

@@ -148,11 +148,11 @@ void winBarcodeGenerator::Event_Opening() {
 
 void winBarcodeGenerator::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
-    anchors_.relayout(size());
     runGuarded([this] { Event_Resized(); });
 }
 
 void winBarcodeGenerator::Event_Resized() {
+    anchors_.relayout(size());
     if (!mypictBuffer_.isNull()) showFitted();
 }
 
