@@ -80,8 +80,8 @@ TEST_F(BarcodeReaderWindow, ShowsTheFirstCodeAsPlainTextWithItsOutline) {
     reader->btnCopyBarcodeData()->click();
     EXPECT_EQ(ui->clipboardText, html);
     reader->btnCopyBarcodeData1()->click();
-    EXPECT_EQ(ui->clipboardText, QStringLiteral("Data: ") + html +
-                                     QStringLiteral("   Symbology: QR Code detected"));
+    EXPECT_EQ(ui->clipboardText,
+              QStringLiteral("Data: ") + html + QStringLiteral("   Symbology: QR Code detected"));
 }
 
 TEST_F(BarcodeReaderWindow, EachSelectionShowsOnlyItsOwnOutline) {
@@ -173,7 +173,8 @@ protected:
 
 TEST_F(BarcodeGeneratorWindow, OpensAtItsDesignValues) {
     generate([](winBarcodeGenerator& generator) {
-        EXPECT_EQ(generator.windowTitle(), QStringLiteral("Vexlo Image Viewer - Barcode Generator"));
+        EXPECT_EQ(generator.windowTitle(),
+                  QStringLiteral("Vexlo Image Viewer - Barcode Generator"));
         EXPECT_EQ(generator.cmbSymbology()->count(), 96);
         EXPECT_EQ(generator.cmbSymbology()->currentText(), QStringLiteral("Interleaved 2 of 5"));
         EXPECT_TRUE(generator.ckbShowLabel()->isChecked());

@@ -12,6 +12,7 @@
 #include "app/ExceptionGuard.h"
 #include "app/UiServices.h"
 #include "app/winImageViewer.h"
+#include "barcodes/CaptionFit.h"
 #include "dialogs/common/PreviewDialogBase.h"
 #include "info/WindowPlacement.h"
 
@@ -19,9 +20,10 @@ namespace {
 
 constexpr QSize kDesignSize(836, 688);
 
-QFont systemFont(int pointSize, bool bold) {
+// Design sizes are in pixels, as the layout's positions are.
+QFont systemFont(int pixelSize, bool bold) {
     QFont font = QApplication::font();
-    if (pointSize > 0) font.setPointSize(pointSize);
+    if (pixelSize > 0) font.setPixelSize(pixelSize);
     font.setBold(bold);
     return font;
 }
@@ -136,6 +138,7 @@ void winBarcode::createControls() {
                        QStringLiteral("Copy data + symbology to clipboard"), QColor(128, 255, 255));
     anchors_.add(btnCopyBarcodeData1_, {601, 10, 225, 30}, E::Left | E::Top);
     anchors_.relayout(size());
+    fitCaptionFonts({btnCopyBarcodeData_, btnCopyBarcodeData1_});
 
     connect(lstResults_, &QTreeWidget::itemSelectionChanged, this,
             [this] { runGuarded([this] { lstResults_SelectionChanged(); }); });

@@ -12,15 +12,17 @@
 #include "app/UiServices.h"
 #include "app/winImageViewer.h"
 #include "barcodes/BarcodeGenerator.h"
+#include "barcodes/CaptionFit.h"
 
 namespace {
 
 constexpr QSize kDesignSize(600, 418);
 constexpr int kDesignRow = 50;  // "Interleaved 2 of 5"
 
+// Design sizes are in pixels, as the layout's positions are.
 QFont designFont(bool bold) {
     QFont font = QApplication::font();
-    font.setPointSize(12);
+    font.setPixelSize(12);
     font.setBold(bold);
     return font;
 }
@@ -125,6 +127,10 @@ void winBarcodeGenerator::createControls() {
     cmbSymbology_->setCurrentIndex(kDesignRow);
     anchors_.add(cmbSymbology_, {302, 234, 290, 22}, rightBottom);
     anchors_.relayout(size());
+    // Captions too wide for their design width in this font are set smaller, the
+    // same size across each group.
+    fitCaptionFonts({btnClearAll_, btnClearBarcode_, btnClearData_});
+    fitCaptionFonts({ckbShowLabel_, ckbRotate90_, ckbWhiteSpace_});
 
     setTabOrder(txtData_, btnGenerate_);
     setTabOrder(btnGenerate_, cmbSymbology_);
