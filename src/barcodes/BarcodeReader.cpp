@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QStringList>
 #include <array>
@@ -188,6 +189,13 @@ QImage readablePixels(const QImage& picture) {
     return onWhite;
 }
 
+// The pixels go to the child through a file in memory where the system has such
+// a folder: nothing is written to disk, and the child maps it without a copy.
+QString pixelFolderParent() {
+    const QFileInfo shared(QStringLiteral("/dev/shm"));
+    return shared.isDir() && shared.isWritable() ? shared.filePath() : QString();
+}
+
 }  // namespace
 
 QString readerProgramPath() {
@@ -197,7 +205,7 @@ QString readerProgramPath() {
 QList<DecoderResult> detectBarcodes(const QImage& picture) {
     QList<DecoderResult> results;
     if (picture.isNull() || picture.width() < 1 || picture.height() < 1) return results;
-    const imaging::PrivateFolder folder;
+    const imaging::PrivateFolder folder(pixelFolderParent());
     PixelFile file{folder, folder.filePath(QStringLiteral("pixels")), readablePixels(picture)};
     if (!folder.isValid() || file.pixels.isNull())
         throw std::runtime_error("The picture could not be handed to the barcode reader.");
