@@ -15,8 +15,8 @@ QImage code(int row, const char* data) {
     barcodes::BarcodeRequest request;
     request.symbologyIndex = row + 1;
     request.data = QString::fromLatin1(data);
-    return barcodes::generateBarcode(request).picture.scaled(
-        QSize(600, 600), Qt::KeepAspectRatio, Qt::FastTransformation);
+    return barcodes::generateBarcode(request).picture.scaled(QSize(600, 600), Qt::KeepAspectRatio,
+                                                             Qt::FastTransformation);
 }
 
 // The 24 MP bench picture with a few matrix codes on it (matrix codes only, so

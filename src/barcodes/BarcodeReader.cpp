@@ -92,8 +92,9 @@ RunOutput runReader(const PixelFile& file, const QString& mode, bool invert,
 struct Pass {
     QList<ScanHit> hits;
     bool started = true;
-    QStringList readOnce;  // families of which at most one code was read
-    QStringList unread;    // families that could not be read at all
+    bool timedOut = false;  // the search ran out of time
+    QStringList readOnce;   // families of which at most one code was read
+    QStringList unread;     // families that could not be read at all
 };
 
 // Family by family after the all-formats read failed: a family whose multi-code
@@ -135,6 +136,10 @@ Pass readPass(const PixelFile& file, bool invert, const QDeadlineTimer& deadline
         pass.hits = all.hits;
         return pass;
     }
+    if (all.timedOut) {  // searching again, family by family, would take longer still
+        pass.timedOut = true;
+        return pass;
+    }
     if (!QFile::exists(readerProgramPath())) {
         pass.started = false;
         return pass;
@@ -163,6 +168,8 @@ DecoderResult toResult(const ScanHit& hit) {
 std::optional<DecoderResult> noticeFor(const Pass& pass) {
     QStringList parts;
     if (!pass.started) parts << QStringLiteral("The barcode reader program could not be started.");
+    if (pass.timedOut)
+        parts << QStringLiteral("The search took too long and was stopped; codes may be missing.");
     if (!pass.readOnce.isEmpty())
         parts << QStringLiteral("At most one code of each of these symbologies could be read: %1.")
                      .arg(pass.readOnce.join(QStringLiteral(", ")));
@@ -196,6 +203,14 @@ QString pixelFolderParent() {
     return shared.isDir() && shared.isWritable() ? shared.filePath() : QString();
 }
 
+bool writePixels(const QString& path, const QImage& pixels) {
+    QFile out(path);
+    const qint64 size = pixels.sizeInBytes();
+    return out.open(QIODevice::WriteOnly) &&
+           out.write(reinterpret_cast<const char*>(pixels.constBits()), size) == size &&
+           out.flush();
+}
+
 }  // namespace
 
 QString readerProgramPath() {
@@ -205,22 +220,28 @@ QString readerProgramPath() {
 QList<DecoderResult> detectBarcodes(const QImage& picture) {
     QList<DecoderResult> results;
     if (picture.isNull() || picture.width() < 1 || picture.height() < 1) return results;
-    const imaging::PrivateFolder folder(pixelFolderParent());
-    PixelFile file{folder, folder.filePath(QStringLiteral("pixels")), readablePixels(picture)};
-    if (!folder.isValid() || file.pixels.isNull())
-        throw std::runtime_error("The picture could not be handed to the barcode reader.");
-    {
-        QFile out(file.path);
-        const qint64 size = file.pixels.sizeInBytes();
-        if (!out.open(QIODevice::WriteOnly) ||
-            out.write(reinterpret_cast<const char*>(file.pixels.constBits()), size) != size)
-            throw std::runtime_error("The picture could not be handed to the barcode reader.");
+    const QImage pixels = readablePixels(picture);
+    if (pixels.isNull()) throw std::bad_alloc();
+    // In memory when there is room there (a container's may be small), else on disk.
+    std::optional<imaging::PrivateFolder> folder;
+    QString path;
+    for (const QString& parent : {pixelFolderParent(), QString()}) {
+        folder.emplace(parent);
+        path = folder->filePath(QStringLiteral("pixels"));
+        if (folder->isValid() && writePixels(path, pixels)) break;
+        folder.reset();
     }
+    if (!folder) throw std::runtime_error("The picture could not be handed to the barcode reader.");
+    const PixelFile file{*folder, path, pixels};
     const QDeadlineTimer deadline(kSearchLimitMs);
     Pass pass = readPass(file, false, deadline);
-    if (pass.started && !anyValid(pass.hits)) {
+    if (pass.started && !pass.timedOut && !anyValid(pass.hits)) {
         Pass inverted = readPass(file, true, deadline);
-        if (anyValid(inverted.hits)) pass.hits = inverted.hits;
+        pass.timedOut = inverted.timedOut;
+        if (anyValid(inverted.hits)) {
+            pass.hits = inverted.hits;
+            pass.readOnce = inverted.readOnce;
+        }
         for (const QString& name : inverted.unread)
             if (!pass.unread.contains(name)) pass.unread << name;
     }
