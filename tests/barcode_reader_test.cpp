@@ -126,7 +126,9 @@ TEST(BarcodeReader, ManyCodesEachWithItsOwnOutline) {
         QSize cell;
         const QList<DecoderResult> codes = codesOnly(detectBarcodes(pageOfCodes(count, cell)));
         // ZXing-C++ 1.4.0 gives up on most of fifty at once; ten it finds all.
-        if (count == 10) EXPECT_EQ(codes.size(), 10);
+        if (count == 10) {
+            EXPECT_EQ(codes.size(), 10);
+        }
         for (const DecoderResult& found : codes) {
             const int i = found.Text.toInt();
             const QRect place((i % 10) * cell.width(), (i / 10) * cell.height(), cell.width(),
