@@ -1,13 +1,41 @@
 // Reading and generating barcodes.
+#include <utility>
+
+#include "app/DefaultInstance.h"
 #include "app/winImageViewer.h"
+#include "barcodes/winBarcode.h"
+#include "barcodes/winBarcodeGenerator.h"
+#include "commands/CommandFrame.h"
+#include "document/CropAndUndo.h"
 #include "menus/MenuHandlerTable.h"
 
 static bool ImageInfoReadBarcodes_Action(winImageViewer&) {
+    // A reader already open comes forward as it is: no new search.
+    winBarcode& reader = DefaultInstance<winBarcode>::get();
+    if (DefaultInstance<winBarcode>::existing() == &reader) {
+        reader.show();
+        reader.raise();
+        reader.activateWindow();
+    }
     return true;
-}  // not built yet
-static bool ImageInfoGenerateBarcode_Action(winImageViewer&) {
+}
+
+static bool ImageInfoGenerateBarcode_Action(winImageViewer& window) {
+    ImageCommand generate;
+    generate.askParameters = askDialog<winBarcodeGenerator>;
+    generate.apply = [](const QImage&, winImageViewer& w) {
+        return std::exchange(w.parameters().get<GeneratedBarcode>().picture, QImage());
+    };
+    if (!runPictureCommand(window, generate)) return true;
+    // A generated barcode has no file: Save asks where to put it and never
+    // overwrites the picture opened before.
+    DocumentState& doc = window.doc();
+    doc.OriginalFile.clear();
+    doc.OriginalFileIsOurs = false;
+    window.setWindowTitle(doc.WindowTitles + QStringLiteral(" - Image Name = Barcode"));
+    window.ImageIsLoaded();
     return true;
-}  // not built yet
+}
 
 void addBarcodeCommands(MenuHandlerTable& table, winImageViewer& window) {
     table.addItem(QStringLiteral("ImageInfoReadBarcodes"), window, ImageInfoReadBarcodes_Action);

@@ -24,7 +24,8 @@ void setLimit(int resource, rlim_t value) {
 
 }  // namespace
 
-PrivateFolder::PrivateFolder() : dir_(QDir::tempPath() + QStringLiteral("/vexlo-XXXXXX")) {
+PrivateFolder::PrivateFolder(const QString& parent)
+    : dir_((parent.isEmpty() ? QDir::tempPath() : parent) + QStringLiteral("/vexlo-XXXXXX")) {
     // mkdtemp makes it 0700 already; say so in case another implementation does not.
     if (dir_.isValid())
         QFile::setPermissions(dir_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

@@ -16,7 +16,8 @@ namespace imaging {
 // when the object goes.
 class PrivateFolder {
 public:
-    PrivateFolder();
+    // Made in the system's temporary folder, or inside `parent` when given.
+    explicit PrivateFolder(const QString& parent = QString());
     bool isValid() const { return dir_.isValid(); }
     QString path() const { return dir_.path(); }
     QString filePath(const QString& name) const { return dir_.filePath(name); }

@@ -1,0 +1,84 @@
+#include <benchmark/benchmark.h>
+
+#define ZX_USE_UTF8 1
+#include <ZXing/ReadBarcode.h>
+
+#include <QPainter>
+
+#include "BenchPicture.h"
+#include "barcodes/BarcodeGenerator.h"
+#include "barcodes/BarcodeReader.h"
+
+namespace {
+
+QImage code(int row, const char* data) {
+    barcodes::BarcodeRequest request;
+    request.symbologyIndex = row + 1;
+    request.data = QString::fromLatin1(data);
+    return barcodes::generateBarcode(request).picture.scaled(QSize(600, 600), Qt::KeepAspectRatio,
+                                                             Qt::FastTransformation);
+}
+
+// The 24 MP bench picture with a few matrix codes on it (matrix codes only, so
+// the in-process library baseline below cannot abort).
+const QImage& photoWithCodes() {
+    static const QImage picture = [] {
+        QImage p = benchPicture().copy();
+        QPainter painter(&p);
+        painter.drawImage(500, 400, code(69, "Vexlo QR"));
+        painter.drawImage(3000, 1800, code(25, "Vexlo Data Matrix"));
+        painter.drawImage(5000, 3200, code(4, "Vexlo Aztec"));
+        return p;
+    }();
+    return picture;
+}
+
+}  // namespace
+
+// The library's own multi-code read on the picture's buffer, in this process.
+static void BM_Baseline_ZXingReadBarcodes(benchmark::State& state) {
+    const QImage& p = photoWithCodes();
+    const ZXing::ImageView view(p.constBits(), p.width(), p.height(), ZXing::ImageFormat::BGRX,
+                                int(p.bytesPerLine()));
+    size_t found = 0;
+    for (auto _ : state) found = ZXing::ReadBarcodes(view).size();
+    state.counters["codes"] = double(found);
+}
+BENCHMARK(BM_Baseline_ZXingReadBarcodes)->Unit(benchmark::kMillisecond);
+
+// The reader as the window runs it: the pixels handed to the child program.
+static void BM_Barcodes_DetectBarcodes(benchmark::State& state) {
+    const QImage& p = photoWithCodes();
+    qsizetype found = 0;
+    for (auto _ : state) found = barcodes::detectBarcodes(p).size();
+    state.counters["codes"] = double(found);
+    state.SetLabel("vs BM_Baseline_ZXingReadBarcodes<=1.5");
+}
+BENCHMARK(BM_Barcodes_DetectBarcodes)->Unit(benchmark::kMillisecond);
+
+// Generating a symbol and fitting it to the generator's view, for some of the
+// larger symbols; each should take well under 50 ms.
+static void BM_Barcodes_GenerateAndFit(benchmark::State& state) {
+    struct Sample {
+        int row;
+        const char* data;
+    };
+    static const Sample samples[] = {
+        {69, "A longer text for a QR Code, so that the symbol has a good many modules in it"},
+        {41, "Han Xin Code carrying a sentence of some length"},
+        {86, "Ultracode with a sentence"},
+        {62, "PDF 417 carrying a sentence of some length"},
+        {57, "Maxicode"},
+        {10, "Code-128-with-some-length"},
+        {28, "DotCode with a sentence"},
+    };
+    const Sample& sample = samples[state.range(0)];
+    barcodes::BarcodeRequest request;
+    request.symbologyIndex = sample.row + 1;
+    request.data = QString::fromLatin1(sample.data);
+    for (auto _ : state) {
+        const QImage barcode = barcodes::generateBarcode(request).picture;
+        benchmark::DoNotOptimize(barcodes::fitBarcode(barcode, QSize(600, 187)).bits());
+    }
+}
+BENCHMARK(BM_Barcodes_GenerateAndFit)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);

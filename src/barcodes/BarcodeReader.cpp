@@ -1,0 +1,281 @@
+#include "barcodes/BarcodeReader.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+#include <QStringList>
+#include <array>
+#include <stdexcept>
+#include <string>
+
+#include "barcodes/BarcodeScan.h"
+#include "imaging/ChildProgram.h"
+#include "imaging/PictureMemory.h"
+#include "imaging/PixelAccess.h"
+
+namespace barcodes {
+
+namespace {
+
+// Family names, by ZXing's flag bit, for the notice.
+const std::array<const char*, kFormatFamilies> kFamilyNames = {"Aztec",
+                                                               "Codabar",
+                                                               "Code 39",
+                                                               "Code 93",
+                                                               "Code 128",
+                                                               "DataBar",
+                                                               "DataBar Expanded",
+                                                               "Data Matrix",
+                                                               "EAN-8",
+                                                               "EAN-13",
+                                                               "Interleaved 2 of 5",
+                                                               "MaxiCode",
+                                                               "PDF 417",
+                                                               "QR Code",
+                                                               "UPC-A",
+                                                               "UPC-E",
+                                                               "Micro QR Code"};
+
+// One run of the child program may take this long; all runs for one picture
+// together stop at the search limit, so a hostile picture cannot hang the window.
+constexpr int kRunLimitMs = 30'000;
+constexpr int kSearchLimitMs = 90'000;
+
+struct PixelFile {
+    const imaging::PrivateFolder& folder;
+    QString path;
+    QImage pixels;
+};
+
+struct RunOutput {
+    bool finished = false;  // the child printed its end line
+    bool timedOut = false;
+    int lastFamily = -1;  // the family it was reading when it stopped
+    QList<ScanHit> hits;
+};
+
+RunOutput runReader(const PixelFile& file, const QString& mode, bool invert,
+                    const QDeadlineTimer& deadline) {
+    RunOutput run;
+    imaging::ChildLimits limits;
+    limits.timeLimitMs = int(std::min<qint64>(kRunLimitMs, deadline.remainingTime()));
+    limits.memoryBytes = qint64(6) << 30;
+    limits.fileBytes = 0;  // it writes no file
+    limits.keptOutputBytes = 32 << 20;
+    if (limits.timeLimitMs <= 0) {
+        run.timedOut = true;
+        return run;
+    }
+    QStringList arguments{file.path, QString::number(file.pixels.width()),
+                          QString::number(file.pixels.height()),
+                          QString::number(file.pixels.bytesPerLine()), mode};
+    if (invert) arguments << QStringLiteral("invert");
+    const imaging::ChildOutcome outcome =
+        imaging::runChildProgram(readerProgramPath(), arguments, file.folder, limits);
+    run.timedOut = outcome.timedOut;
+    for (const QByteArray& line : outcome.output.split('\n')) {
+        if (line.startsWith("F ")) {
+            run.lastFamily = line.mid(2).toInt();
+        } else if (line == "E") {
+            run.finished = outcome.exitCode == 0 && !outcome.crashed;
+        } else {
+            ScanHit hit;
+            if (parseHit(line.toStdString(), hit)) run.hits << hit;
+        }
+    }
+    if (!outcome.started) run.finished = false;
+    return run;
+}
+
+struct Pass {
+    QList<ScanHit> hits;
+    bool started = true;
+    bool timedOut = false;  // the search ran out of time
+    QStringList readOnce;   // families of which at most one code was read
+    QStringList unread;     // families that could not be read at all
+};
+
+// Family by family after the all-formats read failed: a family whose multi-code
+// read dies is read with the single read; one whose single read dies too, or
+// that runs out of time, is skipped.
+void readByFamily(const PixelFile& file, bool invert, const QDeadlineTimer& deadline, Pass& pass) {
+    std::string plan(size_t(kFormatFamilies), 'M');
+    for (int attempt = 0; attempt <= 2 * kFormatFamilies; ++attempt) {
+        const RunOutput run = runReader(file, QString::fromStdString(plan), invert, deadline);
+        pass.hits << run.hits;
+        if (run.finished) return;
+        if (run.lastFamily < 0) break;  // it died before reading anything
+        const size_t family = size_t(run.lastFamily);
+        for (size_t done = 0; done < family; ++done) plan[done] = '-';
+        const bool retrySingly = plan[family] == 'M' && !run.timedOut && !deadline.hasExpired();
+        plan[family] = retrySingly ? 'S' : '-';
+        const QString name = QString::fromLatin1(kFamilyNames[family]);
+        if (retrySingly)
+            pass.readOnce << name;
+        else {
+            pass.readOnce.removeAll(name);
+            pass.unread << name;
+        }
+        if (deadline.hasExpired()) break;
+    }
+    // What is left unread when the attempts or the time ran out.
+    for (size_t family = 0; family < plan.size(); ++family)
+        if (plan[family] != '-') {
+            const QString name = QString::fromLatin1(kFamilyNames[family]);
+            pass.readOnce.removeAll(name);
+            if (!pass.unread.contains(name)) pass.unread << name;
+        }
+}
+
+Pass readPass(const PixelFile& file, bool invert, const QDeadlineTimer& deadline) {
+    Pass pass;
+    const RunOutput all = runReader(file, QStringLiteral("all"), invert, deadline);
+    if (all.finished) {
+        pass.hits = all.hits;
+        return pass;
+    }
+    if (all.timedOut) {  // searching again, family by family, would take longer still
+        pass.timedOut = true;
+        return pass;
+    }
+    if (!QFile::exists(readerProgramPath())) {
+        pass.started = false;
+        return pass;
+    }
+    readByFamily(file, invert, deadline, pass);
+    return pass;
+}
+
+bool anyValid(const QList<ScanHit>& hits) {
+    for (const ScanHit& hit : hits)
+        if (hit.valid) return true;
+    return false;
+}
+
+DecoderResult toResult(const ScanHit& hit) {
+    DecoderResult result;
+    result.IsValid = hit.valid;
+    result.Text = QString::fromStdString(hit.text);
+    result.ErrorText = QString::fromStdString(hit.error);
+    result.BarCodeFormat = hit.format;
+    for (size_t i = 0; i < hit.corners.size(); i += 2)
+        result.points << QPoint(hit.corners[i], hit.corners[i + 1]);
+    return result;
+}
+
+std::optional<DecoderResult> noticeFor(const Pass& pass) {
+    QStringList parts;
+    if (!pass.started) parts << QStringLiteral("The barcode reader program could not be started.");
+    if (pass.timedOut)
+        parts << QStringLiteral("The search took too long and was stopped; codes may be missing.");
+    if (!pass.readOnce.isEmpty())
+        parts << QStringLiteral("At most one code of each of these symbologies could be read: %1.")
+                     .arg(pass.readOnce.join(QStringLiteral(", ")));
+    if (!pass.unread.isEmpty())
+        parts << QStringLiteral("These symbologies could not be read in this picture: %1.")
+                     .arg(pass.unread.join(QStringLiteral(", ")));
+    if (parts.isEmpty()) return std::nullopt;
+    DecoderResult notice;
+    notice.isNotice = true;
+    notice.ErrorText = parts.join(QLatin1Char(' '));
+    return notice;
+}
+
+// The pixels the reader is given: the picture's own buffer when it is opaque
+// (written out without a copy), else the picture laid on white, so codes on a
+// transparent background show as they are seen.
+QImage readablePixels(const QImage& picture) {
+    QImage pixels = imaging::asArgb32(picture);
+    if (pixels.isNull() || !imaging::hasTransparency(pixels)) return pixels;
+    QImage onWhite(pixels.size(), QImage::Format_ARGB32);
+    onWhite.fill(Qt::white);
+    QPainter painter(&onWhite);
+    painter.drawImage(0, 0, pixels);
+    return onWhite;
+}
+
+// The pixels go to the child through a file in memory where the system has such
+// a folder: nothing is written to disk, and the child maps it without a copy.
+QString pixelFolderParent() {
+    const QFileInfo shared(QStringLiteral("/dev/shm"));
+    return shared.isDir() && shared.isWritable() ? shared.filePath() : QString();
+}
+
+bool writePixels(const QString& path, const QImage& pixels) {
+    QFile out(path);
+    const qint64 size = pixels.sizeInBytes();
+    return out.open(QIODevice::WriteOnly) &&
+           out.write(reinterpret_cast<const char*>(pixels.constBits()), size) == size &&
+           out.flush();
+}
+
+}  // namespace
+
+QString readerProgramPath() {
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/vexlo-barcode-reader");
+}
+
+QList<DecoderResult> detectBarcodes(const QImage& picture) {
+    QList<DecoderResult> results;
+    if (picture.isNull() || picture.width() < 1 || picture.height() < 1) return results;
+    const QImage pixels = readablePixels(picture);
+    if (pixels.isNull()) throw std::bad_alloc();
+    // In memory when there is room there (a container's may be small), else on disk.
+    std::optional<imaging::PrivateFolder> folder;
+    QString path;
+    for (const QString& parent : {pixelFolderParent(), QString()}) {
+        folder.emplace(parent);
+        path = folder->filePath(QStringLiteral("pixels"));
+        if (folder->isValid() && writePixels(path, pixels)) break;
+        folder.reset();
+    }
+    if (!folder) throw std::runtime_error("The picture could not be handed to the barcode reader.");
+    const PixelFile file{*folder, path, pixels};
+    const QDeadlineTimer deadline(kSearchLimitMs);
+    Pass pass = readPass(file, false, deadline);
+    if (pass.started && !pass.timedOut && !anyValid(pass.hits)) {
+        Pass inverted = readPass(file, true, deadline);
+        pass.timedOut = inverted.timedOut;
+        if (anyValid(inverted.hits)) {
+            pass.hits = inverted.hits;
+            pass.readOnce = inverted.readOnce;
+        }
+        for (const QString& name : inverted.unread)
+            if (!pass.unread.contains(name)) pass.unread << name;
+    }
+    for (const ScanHit& hit : pass.hits) results << toResult(hit);
+    if (const std::optional<DecoderResult> notice = noticeFor(pass)) results << *notice;
+    return results;
+}
+
+std::optional<QString> symbologyLine(int format) {
+    static const std::array<const char*, kFormatFamilies> lines = {"AZTEC detected",
+                                                                   "CODABAR detected",
+                                                                   "CODE 39 detected",
+                                                                   "CODE 93 detected",
+                                                                   "CODE 128 detected",
+                                                                   "DATABAR detected",
+                                                                   "DATABAR EXPANDED detected",
+                                                                   "Data Matrix detected",
+                                                                   "EAN 8 detected",
+                                                                   "EAN 13 detected",
+                                                                   "Interleaved 2 of 5 detected",
+                                                                   "Maxicode detected",
+                                                                   "PDF 417 detected",
+                                                                   "QR Code detected",
+                                                                   "UPC A detected",
+                                                                   "UPC E detected",
+                                                                   "Micro QRCode detected"};
+    if (format == 0) return QStringLiteral("No code detected");
+    for (int bit = 0; bit < kFormatFamilies; ++bit)
+        if (format == (1 << bit)) return QString::fromLatin1(lines[size_t(bit)]);
+    return std::nullopt;
+}
+
+QString dataAndSymbologyText(const QString& data, const QString& symbologyLine) {
+    return QStringLiteral("Data: ") + data + QStringLiteral("   Symbology: ") + symbologyLine;
+}
+
+}  // namespace barcodes

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+// The part of the barcode reader that talks to ZXing-C++. It runs inside the
+// reader's own child program (barcode_reader_main.cpp), never inside the viewer:
+// ZXing-C++ 1.4.0 as Debian builds it keeps its assertions, and its multi-code
+// read aborts the whole process on some pictures. Plain C++, no Qt, so the child
+// starts quickly.
+namespace barcodes {
+
+// One code found: ZXing's own format flag (0 for none), the decoded text
+// (UTF-8), ZXing's explanation when it could not decode, and the four corners.
+struct ScanHit {
+    int format = 0;
+    bool valid = false;
+    std::string text;
+    std::string error;
+    std::array<int, 8> corners{};  // x0 y0 x1 y1 x2 y2 x3 y3
+};
+
+// A picture as the child sees it: 32-bit pixels in memory order B, G, R, A.
+struct PixelView {
+    const std::uint8_t* data = nullptr;
+    int width = 0;
+    int height = 0;
+    int rowBytes = 0;
+};
+
+// How each of the seventeen format families is read when the one all-formats
+// read cannot be trusted: 'M' all codes of the family, 'S' one code of the
+// family (ZXing's single read, which does not abort), '-' not at all.
+constexpr int kFormatFamilies = 17;  // ZXing's flags 1 << 0 .. 1 << 16
+
+// ZXing's multi-code read over every format, with its default settings. With
+// `invert`, the picture's luminance is inverted first (light codes on dark).
+std::vector<ScanHit> scanAllFormats(const PixelView& picture, bool invert);
+
+// Reads family by family as `plan` says (one character per family), writing a
+// "F <family>" line before each family and each code's line as soon as it is
+// found, so whoever reads the output knows how far a run got if it dies.
+void scanByFamily(const PixelView& picture, bool invert, const std::string& plan,
+                  std::ostream& out);
+
+// One code as one line of text and back (false when the line is no code line).
+void writeHit(std::ostream& out, const ScanHit& hit);
+bool parseHit(const std::string& line, ScanHit& hit);
+
+}  // namespace barcodes
