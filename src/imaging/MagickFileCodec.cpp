@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "imaging/CameraRaw.h"
+#include "imaging/DirectCodecs.h"
 #include "imaging/GhostscriptPage.h"
 #include "imaging/LibraryMessages.h"
 #include "imaging/MagickBridge.h"
@@ -218,6 +219,12 @@ QImage decodeWithMagick(const QByteArray& bytes, const QString& extension) {
                                           : PageLanguage::PostScript;
         return decodeChosen(renderFirstPage(bytes, language), QStringLiteral("PPM"));
     }
+    // JPEG and PNG skip GraphicsMagick's 16-bit copy when the direct decoders
+    // are sure of giving its pixels; anything else they leave to it.
+    std::optional<QImage> direct;
+    if (choice.format == QLatin1String("JPEG")) direct = decodeJpegDirect(bytes);
+    if (choice.format == QLatin1String("PNG")) direct = decodePngDirect(bytes);
+    if (direct) return std::move(*direct);
     return decodeChosen(bytes, choice.format);
 }
 
