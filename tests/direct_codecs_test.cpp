@@ -26,8 +26,9 @@ QImage noisy(int w, int h, bool alpha = false, unsigned seed = 7) {
             const QRgb c = p.pixel(x, y);
             const int n = int(random() % 61) - 30;
             auto add = [n](int v) { return std::clamp(v + n, 0, 255); };
-            p.setPixel(x, y, qRgba(add(qRed(c)), add(qGreen(c) - n / 2), add(qBlue(c) + n),
-                                   alpha ? int(random() % 256) : 255));
+            p.setPixel(x, y,
+                       qRgba(add(qRed(c)), add(qGreen(c) - n / 2), add(qBlue(c) + n),
+                             alpha ? int(random() % 256) : 255));
         }
     return p;
 }
@@ -61,7 +62,8 @@ struct Case {
     bool direct;  // whether the direct decoder is expected to take it
 };
 
-void expectSameAsMagick(const Case& c, const std::function<std::optional<QImage>(const QByteArray&)>& decoder) {
+void expectSameAsMagick(const Case& c,
+                        const std::function<std::optional<QImage>(const QByteArray&)>& decoder) {
     SCOPED_TRACE(c.name);
     const QImage reference = magickDecode(c.bytes);
     const std::optional<QImage> direct = decoder(c.bytes);
@@ -105,7 +107,8 @@ TEST(DirectCodecs, JpegPixelsAreGraphicsMagicksForEveryLayout) {
 
 TEST(DirectCodecs, DamagedJpegIsLeftToGraphicsMagicksJudgement) {
     imaging::ensureMagickInitialised();
-    const QByteArray whole = magickEncode(noisy(64, 64), [](Magick::Image& i) { i.magick("JPEG"); });
+    const QByteArray whole =
+        magickEncode(noisy(64, 64), [](Magick::Image& i) { i.magick("JPEG"); });
     const QByteArray cut = whole.left(whole.size() / 2);
     EXPECT_FALSE(imaging::decodeJpegDirect(cut).has_value());
     EXPECT_THROW(imaging::decodeWithMagick(cut, QStringLiteral("JPG")), imaging::CodecError);
@@ -122,8 +125,9 @@ TEST(DirectCodecs, PngPixelsAreGraphicsMagicksForEveryLayout) {
             reinterpret_cast<quint16*>(grey16.scanLine(y))[x] = quint16(random());
     for (int y = 0; y < rgba64.height(); ++y)
         for (int x = 0; x < rgba64.width(); ++x)
-            rgba64.setPixelColor(x, y, QColor::fromRgba64(quint16(random()), quint16(random()),
-                                                           quint16(random()), quint16(random())));
+            rgba64.setPixelColor(x, y,
+                                 QColor::fromRgba64(quint16(random()), quint16(random()),
+                                                    quint16(random()), quint16(random())));
     QImage palette = colour.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
     QImage paletteAlpha = clear.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
     auto interlaced = [](const QImage& p, size_t depth = 8) {
