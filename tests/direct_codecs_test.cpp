@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QImageWriter>
+#include <QtEndian>
 #include <functional>
 #include <random>
 
@@ -166,6 +167,43 @@ TEST(DirectCodecs, DamagedPngIsLeftToGraphicsMagick) {
     QByteArray badCrc = whole;
     badCrc[badCrc.size() - 20] = char(badCrc[badCrc.size() - 20] ^ 0x55);  // in the data
     EXPECT_FALSE(imaging::decodePngDirect(badCrc).has_value());
+}
+
+}  // namespace
+
+namespace {
+
+// The PNG file's IHDR chunk and the names of its chunks other than IDAT.
+QByteArray layout(const QByteArray& png) {
+    QByteArray out;
+    for (qsizetype at = 8; at + 8 <= png.size();) {
+        const auto length = qFromBigEndian<quint32>(png.constData() + at);
+        const QByteArray type = png.mid(at + 4, 4);
+        if (type == "IHDR") out += png.mid(at + 8, 13).toHex();
+        if (type != "IDAT") out += " " + type;
+        at += 12 + qsizetype(length);
+    }
+    return out;
+}
+
+TEST(DirectCodecs, SavedPngReadsBackAsGraphicsMagicksFileDoes) {
+    imaging::ensureMagickInitialised();
+    const std::pair<const char*, QImage> pictures[] = {
+        {"opaque", noisy(37, 23)},
+        {"alpha", noisy(31, 17, true)},
+        {"one pixel", noisy(1, 1, true)},
+        {"grey", noisy(40, 30).convertToFormat(QImage::Format_Grayscale8)},
+        {"several bands", noisy(1100, 1000, true, 5)},
+    };
+    for (const auto& [name, picture] : pictures) {
+        SCOPED_TRACE(name);
+        const QByteArray ours = imaging::encodePngDirect(picture);
+        const QByteArray theirs = magickEncode(picture, [](Magick::Image& i) { i.magick("PNG"); });
+        EXPECT_EQ(layout(ours), layout(theirs));
+        EXPECT_TRUE(magickDecode(ours) == magickDecode(theirs));
+        EXPECT_TRUE(magickDecode(ours) == picture.convertToFormat(QImage::Format_ARGB32));
+        EXPECT_LE(ours.size(), theirs.size() * 1.05 + 64);
+    }
 }
 
 }  // namespace

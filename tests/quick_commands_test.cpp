@@ -65,7 +65,8 @@ TEST(QuickCommands, PixelsAreGraphicsMagicksForEveryPicture) {
          [](Magick::Image& i) { i.rotate(180); }},
         {"rotate 270", [](const QImage& p) { return imaging::rotateQuarterTurns(p, 3); },
          [](Magick::Image& i) { i.rotate(270); }},
-        {"negative", [](const QImage& p) { return imaging::effects::apply(p, imaging::effects::Invert{}); },
+        {"negative",
+         [](const QImage& p) { return imaging::effects::apply(p, imaging::effects::Invert{}); },
          [](Magick::Image& i) { i.negate(false); }},
         {"grey scale", imaging::greyByLightness,
          [](Magick::Image& i) { i.modulate(100.0, 0.0, 100.0); }},
@@ -85,12 +86,13 @@ TEST(QuickCommands, PixelsAreGraphicsMagicksForEveryPicture) {
 TEST(QuickCommands, LargePictureTurnsAcrossTilesAndThreads) {
     const QImage picture = randomPicture(1031, 517, true, 9);
     for (int turns : {1, 3}) {
-        const QImage expected = imaging::withMagick(
-            picture, [turns](Magick::Image& i) { i.rotate(90.0 * turns); });
+        const QImage expected =
+            imaging::withMagick(picture, [turns](Magick::Image& i) { i.rotate(90.0 * turns); });
         EXPECT_TRUE(imaging::rotateQuarterTurns(picture, turns) == expected) << turns;
     }
     EXPECT_TRUE(imaging::rotateQuarterTurns(picture, 4) == picture);
-    EXPECT_TRUE(imaging::rotateQuarterTurns(picture, -1) == imaging::rotateQuarterTurns(picture, 3));
+    EXPECT_TRUE(imaging::rotateQuarterTurns(picture, -1) ==
+                imaging::rotateQuarterTurns(picture, 3));
 }
 
 }  // namespace

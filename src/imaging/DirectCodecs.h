@@ -19,4 +19,8 @@ std::optional<QImage> decodeJpegDirect(const QByteArray& bytes);
 // alpha; 16-bit samples are reduced as GraphicsMagick's pixels are ((v+128)/257).
 std::optional<QImage> decodePngDirect(const QByteArray& bytes);
 
+// Our picture as GraphicsMagick writes it to PNG (8-bit RGB, or RGBA when a
+// pixel is not fully opaque), compressed on all cores to about the same size.
+QByteArray encodePngDirect(const QImage& picture);
+
 }  // namespace imaging

@@ -267,6 +267,7 @@ QByteArray encodeWithMagick(const QImage& picture, const QString& extension) {
     const QString refusal = encoderRefusal(ext);
     if (!refusal.isEmpty()) throw CodecError(refusal);
 
+    if (ext == QLatin1String("PNG")) return encodePngDirect(picture);
     Magick::Image image = toMagick(picture);
     image.magick(ext.toStdString());
     if (ext == QLatin1String("TIF") || ext == QLatin1String("TIFF")) {

@@ -72,8 +72,7 @@ QImage rotateQuarterTurns(const QImage& picture, int quarterTurns) {
     switch (((quarterTurns % 4) + 4) % 4) {
         case 1:  // clockwise: the left column becomes the top row
             return transposeTurn(in, [](int x, int y, int, int h) { return QPoint(h - 1 - y, x); });
-        case 2:
-        {
+        case 2: {
             const uchar* src = in.constBits();
             const qsizetype stride = in.bytesPerLine();
             const int last = in.height() - 1;
