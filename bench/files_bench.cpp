@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <chrono>
 #include <functional>
@@ -120,10 +121,27 @@ static void BM_Baseline_MagickEncodePng(benchmark::State& state) {
 }
 BENCHMARK(BM_Baseline_MagickEncodePng)->Unit(benchmark::kMillisecond);
 
+// GraphicsMagick's encoding of the bench picture, kept for size comparisons.
+qint64 magickEncodedSize(const char* format) {
+    static const Magick::Image source = imaging::toMagick(benchPicture());
+    Magick::Image image(source);
+    image.magick(format);
+    if (QByteArray(format) == "TIFF") {
+        image.compressType(Magick::LZWCompression);
+        image.defineValue("tiff", "predictor", "2");
+    }
+    Magick::Blob blob;
+    image.write(&blob);
+    return qint64(blob.length());
+}
+
 static void BM_SavePng(benchmark::State& state) {
     compare(
         state, [] { writePictureFile(benchPicture(), workPath("out.png")); },
         [] { magickEncode("PNG"); }, 2);
+    // Our file's size over GraphicsMagick's ("sizeRatio" <= 1.05 wanted).
+    state.counters["sizeRatio"] =
+        double(QFileInfo(workPath("out.png")).size()) / double(magickEncodedSize("PNG"));
 }
 BENCHMARK(BM_SavePng)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 

@@ -96,3 +96,45 @@ TEST(QuickCommands, LargePictureTurnsAcrossTilesAndThreads) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(QuickCommands, FrameIsGraphicsMagicksForEveryBevelAndColour) {
+    struct Frame {
+        int width, inner, outer;
+        QRgb colour;
+    };
+    const Frame kFrames[] = {{1, 0, 0, qRgb(10, 200, 30)},   {6, 2, 3, qRgb(0, 0, 0)},
+                             {7, 3, 4, qRgb(255, 255, 255)}, {9, 0, 4, qRgb(128, 64, 250)},
+                             {5, 5, 0, qRgb(1, 254, 77)},    {12, 2, 2, qRgb(200, 100, 50)}};
+    std::vector<Frame> frames(std::begin(kFrames), std::end(kFrames));
+    for (int v = 0; v < 256; ++v)  // every level in each channel, for the shades' rounding
+        frames.push_back({2, 1, 1, qRgb(v, 255 - v, (v * 7) & 255)});
+    const std::pair<const char*, QImage> pictures[] = {
+        {"odd opaque", randomPicture(13, 7, false, 1)},
+        {"with alpha", randomPicture(6, 11, true, 2)},
+        {"one pixel", randomPicture(1, 1, false, 3)},
+    };
+    for (const auto& [name, picture] : pictures)
+        for (const Frame& f : frames) {
+            SCOPED_TRACE(testing::Message()
+                         << name << " width " << f.width << " inner " << f.inner << " outer "
+                         << f.outer << " colour " << std::hex << f.colour);
+            const QImage expected = imaging::withMagick(picture, [&](Magick::Image& i) {
+                i.matteColor(Magick::ColorRGB(qRed(f.colour) / 255.0, qGreen(f.colour) / 255.0,
+                                              qBlue(f.colour) / 255.0));
+                i.frame(unsigned(f.width), unsigned(f.width), f.inner, f.outer);
+            });
+            const QImage ours = imaging::addFrame(picture, f.width, f.inner, f.outer, f.colour);
+            ASSERT_EQ(ours.size(), expected.size());
+            int wrong = 0;
+            for (int y = 0; y < ours.height(); ++y)
+                for (int x = 0; x < ours.width(); ++x)
+                    if (ours.pixel(x, y) != expected.pixel(x, y) && wrong++ < 3)
+                        ADD_FAILURE() << "at " << x << "," << y << " ours " << std::hex
+                                      << ours.pixel(x, y) << " theirs " << expected.pixel(x, y);
+            EXPECT_EQ(wrong, 0);
+        }
+}
+
+}  // namespace

@@ -68,11 +68,20 @@ void filterRow(const uchar* row, const uchar* above, size_t length, int bpp, uch
             const int c = (above && i >= size_t(bpp)) ? above[i - bpp] : 0;
             int predicted = 0;
             switch (filter) {
-                case 1: predicted = a; break;
-                case 2: predicted = b; break;
-                case 3: predicted = (a + b) >> 1; break;
-                case 4: predicted = paeth(a, b, c); break;
-                default: break;
+                case 1:
+                    predicted = a;
+                    break;
+                case 2:
+                    predicted = b;
+                    break;
+                case 3:
+                    predicted = (a + b) >> 1;
+                    break;
+                case 4:
+                    predicted = paeth(a, b, c);
+                    break;
+                default:
+                    break;
             }
             const uchar v = uchar(row[i] - predicted);
             trial[i] = v;
@@ -89,11 +98,9 @@ void filterRow(const uchar* row, const uchar* above, size_t length, int bpp, uch
 
 // A band of filtered rows deflated as part of one stream: primed with what
 // precedes it, ended on a byte boundary unless it is the last.
-QByteArray deflateBand(const uchar* begin, const uchar* end, const uchar* streamStart,
-                       bool last) {
+QByteArray deflateBand(const uchar* begin, const uchar* end, const uchar* streamStart, bool last) {
     z_stream z{};
-    if (deflateInit2(&z, kLevel, Z_DEFLATED, -15, 8, Z_FILTERED) != Z_OK)
-        throw std::bad_alloc();
+    if (deflateInit2(&z, kLevel, Z_DEFLATED, -15, 8, Z_FILTERED) != Z_OK) throw std::bad_alloc();
     const size_t primed = std::min(kWindow, size_t(begin - streamStart));
     if (primed) deflateSetDictionary(&z, begin - primed, uInt(primed));
     QByteArray out;
@@ -177,8 +184,8 @@ QByteArray encodePngDirect(const QImage& picture) {
     uchar header[13];
     qToBigEndian<quint32>(quint32(w), header);
     qToBigEndian<quint32>(quint32(h), header + 4);
-    header[8] = 8;                // bits per sample
-    header[9] = alpha ? 6 : 2;    // RGBA or RGB
+    header[8] = 8;                             // bits per sample
+    header[9] = alpha ? 6 : 2;                 // RGBA or RGB
     header[10] = header[11] = header[12] = 0;  // deflate, adaptive filters, not interlaced
     file.reserve(qsizetype(streamSize + streamSize / 100000 * 12 + 128));
     appendChunk(file, "IHDR", reinterpret_cast<const char*>(header), sizeof header);

@@ -22,4 +22,9 @@ QImage rotateQuarterTurns(const QImage& picture, int quarterTurns);
 // is kept.
 QImage greyByLightness(const QImage& picture);
 
+// A frame `width` pixels wide on every side in `colour` (its alpha ignored),
+// with an outer and an inner bevel (`outer + inner <= width`) lit from the top
+// left: GraphicsMagick's frame with that matte colour.
+QImage addFrame(const QImage& picture, int width, int inner, int outer, QRgb colour);
+
 }  // namespace imaging
