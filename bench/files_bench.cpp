@@ -145,6 +145,29 @@ static void BM_SavePng(benchmark::State& state) {
 }
 BENCHMARK(BM_SavePng)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 
+static void BM_Baseline_MagickEncodeJpeg(benchmark::State& state) {
+    for (auto _ : state) magickEncode("JPEG");
+}
+BENCHMARK(BM_Baseline_MagickEncodeJpeg)->Unit(benchmark::kMillisecond);
+
+static void BM_SaveJpeg(benchmark::State& state) {
+    compare(
+        state, [] { writePictureFile(benchPicture(), workPath("out.jpg")); },
+        [] { magickEncode("JPEG"); });
+    // 1 when our file is GraphicsMagick's byte for byte.
+    static const Magick::Image source = imaging::toMagick(benchPicture());
+    Magick::Image image(source);
+    image.magick("JPEG");
+    Magick::Blob blob;
+    image.write(&blob);
+    QFile ours(workPath("out.jpg"));
+    ours.open(QIODevice::ReadOnly);
+    state.counters["sameBytes"] =
+        ours.readAll() ==
+        QByteArray(static_cast<const char*>(blob.data()), qsizetype(blob.length()));
+}
+BENCHMARK(BM_SaveJpeg)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
 static void BM_Baseline_MagickEncodeTiff(benchmark::State& state) {
     for (auto _ : state) magickEncode("TIFF");
 }

@@ -21,7 +21,9 @@ double statusMB(const char* key) {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly)) return 0;
     for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(key)) return line.mid(qsizetype(qstrlen(key)) + 1).trimmed().split(' ').first().toDouble() / 1024.0;
+        if (line.startsWith(key))
+            return line.mid(qsizetype(qstrlen(key)) + 1).trimmed().split(' ').first().toDouble() /
+                   1024.0;
     return 0;
 }
 
@@ -57,13 +59,13 @@ void measure(benchmark::State& state, const std::function<QImage()>& command,
     state.SetLabel(settledLimit);
 }
 
-#define MEMORY(Name, body, ...)                                                  \
-    void BM_Memory_##Name(benchmark::State& state) {                             \
-        measure(state, [] {                                                      \
-            const QImage& picture = benchPicture();                              \
-            return body;                                                         \
-        } __VA_ARGS__);                                                          \
-    }                                                                            \
+#define MEMORY(Name, body, ...)                      \
+    void BM_Memory_##Name(benchmark::State& state) { \
+        measure(state, [] {                          \
+            const QImage& picture = benchPicture();  \
+            return body;                             \
+        } __VA_ARGS__);                              \
+    }                                                \
     BENCHMARK(BM_Memory_##Name)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 MEMORY(OpenJpeg, (void(picture), readPictureFile(jpegFile()).picture))
@@ -72,7 +74,7 @@ MEMORY(Rotate90, imaging::rotateQuarterTurns(picture, 1))
 MEMORY(AddBorder, imaging::addFrame(picture, 20, 3, 3, qRgb(90, 120, 200)))
 MEMORY(Despeckle, imaging::withMagick(picture, [](Magick::Image& i) { i.despeckle(); }))
 // A save keeps nothing.
-MEMORY(SavePng, (writePictureFile(picture, jpegFile() + QStringLiteral(".png")), QImage()),
-       , "vs peakMB<=1024 settledMB<=16")
+MEMORY(SavePng, (writePictureFile(picture, jpegFile() + QStringLiteral(".png")), QImage()), ,
+       "vs peakMB<=1024 settledMB<=16")
 
 }  // namespace

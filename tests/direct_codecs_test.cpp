@@ -207,3 +207,23 @@ TEST(DirectCodecs, SavedPngReadsBackAsGraphicsMagicksFileDoes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DirectCodecs, SavedJpegIsGraphicsMagicksFileByteForByte) {
+    imaging::ensureMagickInitialised();
+    const std::pair<const char*, QImage> pictures[] = {
+        {"opaque", noisy(37, 23)},
+        {"alpha", noisy(31, 17, true)},
+        {"one pixel", noisy(1, 1)},
+        {"grey", noisy(40, 30).convertToFormat(QImage::Format_Grayscale8)},
+        {"larger", noisy(640, 480, false, 21)},
+    };
+    for (const auto& [name, picture] : pictures) {
+        SCOPED_TRACE(name);
+        const QByteArray theirs = magickEncode(picture, [](Magick::Image& i) { i.magick("JPEG"); });
+        EXPECT_TRUE(imaging::encodeJpegDirect(picture) == theirs);
+    }
+}
+
+}  // namespace

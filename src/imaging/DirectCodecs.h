@@ -23,4 +23,7 @@ std::optional<QImage> decodePngDirect(const QByteArray& bytes);
 // pixel is not fully opaque), compressed on all cores to about the same size.
 QByteArray encodePngDirect(const QImage& picture);
 
+// Our picture as GraphicsMagick writes it to JPEG, byte for byte.
+QByteArray encodeJpegDirect(const QImage& picture);
+
 }  // namespace imaging

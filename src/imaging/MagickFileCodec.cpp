@@ -267,7 +267,11 @@ QByteArray encodeWithMagick(const QImage& picture, const QString& extension) {
     const QString refusal = encoderRefusal(ext);
     if (!refusal.isEmpty()) throw CodecError(refusal);
 
+    // PNG and JPEG skip GraphicsMagick's 16-bit copy: the same file (JPEG) or
+    // the same pixels at about the same size (PNG, compressed on all cores).
     if (ext == QLatin1String("PNG")) return encodePngDirect(picture);
+    if (ext == QLatin1String("JPG") || ext == QLatin1String("JPEG"))
+        return encodeJpegDirect(picture);
     Magick::Image image = toMagick(picture);
     image.magick(ext.toStdString());
     if (ext == QLatin1String("TIF") || ext == QLatin1String("TIFF")) {
