@@ -68,10 +68,15 @@ void magickDecodeJpeg() {
     benchmark::DoNotOptimize(image.columns());
 }
 
+// The bench picture as a GraphicsMagick image, made once and shared.
+const Magick::Image& magickSource() {
+    static const Magick::Image source = imaging::toMagick(benchPicture());
+    return source;
+}
+
 // GraphicsMagick encoding an image it already holds, with our settings.
 void magickEncode(const char* format) {
-    static const Magick::Image source = imaging::toMagick(benchPicture());
-    Magick::Image image(source);
+    Magick::Image image(magickSource());
     image.magick(format);
     if (QByteArray(format) == "TIFF") {
         image.compressType(Magick::LZWCompression);
@@ -123,8 +128,7 @@ BENCHMARK(BM_Baseline_MagickEncodePng)->Unit(benchmark::kMillisecond);
 
 // GraphicsMagick's encoding of the bench picture, kept for size comparisons.
 qint64 magickEncodedSize(const char* format) {
-    static const Magick::Image source = imaging::toMagick(benchPicture());
-    Magick::Image image(source);
+    Magick::Image image(magickSource());
     image.magick(format);
     if (QByteArray(format) == "TIFF") {
         image.compressType(Magick::LZWCompression);
@@ -155,8 +159,7 @@ static void BM_SaveJpeg(benchmark::State& state) {
         state, [] { writePictureFile(benchPicture(), workPath("out.jpg")); },
         [] { magickEncode("JPEG"); });
     // 1 when our file is GraphicsMagick's byte for byte.
-    static const Magick::Image source = imaging::toMagick(benchPicture());
-    Magick::Image image(source);
+    Magick::Image image(magickSource());
     image.magick("JPEG");
     Magick::Blob blob;
     image.write(&blob);

@@ -2,8 +2,10 @@
 // GraphicsMagick sets it up for our pictures (quality 75, 2x2 chroma
 // subsampling, optimised Huffman tables, a JFIF header of 72 dots per inch), so
 // the file is the very one it writes, without its 16-bit copy of the picture.
-#include <cstdio>  // jpeglib.h needs FILE
+// clang-format off
+#include <cstdio>  // jpeglib.h needs size_t and FILE declared before it
 #include <jpeglib.h>
+// clang-format on
 
 #include <csetjmp>
 #include <cstdlib>
