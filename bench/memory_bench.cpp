@@ -1,7 +1,8 @@
-// Memory of single commands on the 6000x4000 picture: the process's peak while
-// the command runs ("peakMB", under 1 GB wanted) and what it holds once the
-// command is done beyond what it held before ("settledMB": the result and
-// nothing else, about 92 MB).
+// Memory of single commands on the 6000x4000 picture, beyond what the process
+// held before: at the command's peak ("peakAddedMB"; with the picture, its undo
+// copy and the program's base of about 250 MB the viewer stays under 1 GB) and
+// once the command is done ("settledMB": the result and nothing else, about
+// 92 MB). Measured beside the other benchmarks' own copies of the picture.
 #include <benchmark/benchmark.h>
 
 #include <QFile>
@@ -43,18 +44,18 @@ const QString& jpegFile() {
 }
 
 void measure(benchmark::State& state, const std::function<QImage()>& command,
-             const char* settledLimit = "vs peakMB<=1024 settledMB<=110") {
+             const char* settledLimit = "vs peakAddedMB<=750 settledMB<=110") {
     jpegFile();  // made before anything is measured
     double peak = 0, settled = 0;
     for (auto _ : state) {
         const double before = statusMB("VmRSS:");
         resetPeak();
         QImage result = command();
-        peak = statusMB("VmHWM:");
+        peak = statusMB("VmHWM:") - before;
         settled = statusMB("VmRSS:") - before;
         benchmark::DoNotOptimize(result.constBits());
     }
-    state.counters["peakMB"] = peak;
+    state.counters["peakAddedMB"] = peak;
     state.counters["settledMB"] = settled;
     state.SetLabel(settledLimit);
 }
@@ -75,6 +76,6 @@ MEMORY(AddBorder, imaging::addFrame(picture, 20, 3, 3, qRgb(90, 120, 200)))
 MEMORY(Despeckle, imaging::withMagick(picture, [](Magick::Image& i) { i.despeckle(); }))
 // A save keeps nothing.
 MEMORY(SavePng, (writePictureFile(picture, jpegFile() + QStringLiteral(".png")), QImage()), ,
-       "vs peakMB<=1024 settledMB<=16")
+       "vs peakAddedMB<=750 settledMB<=16")
 
 }  // namespace
