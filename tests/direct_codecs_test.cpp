@@ -194,6 +194,15 @@ TEST(DirectCodecs, SavedPngReadsBackAsGraphicsMagicksFileDoes) {
         {"one pixel", noisy(1, 1, true)},
         {"grey", noisy(40, 30).convertToFormat(QImage::Format_Grayscale8)},
         {"several bands", noisy(1100, 1000, true, 5)},
+        {"black and white", fixtures::pattern(33, 9).convertToFormat(QImage::Format_Mono)},
+        {"few colours with alpha",
+         [] {
+             QImage p(25, 14, QImage::Format_ARGB32);
+             p.fill(qRgba(200, 10, 10, 255));
+             p.setPixel(3, 4, qRgba(0, 0, 255, 0));
+             p.setPixel(5, 6, qRgba(0, 255, 0, 128));
+             return p;
+         }()},
     };
     for (const auto& [name, picture] : pictures) {
         SCOPED_TRACE(name);
