@@ -128,7 +128,11 @@ const QString& pngFile() {
         const QString p = workPath("bench.png");
         Magick::Image image(magickSource());
         image.magick("PNG");
-        image.write(p.toStdString());
+        Magick::Blob blob;
+        image.write(&blob);  // GraphicsMagick may not write files of its own
+        QFile file(p);
+        file.open(QIODevice::WriteOnly);
+        file.write(static_cast<const char*>(blob.data()), qint64(blob.length()));
         return p;
     }();
     return path;
