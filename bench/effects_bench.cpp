@@ -1,6 +1,7 @@
 // Our effects kit against GraphicsMagick's nearest operation, point effects
-// against a plain copy, and the GraphicsMagick-routed commands' work (picture in,
-// operation, picture out) against the bare operation. Every benchmark of ours
+// against a plain copy, the GraphicsMagick-routed commands' work (picture in,
+// operation, picture out) against the bare operation, and the commands moved to
+// our own code against GraphicsMagick's operation. Every benchmark of ours
 // names its baselines and the ratio it must keep in its label, which
 // scripts/bench turns into the ratio table.
 #include <benchmark/benchmark.h>
@@ -9,6 +10,7 @@
 
 #include "BenchPicture.h"
 #include "imaging/MagickBridge.h"
+#include "imaging/QuickCommands.h"
 #include "imaging/effects/Effects.h"
 
 namespace fx = imaging::effects;
@@ -139,12 +141,7 @@ KIT(Levels, ([] {
     }                                                                           \
     BENCHMARK(BM_Command_##Name)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(0.3);
 
-COMMAND(Negative, image.negate(false), "BM_Baseline_GM_Negate")
-COMMAND(GrayScale, image.modulate(100, 0, 100), "BM_Baseline_GM_ModulateGrey")
 COMMAND(Normalize, image.normalize(), "BM_Baseline_GM_Normalize")
-COMMAND(VerticalFlip, image.flip(), "BM_Baseline_GM_Flip")
-COMMAND(HorizontalFlip, image.flop(), "BM_Baseline_GM_Flop")
-COMMAND(Rotate90, image.rotate(90), "BM_Baseline_GM_Rotate90")
 COMMAND(Despeckle, image.despeckle(), "BM_Baseline_GM_Despeckle")
 COMMAND(DespeckleLarge1, image.medianFilter(2), "BM_Baseline_GM_Median2")
 COMMAND(EdgeLow, image.edge(1), "BM_Baseline_GM_Edge1")
@@ -152,11 +149,29 @@ COMMAND(Emboss, image.emboss(0, 1), "BM_Baseline_GM_Emboss")
 COMMAND(Enhance, image.enhance(), "BM_Baseline_GM_Enhance")
 COMMAND(Sharpen, image.sharpen(1, 1), "BM_Baseline_GM_Sharpen")
 COMMAND(Resize, image.resize(Magick::Geometry(3000, 2000)), "BM_Baseline_GM_Resize")
-COMMAND(AddBorder, image.frame(20, 20, 3, 3), "BM_Baseline_GM_Frame")
 COMMAND(Bitone,
         (image.colorSpace(Magick::GRAYColorspace), image.normalize(),
          image.threshold(imaging::levelToQuantum(100)), image.depth(1)),
         "BM_Baseline_GM_Threshold")
+
+// --- The commands that moved to our own pixel code, against GraphicsMagick's
+// bare operation (the image already in its pixels) ---
+#define OWN(Name, body, baseline)                                                    \
+    void BM_Own_##Name(benchmark::State& state) {                                    \
+        for (auto _ : state) {                                                       \
+            QImage out = [](const QImage& picture) { return body; }(benchPicture()); \
+            benchmark::DoNotOptimize(out.constBits());                               \
+        }                                                                            \
+        state.SetLabel("vs " baseline "<=0.5");                                      \
+    }                                                                                \
+    BENCHMARK(BM_Own_##Name)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(0.3);
+
+OWN(Negative, fx::apply(picture, fx::Invert{}), "BM_Baseline_GM_Negate")
+OWN(GrayScale, imaging::greyByLightness(picture), "BM_Baseline_GM_ModulateGrey")
+OWN(VerticalFlip, imaging::flipVertical(picture), "BM_Baseline_GM_Flip")
+OWN(HorizontalFlip, imaging::flipHorizontal(picture), "BM_Baseline_GM_Flop")
+OWN(Rotate90, imaging::rotateQuarterTurns(picture, 1), "BM_Baseline_GM_Rotate90")
+OWN(AddBorder, imaging::addFrame(picture, 20, 3, 3, qRgb(90, 120, 200)), "BM_Baseline_GM_Frame")
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <chrono>
 #include <functional>
@@ -67,10 +68,15 @@ void magickDecodeJpeg() {
     benchmark::DoNotOptimize(image.columns());
 }
 
+// The bench picture as a GraphicsMagick image, made once and shared.
+const Magick::Image& magickSource() {
+    static const Magick::Image source = imaging::toMagick(benchPicture());
+    return source;
+}
+
 // GraphicsMagick encoding an image it already holds, with our settings.
 void magickEncode(const char* format) {
-    static const Magick::Image source = imaging::toMagick(benchPicture());
-    Magick::Image image(source);
+    Magick::Image image(magickSource());
     image.magick(format);
     if (QByteArray(format) == "TIFF") {
         image.compressType(Magick::LZWCompression);
@@ -84,7 +90,8 @@ void magickEncode(const char* format) {
 // Runs `ours` as the timed body and reports its ratio to `baseline`.
 // Best times are compared, since other work on the machine only ever adds time.
 void compare(benchmark::State& state, const std::function<void()>& ours,
-             const std::function<void()>& baseline, int baselineRuns = 3) {
+             const std::function<void()>& baseline, int baselineRuns = 3, const char* label = "") {
+    state.SetLabel(label);
     const double base = bestOf(baselineRuns, baseline);
     double best = std::numeric_limits<double>::max();
     for (auto _ : state) {
@@ -111,21 +118,94 @@ static void BM_OpenJpeg(benchmark::State& state) {
             const PictureFileOutcome out = readPictureFile(jpegFile());
             if (!out.ok) throw std::runtime_error(out.message.toStdString());
         },
-        magickDecodeJpeg);
+        magickDecodeJpeg, 3, "vs xGM<=0.7");
 }
 BENCHMARK(BM_OpenJpeg)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// The bench picture as a PNG file (GraphicsMagick's encoding), made once.
+const QString& pngFile() {
+    static const QString path = [] {
+        const QString p = workPath("bench.png");
+        Magick::Image image(magickSource());
+        image.magick("PNG");
+        Magick::Blob blob;
+        image.write(&blob);  // GraphicsMagick may not write files of its own
+        QFile file(p);
+        file.open(QIODevice::WriteOnly);
+        file.write(static_cast<const char*>(blob.data()), qint64(blob.length()));
+        return p;
+    }();
+    return path;
+}
+
+static void BM_OpenPng(benchmark::State& state) {
+    QFile file(pngFile());
+    file.open(QIODevice::ReadOnly);
+    const QByteArray bytes = file.readAll();
+    compare(
+        state,
+        [] {
+            const PictureFileOutcome out = readPictureFile(pngFile());
+            if (!out.ok) throw std::runtime_error(out.message.toStdString());
+        },
+        [&] {
+            Magick::Image image;
+            image.read(Magick::Blob(bytes.constData(), size_t(bytes.size())));
+            benchmark::DoNotOptimize(image.columns());
+        },
+        2, "vs xGM<=0.7");
+}
+BENCHMARK(BM_OpenPng)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 
 static void BM_Baseline_MagickEncodePng(benchmark::State& state) {
     for (auto _ : state) magickEncode("PNG");
 }
 BENCHMARK(BM_Baseline_MagickEncodePng)->Unit(benchmark::kMillisecond);
 
+// GraphicsMagick's encoding of the bench picture, kept for size comparisons.
+qint64 magickEncodedSize(const char* format) {
+    Magick::Image image(magickSource());
+    image.magick(format);
+    if (QByteArray(format) == "TIFF") {
+        image.compressType(Magick::LZWCompression);
+        image.defineValue("tiff", "predictor", "2");
+    }
+    Magick::Blob blob;
+    image.write(&blob);
+    return qint64(blob.length());
+}
+
 static void BM_SavePng(benchmark::State& state) {
     compare(
         state, [] { writePictureFile(benchPicture(), workPath("out.png")); },
-        [] { magickEncode("PNG"); }, 2);
+        [] { magickEncode("PNG"); }, 2, "vs xGM<=0.25 sizeRatio<=1.05");
+    // Our file's size over GraphicsMagick's ("sizeRatio" <= 1.05 wanted).
+    state.counters["sizeRatio"] =
+        double(QFileInfo(workPath("out.png")).size()) / double(magickEncodedSize("PNG"));
 }
 BENCHMARK(BM_SavePng)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+
+static void BM_Baseline_MagickEncodeJpeg(benchmark::State& state) {
+    for (auto _ : state) magickEncode("JPEG");
+}
+BENCHMARK(BM_Baseline_MagickEncodeJpeg)->Unit(benchmark::kMillisecond);
+
+static void BM_SaveJpeg(benchmark::State& state) {
+    compare(
+        state, [] { writePictureFile(benchPicture(), workPath("out.jpg")); },
+        [] { magickEncode("JPEG"); }, 3, "vs xGM<=1");
+    // 1 when our file is GraphicsMagick's byte for byte.
+    Magick::Image image(magickSource());
+    image.magick("JPEG");
+    Magick::Blob blob;
+    image.write(&blob);
+    QFile ours(workPath("out.jpg"));
+    ours.open(QIODevice::ReadOnly);
+    state.counters["sameBytes"] =
+        ours.readAll() ==
+        QByteArray(static_cast<const char*>(blob.data()), qsizetype(blob.length()));
+}
+BENCHMARK(BM_SaveJpeg)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 static void BM_Baseline_MagickEncodeTiff(benchmark::State& state) {
     for (auto _ : state) magickEncode("TIFF");
@@ -135,7 +215,7 @@ BENCHMARK(BM_Baseline_MagickEncodeTiff)->Unit(benchmark::kMillisecond);
 static void BM_SaveTiff(benchmark::State& state) {
     compare(
         state, [] { writePictureFile(benchPicture(), workPath("out.tif")); },
-        [] { magickEncode("TIFF"); });
+        [] { magickEncode("TIFF"); }, 3, "vs xGM<=0.5");
 }
 BENCHMARK(BM_SaveTiff)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 

@@ -16,6 +16,7 @@
 #include "dialogs/geometry/winFreeRotation.h"
 #include "dialogs/geometry/winResize.h"
 #include "imaging/MagickBridge.h"
+#include "imaging/QuickCommands.h"
 #include "imaging/effects/Effects.h"
 #include "imaging/operations/AddBorder.h"
 #include "imaging/operations/Bitone.h"
@@ -49,6 +50,13 @@ ImageCommand magickCommand(Operation operation) {
     command.apply = [operation](const QImage& current, winImageViewer&) {
         return imaging::withMagick(current, operation);
     };
+    return command;
+}
+
+// A command whose work is one of our own picture functions.
+ImageCommand pictureCommand(std::function<QImage(const QImage&)> work) {
+    ImageCommand command;
+    command.apply = [work](const QImage& current, winImageViewer&) { return work(current); };
     return command;
 }
 
@@ -162,39 +170,39 @@ static bool ImageNormalize_Action(winImageViewer& window) {
 }
 
 static bool ImageGrayScale_Action(winImageViewer& window) {
-    return runImageCommand(window,
-                           magickCommand([](Magick::Image& i) { i.modulate(100.0, 0.0, 100.0); }));
+    return runImageCommand(window, pictureCommand(imaging::greyByLightness));
 }
 
 static bool ImageNegative_Action(winImageViewer& window) {
-    return runImageCommand(window, magickCommand([](Magick::Image& i) { i.negate(false); }));
+    return runImageCommand(window, effectCommand<fx::Invert>());
 }
 
 static bool ImageHorizontalFlip_Action(winImageViewer& window) {
-    return runImageCommand(window, magickCommand([](Magick::Image& i) { i.flop(); }));
+    return runImageCommand(window, pictureCommand(imaging::flipHorizontal));
 }
 
 static bool ImageVerticalFlip_Action(winImageViewer& window) {
-    return runImageCommand(window, magickCommand([](Magick::Image& i) { i.flip(); }));
+    return runImageCommand(window, pictureCommand(imaging::flipVertical));
 }
 
 // --- Rotation by right angles ---
 
 namespace {
-ImageCommand rotateCommand(double degrees) {
-    // A positive angle turns clockwise as the picture is shown.
-    return magickCommand([degrees](Magick::Image& image) { image.rotate(degrees); });
+ImageCommand rotateCommand(int quarterTurns) {
+    // Clockwise as the picture is shown.
+    return pictureCommand(
+        [quarterTurns](const QImage& p) { return imaging::rotateQuarterTurns(p, quarterTurns); });
 }
 }  // namespace
 
 static bool Rotate90Deg_Action(winImageViewer& window) {
-    return runImageCommand(window, rotateCommand(90.0));
+    return runImageCommand(window, rotateCommand(1));
 }
 static bool Rotate180Deg_Action(winImageViewer& window) {
-    return runImageCommand(window, rotateCommand(180.0));
+    return runImageCommand(window, rotateCommand(2));
 }
 static bool Rotate270Deg_Action(winImageViewer& window) {
-    return runImageCommand(window, rotateCommand(270.0));
+    return runImageCommand(window, rotateCommand(3));
 }
 
 void addImageCommands(MenuHandlerTable& table, winImageViewer& window) {

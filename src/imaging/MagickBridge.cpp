@@ -18,7 +18,7 @@ namespace imaging {
 void ensureMagickInitialised() {
     static std::once_flag once;
     std::call_once(once, [] {
-        keepLargeAllocationsForReuse();
+        returnFreedMemory();
         Magick::InitializeMagick(nullptr);
         installMagickSafeguards();
     });

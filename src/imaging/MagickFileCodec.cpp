@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "imaging/CameraRaw.h"
+#include "imaging/DirectCodecs.h"
 #include "imaging/GhostscriptPage.h"
 #include "imaging/LibraryMessages.h"
 #include "imaging/MagickBridge.h"
@@ -218,6 +219,12 @@ QImage decodeWithMagick(const QByteArray& bytes, const QString& extension) {
                                           : PageLanguage::PostScript;
         return decodeChosen(renderFirstPage(bytes, language), QStringLiteral("PPM"));
     }
+    // JPEG and PNG skip GraphicsMagick's 16-bit copy when the direct decoders
+    // are sure of giving its pixels; anything else they leave to it.
+    std::optional<QImage> direct;
+    if (choice.format == QLatin1String("JPEG")) direct = decodeJpegDirect(bytes);
+    if (choice.format == QLatin1String("PNG")) direct = decodePngDirect(bytes);
+    if (direct) return std::move(*direct);
     return decodeChosen(bytes, choice.format);
 }
 
@@ -260,6 +267,11 @@ QByteArray encodeWithMagick(const QImage& picture, const QString& extension) {
     const QString refusal = encoderRefusal(ext);
     if (!refusal.isEmpty()) throw CodecError(refusal);
 
+    // PNG and JPEG skip GraphicsMagick's 16-bit copy: the same file (JPEG) or
+    // the same pixels at about the same size (PNG, compressed on all cores).
+    if (ext == QLatin1String("PNG")) return encodePngDirect(picture);
+    if (ext == QLatin1String("JPG") || ext == QLatin1String("JPEG"))
+        return encodeJpegDirect(picture);
     Magick::Image image = toMagick(picture);
     image.magick(ext.toStdString());
     if (ext == QLatin1String("TIF") || ext == QLatin1String("TIFF")) {

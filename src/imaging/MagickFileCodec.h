@@ -36,8 +36,9 @@ struct DecoderChoice {
 };
 DecoderChoice chooseDecoder(const QByteArray& bytes, const QString& extension);
 
-// Decodes the first picture in `bytes`. Throws CodecError with the reason; returns
-// a null picture when GraphicsMagick gave no picture and no reason. A picture
+// Decodes the first picture in `bytes` (JPEG and PNG by the direct decoders of
+// DirectCodecs.h where they apply, with the same pixels). Throws CodecError with the reason;
+// returns a null picture when GraphicsMagick gave no picture and no reason. A picture
 // GraphicsMagick reports as corrupt (a truncated JPEG, say) is refused too.
 QImage decodeWithMagick(const QByteArray& bytes, const QString& extension);
 

@@ -35,22 +35,22 @@ QImage asArgb32(const QImage& picture) {
 }
 
 QImage newPicture(QSize size) {
-    keepLargeAllocationsForReuse();
+    returnFreedMemory();
     QImage picture(size, QImage::Format_ARGB32);
     if (picture.isNull()) throw std::bad_alloc();
     adviseHugePages(picture.bits(), size_t(picture.sizeInBytes()));
     return picture;
 }
 
-void keepLargeAllocationsForReuse() {
+void returnFreedMemory() {
     static std::once_flag once;
     std::call_once(once, [] {
 #if defined(__GLIBC__)
-        // Blocks up to 1 GB from the heap. Free heap is returned above 768 MB:
-        // what one command on a 24-megapixel picture needs at its peak stays
-        // ready for the next one.
-        mallopt(M_MMAP_THRESHOLD, 1 << 30);
-        mallopt(M_TRIM_THRESHOLD, 768 << 20);
+        // Fixed limits: by default the C library raises its mapping threshold
+        // after each large release, after which picture-sized blocks come from
+        // the heap and their pages stay with the program once freed.
+        mallopt(M_MMAP_THRESHOLD, 4 << 20);
+        mallopt(M_TRIM_THRESHOLD, 8 << 20);
 #endif
     });
 }

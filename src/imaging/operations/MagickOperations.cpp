@@ -5,6 +5,7 @@
 #include "imaging/MagickBridge.h"
 #include "imaging/PictureMemory.h"
 #include "imaging/PixelAccess.h"
+#include "imaging/QuickCommands.h"
 #include "imaging/ShearRotation.h"
 #include "imaging/effects/Effects.h"
 #include "imaging/operations/AddBorder.h"
@@ -95,12 +96,10 @@ QImage apply(const QImage& picture, const AddBorder& params) {
     require(withinLevels(params.BorderRed) && withinLevels(params.BorderGreen) &&
                 withinLevels(params.BorderBlue),
             "Each colour component of the border must lie within 0 to 255.");
-    return withMagick(picture, [&](Magick::Image& image) {
-        image.matteColor(Magick::ColorRGB(params.BorderRed / 255.0, params.BorderGreen / 255.0,
-                                          params.BorderBlue / 255.0));
-        const auto width = unsigned(params.BorderWidth);
-        image.frame(width, width, int(params.BorderInnerBevel), int(params.BorderOuterBevel));
-    });
+    // Our own frame, GraphicsMagick's pixels.
+    return addFrame(picture, int(params.BorderWidth), int(params.BorderInnerBevel),
+                    int(params.BorderOuterBevel),
+                    qRgb(int(params.BorderRed), int(params.BorderGreen), int(params.BorderBlue)));
 }
 
 QImage apply(const QImage& picture, const Bitone& params) {
