@@ -93,7 +93,9 @@ TEST_F(HistogramControlTest, APressGrabsTheHandleWhoseZoneItHits) {
         release(c.x, c.y);
         const std::string where = std::to_string(c.x) + "," + std::to_string(c.y);
         EXPECT_EQ(taken, c.grabbed != Part::kNone) << where;
-        if (c.grabbed != Part::kNone) EXPECT_EQ(control.movingPart(), c.grabbed) << where;
+        if (c.grabbed != Part::kNone) {
+            EXPECT_EQ(control.movingPart(), c.grabbed) << where;
+        }
         EXPECT_EQ(input, c.in) << where;  // a press changes nothing
         EXPECT_EQ(output, c.out) << where;
         EXPECT_TRUE(events.empty()) << where;
