@@ -75,7 +75,7 @@ const Magick::Image& magickSource() {
 }
 
 // GraphicsMagick encoding an image it already holds, with our settings.
-void magickEncode(const char* format) {
+Magick::Blob magickEncoded(const char* format) {
     Magick::Image image(magickSource());
     image.magick(format);
     if (QByteArray(format) == "TIFF") {
@@ -84,7 +84,11 @@ void magickEncode(const char* format) {
     }
     Magick::Blob blob;
     image.write(&blob);
-    benchmark::DoNotOptimize(blob.length());
+    return blob;
+}
+
+void magickEncode(const char* format) {
+    benchmark::DoNotOptimize(magickEncoded(format).length());
 }
 
 // Runs `ours` as the timed body and reports its ratio to `baseline`.
@@ -162,26 +166,13 @@ static void BM_Baseline_MagickEncodePng(benchmark::State& state) {
 }
 BENCHMARK(BM_Baseline_MagickEncodePng)->Unit(benchmark::kMillisecond);
 
-// GraphicsMagick's encoding of the bench picture, kept for size comparisons.
-qint64 magickEncodedSize(const char* format) {
-    Magick::Image image(magickSource());
-    image.magick(format);
-    if (QByteArray(format) == "TIFF") {
-        image.compressType(Magick::LZWCompression);
-        image.defineValue("tiff", "predictor", "2");
-    }
-    Magick::Blob blob;
-    image.write(&blob);
-    return qint64(blob.length());
-}
-
 static void BM_SavePng(benchmark::State& state) {
     compare(
         state, [] { writePictureFile(benchPicture(), workPath("out.png")); },
         [] { magickEncode("PNG"); }, 2, "vs xGM<=0.25 sizeRatio<=1.05");
     // Our file's size over GraphicsMagick's ("sizeRatio" <= 1.05 wanted).
     state.counters["sizeRatio"] =
-        double(QFileInfo(workPath("out.png")).size()) / double(magickEncodedSize("PNG"));
+        double(QFileInfo(workPath("out.png")).size()) / double(magickEncoded("PNG").length());
 }
 BENCHMARK(BM_SavePng)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 

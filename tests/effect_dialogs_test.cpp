@@ -22,6 +22,7 @@
 #include "dialogs/effect_preview/winOilPaint.h"
 #include "dialogs/effect_preview/winSepia.h"
 #include "imaging/effects/Effects.h"
+#include "support/LocaleScope.h"
 #include "support/MainWindowFixture.h"
 
 namespace ops = imaging::operations;
@@ -35,15 +36,6 @@ QImage varied(int w, int h) {
             p.setPixel(x, y, qRgb((x * 7) % 256, (y * 5) % 256, (x * y) % 256));
     return p;
 }
-
-class LocaleScope {
-public:
-    explicit LocaleScope(const QLocale& locale) { QLocale::setDefault(locale); }
-    ~LocaleScope() { QLocale::setDefault(saved_); }
-
-private:
-    QLocale saved_;
-};
 
 class EffectDialogTest : public MainWindowFixture {
 protected:

@@ -7,6 +7,7 @@
 #include "commands/PixelRoutineCommands.h"
 #include "imaging/routines/AutoWhiteBalance.h"
 #include "imaging/routines/Posterize.h"
+#include "support/LocaleScope.h"
 #include "support/MainWindowFixture.h"
 
 namespace {
@@ -16,16 +17,6 @@ QImage filled(int w, int h, QRgb colour) {
     image.fill(colour);
     return image;
 }
-
-// Restores the default locale after a test changed it.
-class LocaleScope {
-public:
-    explicit LocaleScope(const QLocale& locale) { QLocale::setDefault(locale); }
-    ~LocaleScope() { QLocale::setDefault(saved_); }
-
-private:
-    QLocale saved_;
-};
 
 }  // namespace
 

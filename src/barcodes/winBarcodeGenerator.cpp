@@ -13,6 +13,7 @@
 #include "app/winImageViewer.h"
 #include "barcodes/BarcodeGenerator.h"
 #include "barcodes/CaptionFit.h"
+#include "dialogs/common/BevelButton.h"
 
 namespace {
 
@@ -60,12 +61,11 @@ void winBarcodeGenerator::createControls() {
         button->setAutoDefault(false);
         return button;
     };
-    auto bevelButton = [&](const QString& name, const QString& caption, const QColor& colour) {
-        QPushButton* button = pushButton(name, caption);
-        button->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: black; "
-                                             "border: 1px solid #707070; border-radius: 3px; }"
-                                             "QPushButton:pressed { border-style: inset; }")
-                                  .arg(colour.name()));
+    auto bevelButton = [this](const QString& name, const QString& caption, const QColor& colour) {
+        QPushButton* button = makeBevelButton(this, caption, colour, QRect());
+        button->setObjectName(name);
+        button->setFont(designFont(true));
+        button->setFocusPolicy(Qt::ClickFocus);
         return button;
     };
     auto checkBox = [this](const QString& name, const QString& caption, bool checked) {
