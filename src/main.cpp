@@ -1,11 +1,15 @@
 #include "app/DefaultInstance.h"
 #include "app/VexloImageViewer.h"
 #include "app/winImageViewer.h"
+#include "document/DocumentFiles.h"
+#include "document/PictureFiles.h"
 
 int main(int argc, char* argv[]) {
     QApplication::setHighDpiScaleFactorRoundingPolicy(
         Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     VexloImageViewer app(argc, argv);
+    // The picture decodes while the window is built.
+    readPictureFileAhead(commandLineFile(QCoreApplication::arguments()));
     // Building the main window opens it; the opening reads the command line.
     DefaultInstance<winImageViewer>::get();
     return app.exec();

@@ -368,3 +368,31 @@ TEST(FileCommandsSave, SavingOverAFileWithSeveralFramesAsksFirst) {
     EXPECT_EQ(after.readAll(), before);
     DefaultInstance<winImageViewer>::destroy();
 }
+
+// The command line's file is read while the window is built; the window takes
+// that reading once, and what it shows is what reading the file then gives.
+TEST_F(FileCommands, CommandLineFileReadAheadIsTakenOnce) {
+    const QString file = makePicture(QStringLiteral("ahead.png"), 30, 20);
+    const QStringList arguments{QStringLiteral("vexlo"), file};
+    readPictureFileAhead(commandLineFile(arguments));
+    window->setCommandLine(arguments);
+    window->CommandLineLoad();
+    EXPECT_EQ(doc().mypict, pattern(30, 20).convertToFormat(QImage::Format_ARGB32));
+    EXPECT_EQ(doc().OriginalFile, file);
+
+    // Taken: a later opening of the same path reads the file as it is now.
+    ASSERT_TRUE(writePictureFile(pattern(7, 9), file).ok);
+    open(file);
+    EXPECT_EQ(doc().mypict.size(), QSize(7, 9));
+
+    // A file that cannot be read says so once, as without reading ahead.
+    const Snapshot before = snapshot();
+    const QStringList missing{QStringLiteral("vexlo"), path(QStringLiteral("missing.png"))};
+    readPictureFileAhead(commandLineFile(missing));
+    window->setCommandLine(missing);
+    ui->messages.clear();
+    window->CommandLineLoad();
+    expectUnchanged(before, "missing");
+    ASSERT_EQ(ui->messages.size(), 1);
+    EXPECT_TRUE(ui->messages.first().startsWith(QLatin1String("Failed to load image: ")));
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class winImageViewer;
 
@@ -13,6 +14,10 @@ class winImageViewer;
 // enabled. The undo copy is dropped unless `file` is the document's file already
 // (Reload). When the file cannot be read its message is shown and nothing changes.
 bool loadDocumentFile(winImageViewer& window, const QString& file);
+
+// The file named on the command line (a path or a file: address, made
+// absolute); empty when there is none.
+QString commandLineFile(const QStringList& arguments);
 
 // The main window's title for a document file: base title + " - Image Name = " + name.
 void showDocumentName(winImageViewer& window, const QString& file);

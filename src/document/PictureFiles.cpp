@@ -2,7 +2,10 @@
 
 #include <QDir>
 #include <QSaveFile>
+#include <future>
+#include <mutex>
 #include <new>
+#include <optional>
 
 #include "app/DocumentState.h"
 #include "app/ExceptionGuard.h"
@@ -79,6 +82,30 @@ PictureFileOutcome writeAvif(const QImage& picture, const QString& path) {
     return {true, QString(), QImage()};
 }
 
+// The one reading started ahead, until it is taken.
+struct ReadingAhead {
+    std::mutex lock;
+    QString path;
+    std::future<PictureFileOutcome> outcome;
+};
+
+ReadingAhead& readingAhead() {
+    static ReadingAhead reading;
+    return reading;
+}
+
+std::optional<PictureFileOutcome> takeReadingAhead(const QString& path) {
+    ReadingAhead& reading = readingAhead();
+    std::future<PictureFileOutcome> outcome;
+    {
+        const std::lock_guard<std::mutex> hold(reading.lock);
+        if (!reading.outcome.valid() || reading.path != path) return std::nullopt;
+        outcome = std::move(reading.outcome);
+        reading.path.clear();
+    }
+    return outcome.get();
+}
+
 PictureFileOutcome writeWithMagick(const QImage& picture, const QString& path) {
     try {
         writeBytes(path, imaging::encodeWithMagick(picture, imaging::extensionOf(path)));
@@ -101,6 +128,18 @@ PictureFileOutcome writePictureFile(const QImage& picture, const QString& path) 
     return isAvifName(path) ? writeAvif(picture, path) : writeWithMagick(picture, path);
 }
 
+void readPictureFileAhead(const QString& path) {
+    if (path.isEmpty()) return;
+    ReadingAhead& reading = readingAhead();
+    const std::lock_guard<std::mutex> hold(reading.lock);
+    try {
+        reading.outcome = std::async(std::launch::async, readPictureFile, path);
+        reading.path = path;
+    } catch (...) {
+        // No thread to be had: the file is read when it is opened.
+    }
+}
+
 int countPicturesInFile(const QString& path) {
     if (isAvifName(path)) return 1;
     try {
@@ -111,7 +150,8 @@ int countPicturesInFile(const QString& path) {
 }
 
 QImage LoadPictureFromFolderItem(const QString& file) {
-    PictureFileOutcome outcome = readPictureFile(file);
+    std::optional<PictureFileOutcome> ahead = takeReadingAhead(file);
+    PictureFileOutcome outcome = ahead ? std::move(*ahead) : readPictureFile(file);
     if (!outcome.ok) {
         if (!outcome.message.isEmpty()) ui().showMessage(outcome.message);
         return QImage();

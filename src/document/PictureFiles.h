@@ -25,6 +25,12 @@ struct PictureFileOutcome {
 // Reads a picture file; never throws.
 PictureFileOutcome readPictureFile(const QString& path);
 
+// Starts reading `path` on another thread, so that the file named on the command
+// line decodes while the window is being built. The next LoadPictureFromFolderItem
+// for the same path takes that reading instead of reading again. Does nothing for
+// an empty path or when no thread can be made.
+void readPictureFileAhead(const QString& path);
+
 // Writes `picture` to `path` in the format its extension names; never throws.
 PictureFileOutcome writePictureFile(const QImage& picture, const QString& path);
 
@@ -32,8 +38,8 @@ PictureFileOutcome writePictureFile(const QImage& picture, const QString& path);
 // be read or told. AVIF files count as one: only their first picture is read.
 int countPicturesInFile(const QString& path);
 
-// Reads `file`. On failure shows why (unless no file was given) and returns a
-// null picture.
+// Reads `file` (or takes the reading started ahead for it). On failure shows why
+// (unless no file was given) and returns a null picture.
 QImage LoadPictureFromFolderItem(const QString& file);
 
 // Writes `picture` to `file`. On failure shows why (unless no picture or no file

@@ -51,7 +51,8 @@ void dropObject(winImageViewer& window, const QMimeData& data) {
     DropLoadingImage(window);
 }
 
-// The file named on the command line; empty when there is none.
+}  // namespace
+
 QString commandLineFile(const QStringList& arguments) {
     if (arguments.size() < 2) return QString();
     QString path = arguments.at(1);
@@ -61,8 +62,6 @@ QString commandLineFile(const QStringList& arguments) {
     }
     return path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();
 }
-
-}  // namespace
 
 void winImageViewer::Canvas1_DropObject(QDropEvent* event) {
     if (!event || !event->mimeData()) return;
