@@ -16,6 +16,7 @@
 #include "dialogs/geometry/winFreeRotation.h"
 #include "dialogs/geometry/winResize.h"
 #include "imaging/MagickBridge.h"
+#include "imaging/NormalizeLevels.h"
 #include "imaging/QuickCommands.h"
 #include "imaging/effects/Effects.h"
 #include "imaging/operations/AddBorder.h"
@@ -166,7 +167,7 @@ static bool ImageEnhance_Action(winImageViewer& window) {
 }
 
 static bool ImageNormalize_Action(winImageViewer& window) {
-    return runImageCommand(window, magickCommand([](Magick::Image& i) { i.normalize(); }));
+    return runImageCommand(window, pictureCommand(imaging::normalizeLevels));
 }
 
 static bool ImageGrayScale_Action(winImageViewer& window) {

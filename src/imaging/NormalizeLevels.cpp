@@ -1,0 +1,144 @@
+#include "imaging/NormalizeLevels.h"
+
+#include <mutex>
+
+#include "imaging/PixelAccess.h"
+
+namespace imaging {
+
+namespace {
+
+using Histogram = std::array<uint64_t, 256>;
+
+struct Histograms {
+    // Opacity is counted as GraphicsMagick keeps it: 255 - alpha.
+    Histogram red{}, green{}, blue{}, opacity{};
+};
+
+Histograms histogramsOf(const QImage& argb) {
+    Histograms total;
+    std::mutex merging;
+    const uchar* bits = argb.constBits();
+    const qsizetype stride = argb.bytesPerLine();
+    const int w = argb.width();
+    parallelFor(
+        argb.height(),
+        [&](int y0, int y1) {
+            Histograms part;
+            for (int y = y0; y < y1; ++y) {
+                const QRgb* row = rowOf(bits, stride, y);
+                for (int x = 0; x < w; ++x) {
+                    const QRgb c = row[x];
+                    ++part.red[(c >> 16) & 0xFF];
+                    ++part.green[(c >> 8) & 0xFF];
+                    ++part.blue[c & 0xFF];
+                    ++part.opacity[255 - (c >> 24)];
+                }
+            }
+            const std::lock_guard<std::mutex> lock(merging);
+            for (int v = 0; v < 256; ++v) {
+                total.red[v] += part.red[v];
+                total.green[v] += part.green[v];
+                total.blue[v] += part.blue[v];
+                total.opacity[v] += part.opacity[v];
+            }
+        },
+        rowsPerThread(w));
+    return total;
+}
+
+// Black and white points in 16-bit levels. GraphicsMagick walks all 65536
+// levels, but only multiples of 257 hold pixels: the lower walk stops below
+// 65535 and the upper one above 0, which is where they end when no level
+// passes the threshold.
+struct Bounds {
+    uint32_t low = 65535, high = 0;
+};
+
+Bounds boundsOf(const Histogram& histogram, double threshold) {
+    Bounds b;
+    double sum = 0;
+    for (uint32_t v = 0; v < 255; ++v) {
+        sum += double(histogram[v]);
+        if (sum > threshold) {
+            b.low = v * 257;
+            break;
+        }
+    }
+    sum = 0;
+    for (uint32_t v = 255; v >= 1; --v) {
+        sum += double(histogram[v]);
+        if (sum > threshold) {
+            b.high = v * 257;
+            break;
+        }
+    }
+    return b;
+}
+
+// 16-bit result for each 8-bit level; equal bounds leave the channel alone.
+std::array<uint16_t, 256> curveOf(Bounds b) {
+    std::array<uint16_t, 256> curve{};
+    for (uint32_t v = 0; v < 256; ++v) {
+        const uint32_t i = v * 257;
+        if (b.low == b.high)
+            curve[v] = uint16_t(i);
+        else if (i < b.low)
+            curve[v] = 0;
+        else if (i > b.high)
+            curve[v] = 65535;
+        else  // truncated, as GraphicsMagick's cast does
+            curve[v] = uint16_t((65535.0 * double(i - b.low)) / double(b.high - b.low));
+    }
+    return curve;
+}
+
+}  // namespace
+
+NormalizeCurves normalizeCurves(const QImage& argb) {
+    const Histograms h = histogramsOf(argb);
+    const uint64_t pixels = uint64_t(argb.width()) * uint64_t(argb.height());
+    // 0.1 % of the pixels, worked out in the same steps and truncated alike.
+    const double threshold = double(int64_t(double(pixels) * 0.01 * 0.1));
+
+    // When a search finds no contrast it is repeated without the threshold;
+    // GraphicsMagick asks that of the red bounds for every channel.
+    Bounds red = boundsOf(h.red, threshold);
+    if (red.low == red.high) red = boundsOf(h.red, 0);
+    const auto bounds = [&](const Histogram& histogram) {
+        const Bounds b = boundsOf(histogram, threshold);
+        return red.low == red.high ? boundsOf(histogram, 0) : b;
+    };
+
+    NormalizeCurves curves;
+    curves.red = curveOf(red);
+    curves.green = curveOf(bounds(h.green));
+    curves.blue = curveOf(bounds(h.blue));
+    // Opacity takes part only in a picture with transparency.
+    curves.transparent = h.opacity[0] != pixels;
+    const std::array<uint16_t, 256> opacity =
+        curveOf(curves.transparent ? bounds(h.opacity) : Bounds{0, 0});
+    for (int a = 0; a < 256; ++a) curves.alpha[a] = uint16_t(65535 - opacity[255 - a]);
+    return curves;
+}
+
+QImage normalizeLevels(const QImage& picture) {
+    const QImage argb = asArgb32(picture);
+    const NormalizeCurves curves = normalizeCurves(argb);
+    std::array<uint32_t, 256> red, green, blue, alpha;
+    for (uint32_t v = 0; v < 256; ++v) {
+        red[v] = levelOf16(curves.red[v]) << 16;
+        green[v] = levelOf16(curves.green[v]) << 8;
+        blue[v] = levelOf16(curves.blue[v]);
+        alpha[v] = levelOf16(curves.alpha[v]) << 24;
+    }
+    return mapRows(argb, [&](int, const QRgb* in, QRgb* out, int w) {
+        for (int x = 0; x < w; ++x) {
+            const QRgb c = in[x];
+            out[x] = alpha[c >> 24] | red[(c >> 16) & 0xFF] | green[(c >> 8) & 0xFF] |
+                     blue[c & 0xFF];
+        }
+    });
+}
+
+}  // namespace imaging
