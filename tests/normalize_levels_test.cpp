@@ -38,21 +38,31 @@ int outlier(int x, int y, int count, int level, int otherwise) {
 std::vector<std::pair<const char*, QImage>> pictures() {
     return {
         {"noise", makePicture(67, 41, [](int, int, std::mt19937& r) { return r() | 0xFF000000u; })},
-        {"noise with alpha", makePicture(45, 71, [](int, int, std::mt19937& r) { return QRgb(r()); })},
+        {"noise with alpha",
+         makePicture(45, 71, [](int, int, std::mt19937& r) { return QRgb(r()); })},
         {"narrow levels", makePicture(51, 39,
                                       [](int, int, std::mt19937& r) {
                                           return qRgb(between(r, 100, 108), between(r, 30, 33),
                                                       between(r, 200, 201));
                                       })},
         {"flat", makePicture(9, 7, [](int, int, std::mt19937&) { return qRgb(0, 255, 128); })},
-        {"flat colour, alpha spread",
-         makePicture(13, 5, [](int, int, std::mt19937& r) { return qRgba(40, 50, 60, between(r, 90, 160)); })},
-        {"one translucent pixel",
-         makePicture(11, 6, [](int x, int y, std::mt19937&) { return qRgba(x * 20, y * 40, 7, x + y ? 255 : 200); })},
+        {"flat colour, alpha spread", makePicture(13, 5,
+                                                  [](int, int, std::mt19937& r) {
+                                                      return qRgba(40, 50, 60, between(r, 90, 160));
+                                                  })},
+        {"one translucent pixel", makePicture(11, 6,
+                                              [](int x, int y, std::mt19937&) {
+                                                  return qRgba(x * 20, y * 40, 7,
+                                                               x + y ? 255 : 200);
+                                              })},
         {"grey", fixtures::pattern(70, 66).convertToFormat(QImage::Format_Grayscale8)},
         {"one pixel", makePicture(1, 1, [](int, int, std::mt19937&) { return qRgb(10, 20, 30); })},
-        {"one pixel with alpha", makePicture(1, 1, [](int, int, std::mt19937&) { return qRgba(10, 20, 30, 99); })},
-        {"two levels", makePicture(7, 3, [](int x, int, std::mt19937&) { return x % 2 ? qRgb(101, 0, 255) : qRgb(100, 255, 0); })},
+        {"one pixel with alpha",
+         makePicture(1, 1, [](int, int, std::mt19937&) { return qRgba(10, 20, 30, 99); })},
+        {"two levels", makePicture(7, 3,
+                                   [](int x, int, std::mt19937&) {
+                                       return x % 2 ? qRgb(101, 0, 255) : qRgb(100, 255, 0);
+                                   })},
         // Red: exactly 0.1 % at each end, skipped; green: one more, kept;
         // blue: exactly 0.1 % just inside the ends.
         {"outliers at the threshold",
@@ -75,22 +85,22 @@ std::vector<std::pair<const char*, QImage>> pictures() {
                          const int red = i == 0 ? 0 : i == 1 ? 30 : i == 2 ? 255 : 100;
                          return qRgb(red, between(r, 90, 110), i == 7 ? 0 : 200);
                      })},
-        {"red without contrast",
-         makePicture(50, 40,
-                     [](int x, int y, std::mt19937& r) {
-                         return qRgb(77, outlier(x, y, 1, 255, between(r, 90, 110)),
-                                     between(r, 20, 220));
-                     })},
-        {"alpha mostly opaque",
-         makePicture(50, 40,
-                     [](int x, int y, std::mt19937& r) {
-                         return qRgba(between(r, 0, 255), 9, 9, outlier(x, y, 5, 0, 255));
-                     })},
+        {"red without contrast", makePicture(50, 40,
+                                             [](int x, int y, std::mt19937& r) {
+                                                 return qRgb(
+                                                     77, outlier(x, y, 1, 255, between(r, 90, 110)),
+                                                     between(r, 20, 220));
+                                             })},
+        {"alpha mostly opaque", makePicture(50, 40,
+                                            [](int x, int y, std::mt19937& r) {
+                                                return qRgba(between(r, 0, 255), 9, 9,
+                                                             outlier(x, y, 5, 0, 255));
+                                            })},
         {"large skewed", makePicture(1500, 1000,
                                      [](int, int, std::mt19937& r) {
                                          const int v = between(r, 0, 1000);
-                                         return qRgba(v < 997 ? 120 + v % 20 : 250, between(r, 40, 90),
-                                                      v % 256, v < 3 ? 0 : 255);
+                                         return qRgba(v < 997 ? 120 + v % 20 : 250,
+                                                      between(r, 40, 90), v % 256, v < 3 ? 0 : 255);
                                      })},
     };
 }

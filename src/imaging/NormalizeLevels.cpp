@@ -11,11 +11,25 @@ namespace {
 using Histogram = std::array<uint64_t, 256>;
 
 struct Histograms {
-    // Opacity is counted as GraphicsMagick keeps it: 255 - alpha.
+    // Opacity is counted as GraphicsMagick keeps it, 255 - alpha, and only in
+    // a picture with transparency.
     Histogram red{}, green{}, blue{}, opacity{};
+    bool transparent = false;
+
+    void add(const Histograms& o) {
+        for (int v = 0; v < 256; ++v) {
+            red[v] += o.red[v];
+            green[v] += o.green[v];
+            blue[v] += o.blue[v];
+            opacity[v] += o.opacity[v];
+        }
+    }
 };
 
-Histograms histogramsOf(const QImage& argb) {
+// Counts of each row's pixels through count(row, width, histograms), the rows
+// in bands on several threads.
+template <class Count>
+Histograms countRows(const QImage& argb, Count count) {
     Histograms total;
     std::mutex merging;
     const uchar* bits = argb.constBits();
@@ -24,27 +38,47 @@ Histograms histogramsOf(const QImage& argb) {
     parallelFor(
         argb.height(),
         [&](int y0, int y1) {
-            Histograms part;
-            for (int y = y0; y < y1; ++y) {
-                const QRgb* row = rowOf(bits, stride, y);
-                for (int x = 0; x < w; ++x) {
-                    const QRgb c = row[x];
-                    ++part.red[(c >> 16) & 0xFF];
-                    ++part.green[(c >> 8) & 0xFF];
-                    ++part.blue[c & 0xFF];
-                    ++part.opacity[255 - (c >> 24)];
-                }
-            }
+            // Two sets, for even and odd pixels: neighbours often share a
+            // level, and one set would make each count wait for the last.
+            Histograms even, odd;
+            for (int y = y0; y < y1; ++y) count(rowOf(bits, stride, y), w, even, odd);
+            even.add(odd);
             const std::lock_guard<std::mutex> lock(merging);
-            for (int v = 0; v < 256; ++v) {
-                total.red[v] += part.red[v];
-                total.green[v] += part.green[v];
-                total.blue[v] += part.blue[v];
-                total.opacity[v] += part.opacity[v];
-            }
+            total.add(even);
+            total.transparent = total.transparent || even.transparent;
         },
         rowsPerThread(w));
     return total;
+}
+
+inline void countColour(QRgb c, Histograms& h) {
+    ++h.red[(c >> 16) & 0xFF];
+    ++h.green[(c >> 8) & 0xFF];
+    ++h.blue[c & 0xFF];
+}
+
+Histograms histogramsOf(const QImage& argb) {
+    Histograms h = countRows(argb, [](const QRgb* row, int w, Histograms& even, Histograms& odd) {
+        QRgb all = 0xFFFFFFFFu;
+        int x = 0;
+        for (; x + 1 < w; x += 2) {
+            const QRgb c0 = row[x], c1 = row[x + 1];
+            all &= c0 & c1;
+            countColour(c0, even);
+            countColour(c1, odd);
+        }
+        if (x < w) {
+            all &= row[x];
+            countColour(row[x], even);
+        }
+        if (qAlpha(all) != 255) even.transparent = true;
+    });
+    if (h.transparent) {
+        h.opacity = countRows(argb, [](const QRgb* row, int w, Histograms& even, Histograms&) {
+                        for (int x = 0; x < w; ++x) ++even.opacity[255 - (row[x] >> 24)];
+                    }).opacity;
+    }
+    return h;
 }
 
 // Black and white points in 16-bit levels. GraphicsMagick walks all 65536
@@ -115,7 +149,7 @@ NormalizeCurves normalizeCurves(const QImage& argb) {
     curves.green = curveOf(bounds(h.green));
     curves.blue = curveOf(bounds(h.blue));
     // Opacity takes part only in a picture with transparency.
-    curves.transparent = h.opacity[0] != pixels;
+    curves.transparent = h.transparent;
     const std::array<uint16_t, 256> opacity =
         curveOf(curves.transparent ? bounds(h.opacity) : Bounds{0, 0});
     for (int a = 0; a < 256; ++a) curves.alpha[a] = uint16_t(65535 - opacity[255 - a]);
@@ -132,11 +166,20 @@ QImage normalizeLevels(const QImage& picture) {
         blue[v] = levelOf16(curves.blue[v]);
         alpha[v] = levelOf16(curves.alpha[v]) << 24;
     }
+    if (!curves.transparent) {  // every alpha is 255 and stays so
+        return mapRows(argb, [&](int, const QRgb* in, QRgb* out, int w) {
+            for (int x = 0; x < w; ++x) {
+                const QRgb c = in[x];
+                out[x] =
+                    0xFF000000u | red[(c >> 16) & 0xFF] | green[(c >> 8) & 0xFF] | blue[c & 0xFF];
+            }
+        });
+    }
     return mapRows(argb, [&](int, const QRgb* in, QRgb* out, int w) {
         for (int x = 0; x < w; ++x) {
             const QRgb c = in[x];
-            out[x] = alpha[c >> 24] | red[(c >> 16) & 0xFF] | green[(c >> 8) & 0xFF] |
-                     blue[c & 0xFF];
+            out[x] =
+                alpha[c >> 24] | red[(c >> 16) & 0xFF] | green[(c >> 8) & 0xFF] | blue[c & 0xFF];
         }
     });
 }

@@ -22,9 +22,9 @@ constexpr QRgb kRgb = 0x00FFFFFFu;
 
 // Each grey level's normalized 16-bit sample, and the alpha it ends with.
 struct GreyLevels {
-    std::array<uint32_t, 256> level{};  // indexed by the grey level
+    std::array<uint32_t, 256> level{};    // indexed by the grey level
     std::array<uint32_t, 256> opacity{};  // 16-bit opacity, by alpha
-    std::array<QRgb, 256> alpha{};  // the normalized alpha byte in place
+    std::array<QRgb, 256> alpha{};        // the normalized alpha byte in place
     bool transparent = false;
 };
 
@@ -56,15 +56,20 @@ QImage basicThreshold(const QImage& grey, uint32_t threshold) {
 class WindowSums {
 public:
     WindowSums(int pictureWidth, int width, int height, int top)
-        : w_(pictureWidth), back_((width - 1) / 2), columns_(size_t(pictureWidth), 0),
-          padded_(size_t(pictureWidth + width - 1), 0), height_(height), top_(top) {}
+        : w_(pictureWidth),
+          back_((width - 1) / 2),
+          columns_(size_t(pictureWidth), 0),
+          padded_(size_t(pictureWidth + width - 1), 0),
+          height_(height),
+          top_(top) {}
 
     // Starts the column sums for output row y of a picture `rows` high;
     // sample(x, y) gives the quantity.
     template <class Sample>
     void start(int y, int rows, Sample sample) {
         std::fill(columns_.begin(), columns_.end(), 0);
-        for (int dy = -top_; dy < height_ - top_; ++dy) addRow(std::clamp(y + dy, 0, rows - 1), 1, sample);
+        for (int dy = -top_; dy < height_ - top_; ++dy)
+            addRow(std::clamp(y + dy, 0, rows - 1), 1, sample);
     }
 
     // Moves the column sums from output row y to y + 1.
