@@ -15,6 +15,7 @@
 #include "dialogs/effect_preview/winSepia.h"
 #include "dialogs/geometry/winFreeRotation.h"
 #include "dialogs/geometry/winResize.h"
+#include "imaging/EdgeEnhance.h"
 #include "imaging/MagickBridge.h"
 #include "imaging/NormalizeLevels.h"
 #include "imaging/QuickCommands.h"
@@ -128,7 +129,7 @@ ImageCommand medianCommand(double radius) {
     return magickCommand([radius](Magick::Image& image) { image.medianFilter(radius); });
 }
 ImageCommand edgeCommand(double radius) {
-    return magickCommand([radius](Magick::Image& image) { image.edge(radius); });
+    return pictureCommand([radius](const QImage& p) { return imaging::edgeEnhance(p, radius); });
 }
 }  // namespace
 
