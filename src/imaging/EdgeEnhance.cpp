@@ -35,7 +35,8 @@ constexpr EdgeRow kEdgeRows[] = {edgeRow<1>, edgeRow<2>, edgeRow<3>, edgeRow<4>,
 }  // namespace
 
 QImage edgeEnhance(const QImage& picture, double radius) {
-    if (!(radius > 0 && radius <= 5)) throw std::invalid_argument("The edge radius must lie within 0 to 5.");
+    if (!(radius > 0 && radius <= 5))
+        throw std::invalid_argument("The edge radius must lie within 0 to 5.");
     const int reach = int(std::ceil(radius));
     const int side = 2 * reach + 1;
     const QImage in = asArgb32(picture);
