@@ -177,7 +177,7 @@ OWN(AddBorder, imaging::addFrame(picture, 20, 3, 3, qRgb(90, 120, 200)), "BM_Bas
 OWN(EdgeLow, imaging::edgeEnhance(picture, 1), "BM_Baseline_GM_Edge1")
 OWN(EdgeHigh, imaging::edgeEnhance(picture, 3), "BM_Baseline_GM_Edge3")
 OWN(Normalize, imaging::normalizeLevels(picture), "BM_Baseline_GM_Normalize")
-// Ours includes making the grey; the baselines' steps start from the picture.
+// Ours works out the grey as well; the baselines' steps start from the picture.
 OWN(Bitone, ops::apply(picture, (ops::Bitone{false, 100, 0, 0, 0})), "BM_Baseline_GM_Threshold")
 OWN(BitoneAdaptive, ops::apply(picture, (ops::Bitone{true, 0, 20, 5, 5})),
     "BM_Baseline_GM_AdaptiveThreshold")

@@ -76,7 +76,6 @@ MEMORY(Negative, imaging::effects::apply(picture, imaging::effects::Invert{}))
 MEMORY(Rotate90, imaging::rotateQuarterTurns(picture, 1))
 MEMORY(AddBorder, imaging::addFrame(picture, 20, 3, 3, qRgb(90, 120, 200)))
 MEMORY(Normalize, imaging::normalizeLevels(picture))
-// The grey picture on the way is dropped before the command ends.
 MEMORY(BitoneAdaptive,
        imaging::operations::apply(picture, (imaging::operations::Bitone{true, 0, 20, 5, 5})))
 MEMORY(Despeckle, imaging::withMagick(picture, [](Magick::Image& i) { i.despeckle(); }))

@@ -51,28 +51,38 @@ Histograms countRows(const QImage& argb, Count count) {
     return total;
 }
 
-inline void countColour(QRgb c, Histograms& h) {
-    ++h.red[(c >> 16) & 0xFF];
-    ++h.green[(c >> 8) & 0xFF];
-    ++h.blue[c & 0xFF];
-}
-
-Histograms histogramsOf(const QImage& argb) {
-    Histograms h = countRows(argb, [](const QRgb* row, int w, Histograms& even, Histograms& odd) {
+// A row count handing even and odd pixels to countPixel(pixel, histograms),
+// and noting transparency.
+template <class CountPixel>
+auto rowCount(CountPixel countPixel) {
+    return [countPixel](const QRgb* row, int w, Histograms& even, Histograms& odd) {
         QRgb all = 0xFFFFFFFFu;
         int x = 0;
         for (; x + 1 < w; x += 2) {
             const QRgb c0 = row[x], c1 = row[x + 1];
             all &= c0 & c1;
-            countColour(c0, even);
-            countColour(c1, odd);
+            countPixel(c0, even);
+            countPixel(c1, odd);
         }
         if (x < w) {
             all &= row[x];
-            countColour(row[x], even);
+            countPixel(row[x], even);
         }
         if (qAlpha(all) != 255) even.transparent = true;
-    });
+    };
+}
+
+// Counts of the picture's channels or, with `grey`, of its grey (greyLevel)
+// in red, green and blue alike.
+Histograms histogramsOf(const QImage& argb, bool grey) {
+    Histograms h =
+        grey ? countRows(argb, rowCount([](QRgb c, Histograms& to) { ++to.red[greyLevel(c)]; }))
+             : countRows(argb, rowCount([](QRgb c, Histograms& to) {
+                             ++to.red[(c >> 16) & 0xFF];
+                             ++to.green[(c >> 8) & 0xFF];
+                             ++to.blue[c & 0xFF];
+                         }));
+    if (grey) h.green = h.blue = h.red;
     if (h.transparent) {
         h.opacity = countRows(argb, [](const QRgb* row, int w, Histograms& even, Histograms&) {
                         for (int x = 0; x < w; ++x) ++even.opacity[255 - (row[x] >> 24)];
@@ -127,11 +137,8 @@ std::array<uint16_t, 256> curveOf(Bounds b) {
     return curve;
 }
 
-}  // namespace
-
-NormalizeCurves normalizeCurves(const QImage& argb) {
-    const Histograms h = histogramsOf(argb);
-    const uint64_t pixels = uint64_t(argb.width()) * uint64_t(argb.height());
+NormalizeCurves curvesOf(const Histograms& h, const QSize& size) {
+    const uint64_t pixels = uint64_t(size.width()) * uint64_t(size.height());
     // 0.1 % of the pixels, worked out in the same steps and truncated alike.
     const double threshold = double(int64_t(double(pixels) * 0.01 * 0.1));
 
@@ -154,6 +161,16 @@ NormalizeCurves normalizeCurves(const QImage& argb) {
         curveOf(curves.transparent ? bounds(h.opacity) : Bounds{0, 0});
     for (int a = 0; a < 256; ++a) curves.alpha[a] = uint16_t(65535 - opacity[255 - a]);
     return curves;
+}
+
+}  // namespace
+
+NormalizeCurves normalizeCurves(const QImage& argb) {
+    return curvesOf(histogramsOf(argb, false), argb.size());
+}
+
+NormalizeCurves normalizeGreyCurves(const QImage& argb) {
+    return curvesOf(histogramsOf(argb, true), argb.size());
 }
 
 QImage normalizeLevels(const QImage& picture) {

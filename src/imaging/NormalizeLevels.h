@@ -23,6 +23,10 @@ struct NormalizeCurves {
 // The curves for `argb` (Format_ARGB32).
 NormalizeCurves normalizeCurves(const QImage& argb);
 
+// The curves for the grey of `argb` (greyLevel of each pixel in red, green and
+// blue, alpha kept), without making the grey picture.
+NormalizeCurves normalizeGreyCurves(const QImage& argb);
+
 // A 16-bit sample back to the nearest 8-bit level.
 inline uint32_t levelOf16(uint32_t q) {
     return (q + 128u) / 257u;

@@ -2,7 +2,8 @@
 // Rec. 601 grey normalized in its 16-bit levels, then its threshold (a level
 // at or below the threshold is black) or its adaptive threshold followed by a
 // negation. Alpha is normalized alike and, in the adaptive mode, thresholded
-// against its own neighbourhood's mean.
+// against its own neighbourhood's mean. The grey is worked out pixel by pixel
+// wherever it is read, never kept as a picture.
 #include <algorithm>
 #include <array>
 #include <stdexcept>
@@ -10,7 +11,6 @@
 
 #include "imaging/NormalizeLevels.h"
 #include "imaging/PixelAccess.h"
-#include "imaging/effects/Effects.h"
 #include "imaging/operations/Bitone.h"
 #include "imaging/operations/ParameterCheck.h"
 
@@ -28,8 +28,8 @@ struct GreyLevels {
     bool transparent = false;
 };
 
-GreyLevels levelsOf(const QImage& grey) {
-    const NormalizeCurves curves = normalizeCurves(grey);
+GreyLevels levelsOf(const QImage& argb) {
+    const NormalizeCurves curves = normalizeGreyCurves(argb);
     GreyLevels l;
     for (uint32_t v = 0; v < 256; ++v) {
         // Red, green and blue are equal and are stretched alike.
@@ -41,12 +41,12 @@ GreyLevels levelsOf(const QImage& grey) {
     return l;
 }
 
-QImage basicThreshold(const QImage& grey, uint32_t threshold) {
-    const GreyLevels l = levelsOf(grey);
+QImage basicThreshold(const QImage& argb, uint32_t threshold) {
+    const GreyLevels l = levelsOf(argb);
     std::array<QRgb, 256> colour;
     for (uint32_t v = 0; v < 256; ++v) colour[v] = l.level[v] <= threshold * 257 ? 0 : kRgb;
-    return mapRows(grey, [&](int, const QRgb* in, QRgb* out, int w) {
-        for (int x = 0; x < w; ++x) out[x] = l.alpha[in[x] >> 24] | colour[in[x] & 0xFF];
+    return mapRows(argb, [&](int, const QRgb* in, QRgb* out, int w) {
+        for (int x = 0; x < w; ++x) out[x] = l.alpha[in[x] >> 24] | colour[greyLevel(in[x])];
     });
 }
 
@@ -107,27 +107,29 @@ private:
     int height_, top_;
 };
 
-QImage adaptiveThreshold(const QImage& grey, int width, int height, uint32_t offset) {
-    const int w = grey.width(), h = grey.height();
+QImage adaptiveThreshold(const QImage& argb, int width, int height, uint32_t offset) {
+    const int w = argb.width(), h = argb.height();
     if (w < width || h < height)
         throw std::runtime_error(
             "The picture is too small for this filter: it needs several pixels in each "
             "direction.");
-    const GreyLevels l = levelsOf(grey);
+    const GreyLevels l = levelsOf(argb);
     const uint64_t area = uint64_t(width) * uint64_t(height);
     const uint64_t offset16 = uint64_t(offset) * 257;
     // At or below the mean plus the offset is white (after the negation).
     const auto bright = [&](uint64_t value, uint64_t sum) {
         return value <= std::min<uint64_t>(65535, sum / area + offset16);
     };
-    const uchar* inBits = grey.constBits();
-    const qsizetype inStride = grey.bytesPerLine();
-    const auto level = [&](int x, int y) { return l.level[rowOf(inBits, inStride, y)[x] & 0xFF]; };
+    const uchar* inBits = argb.constBits();
+    const qsizetype inStride = argb.bytesPerLine();
+    const auto level = [&](int x, int y) {
+        return l.level[greyLevel(rowOf(inBits, inStride, y)[x])];
+    };
     const auto opacity = [&](int x, int y) {
         return l.opacity[rowOf(inBits, inStride, y)[x] >> 24];
     };
 
-    QImage out = newPicture(grey.size());
+    QImage out = newPicture(argb.size());
     uchar* outBits = out.bits();
     const qsizetype outStride = out.bytesPerLine();
     const int top = (height - 1) / 2;
@@ -141,7 +143,7 @@ QImage adaptiveThreshold(const QImage& grey, int width, int height, uint32_t off
                 const QRgb* in = rowOf(inBits, inStride, y);
                 QRgb* row = rowOf(outBits, outStride, y);
                 levels.eachSum(width, [&](int x, uint64_t sum) {
-                    row[x] = bright(l.level[in[x] & 0xFF], sum) ? kRgb : 0;
+                    row[x] = bright(l.level[greyLevel(in[x])], sum) ? kRgb : 0;
                 });
                 if (l.transparent) {
                     opacities.eachSum(width, [&](int x, uint64_t sum) {
@@ -153,7 +155,7 @@ QImage adaptiveThreshold(const QImage& grey, int width, int height, uint32_t off
                 // A neighbourhood one pixel wide never reaches the first
                 // column: it keeps its normalized level, negated.
                 if (width == 1) {
-                    const uint32_t v = levelOf16(65535 - l.level[in[0] & 0xFF]);
+                    const uint32_t v = levelOf16(65535 - l.level[greyLevel(in[0])]);
                     row[0] = l.alpha[in[0] >> 24] | (v << 16) | (v << 8) | v;
                 }
                 if (y + 1 < y1) {
@@ -180,12 +182,12 @@ QImage apply(const QImage& picture, const Bitone& params) {
         require(withinLevels(params.Threshhold), "The threshold must lie within 0 to 255.");
     }
     // Normalised in both modes, as the dialog's preview shows it.
-    const QImage grey = effects::apply(picture, effects::GreyScale{});
+    const QImage argb = asArgb32(picture);
     if (params.BitoneBasic)
-        return adaptiveThreshold(grey, int(params.AdaptiveThresholdWidth),
+        return adaptiveThreshold(argb, int(params.AdaptiveThresholdWidth),
                                  int(params.AdaptiveThresholdHeight),
                                  uint32_t(params.AdaptiveThreshold));
-    return basicThreshold(grey, uint32_t(params.Threshhold));
+    return basicThreshold(argb, uint32_t(params.Threshhold));
 }
 
 }  // namespace imaging::operations
