@@ -9,11 +9,15 @@
 #include <functional>
 
 #include "BenchPicture.h"
+#include "imaging/EdgeEnhance.h"
 #include "imaging/MagickBridge.h"
+#include "imaging/NormalizeLevels.h"
 #include "imaging/QuickCommands.h"
 #include "imaging/effects/Effects.h"
+#include "imaging/operations/Bitone.h"
 
 namespace fx = imaging::effects;
+namespace ops = imaging::operations;
 
 namespace {
 
@@ -94,6 +98,7 @@ GM_BASELINE(Rotate90, image.rotate(90))
 GM_BASELINE(Despeckle, image.despeckle())
 GM_BASELINE(Median2, image.medianFilter(2))
 GM_BASELINE(Edge1, image.edge(1))
+GM_BASELINE(Edge3, image.edge(3))
 GM_BASELINE(Emboss, image.emboss(0, 1))
 GM_BASELINE(Enhance, image.enhance())
 GM_BASELINE(Sharpen, image.sharpen(1, 1))
@@ -101,6 +106,9 @@ GM_BASELINE(Resize, image.resize(Magick::Geometry(3000, 2000)))
 GM_BASELINE(Frame, image.frame(20, 20, 3, 3))
 GM_BASELINE(Threshold, (image.colorSpace(Magick::GRAYColorspace), image.normalize(),
                         image.threshold(imaging::levelToQuantum(100)), image.depth(1)))
+GM_BASELINE(AdaptiveThreshold, (image.colorSpace(Magick::GRAYColorspace), image.normalize(),
+                                image.adaptiveThreshold(5, 5, imaging::levelToQuantum(20)),
+                                image.negate(false), image.depth(1)))
 
 // --- Our effects kit ---
 #define KIT(Name, params, label)                  \
@@ -141,18 +149,12 @@ KIT(Levels, ([] {
     }                                                                           \
     BENCHMARK(BM_Command_##Name)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(0.3);
 
-COMMAND(Normalize, image.normalize(), "BM_Baseline_GM_Normalize")
 COMMAND(Despeckle, image.despeckle(), "BM_Baseline_GM_Despeckle")
 COMMAND(DespeckleLarge1, image.medianFilter(2), "BM_Baseline_GM_Median2")
-COMMAND(EdgeLow, image.edge(1), "BM_Baseline_GM_Edge1")
 COMMAND(Emboss, image.emboss(0, 1), "BM_Baseline_GM_Emboss")
 COMMAND(Enhance, image.enhance(), "BM_Baseline_GM_Enhance")
 COMMAND(Sharpen, image.sharpen(1, 1), "BM_Baseline_GM_Sharpen")
 COMMAND(Resize, image.resize(Magick::Geometry(3000, 2000)), "BM_Baseline_GM_Resize")
-COMMAND(Bitone,
-        (image.colorSpace(Magick::GRAYColorspace), image.normalize(),
-         image.threshold(imaging::levelToQuantum(100)), image.depth(1)),
-        "BM_Baseline_GM_Threshold")
 
 // --- The commands that moved to our own pixel code, against GraphicsMagick's
 // bare operation (the image already in its pixels) ---
@@ -172,6 +174,13 @@ OWN(VerticalFlip, imaging::flipVertical(picture), "BM_Baseline_GM_Flip")
 OWN(HorizontalFlip, imaging::flipHorizontal(picture), "BM_Baseline_GM_Flop")
 OWN(Rotate90, imaging::rotateQuarterTurns(picture, 1), "BM_Baseline_GM_Rotate90")
 OWN(AddBorder, imaging::addFrame(picture, 20, 3, 3, qRgb(90, 120, 200)), "BM_Baseline_GM_Frame")
+OWN(EdgeLow, imaging::edgeEnhance(picture, 1), "BM_Baseline_GM_Edge1")
+OWN(EdgeHigh, imaging::edgeEnhance(picture, 3), "BM_Baseline_GM_Edge3")
+OWN(Normalize, imaging::normalizeLevels(picture), "BM_Baseline_GM_Normalize")
+// Ours works out the grey as well; the baselines' steps start from the picture.
+OWN(Bitone, ops::apply(picture, (ops::Bitone{false, 100, 0, 0, 0})), "BM_Baseline_GM_Threshold")
+OWN(BitoneAdaptive, ops::apply(picture, (ops::Bitone{true, 0, 20, 5, 5})),
+    "BM_Baseline_GM_AdaptiveThreshold")
 
 }  // namespace
 

@@ -12,8 +12,10 @@
 #include "BenchPicture.h"
 #include "document/PictureFiles.h"
 #include "imaging/MagickBridge.h"
+#include "imaging/NormalizeLevels.h"
 #include "imaging/QuickCommands.h"
 #include "imaging/effects/Effects.h"
+#include "imaging/operations/Bitone.h"
 
 namespace {
 
@@ -73,6 +75,9 @@ MEMORY(OpenJpeg, (void(picture), readPictureFile(jpegFile()).picture))
 MEMORY(Negative, imaging::effects::apply(picture, imaging::effects::Invert{}))
 MEMORY(Rotate90, imaging::rotateQuarterTurns(picture, 1))
 MEMORY(AddBorder, imaging::addFrame(picture, 20, 3, 3, qRgb(90, 120, 200)))
+MEMORY(Normalize, imaging::normalizeLevels(picture))
+MEMORY(BitoneAdaptive,
+       imaging::operations::apply(picture, (imaging::operations::Bitone{true, 0, 20, 5, 5})))
 MEMORY(Despeckle, imaging::withMagick(picture, [](Magick::Image& i) { i.despeckle(); }))
 // A save keeps nothing.
 MEMORY(SavePng, (writePictureFile(picture, jpegFile() + QStringLiteral(".png")), QImage()), ,

@@ -15,7 +15,9 @@
 #include "dialogs/effect_preview/winSepia.h"
 #include "dialogs/geometry/winFreeRotation.h"
 #include "dialogs/geometry/winResize.h"
+#include "imaging/EdgeEnhance.h"
 #include "imaging/MagickBridge.h"
+#include "imaging/NormalizeLevels.h"
 #include "imaging/QuickCommands.h"
 #include "imaging/effects/Effects.h"
 #include "imaging/operations/AddBorder.h"
@@ -127,7 +129,7 @@ ImageCommand medianCommand(double radius) {
     return magickCommand([radius](Magick::Image& image) { image.medianFilter(radius); });
 }
 ImageCommand edgeCommand(double radius) {
-    return magickCommand([radius](Magick::Image& image) { image.edge(radius); });
+    return pictureCommand([radius](const QImage& p) { return imaging::edgeEnhance(p, radius); });
 }
 }  // namespace
 
@@ -166,7 +168,7 @@ static bool ImageEnhance_Action(winImageViewer& window) {
 }
 
 static bool ImageNormalize_Action(winImageViewer& window) {
-    return runImageCommand(window, magickCommand([](Magick::Image& i) { i.normalize(); }));
+    return runImageCommand(window, pictureCommand(imaging::normalizeLevels));
 }
 
 static bool ImageGrayScale_Action(winImageViewer& window) {

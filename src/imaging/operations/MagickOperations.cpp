@@ -9,7 +9,6 @@
 #include "imaging/ShearRotation.h"
 #include "imaging/effects/Effects.h"
 #include "imaging/operations/AddBorder.h"
-#include "imaging/operations/Bitone.h"
 #include "imaging/operations/FreeRotation.h"
 #include "imaging/operations/ParameterCheck.h"
 #include "imaging/operations/Resize.h"
@@ -100,37 +99,6 @@ QImage apply(const QImage& picture, const AddBorder& params) {
     return addFrame(picture, int(params.BorderWidth), int(params.BorderInnerBevel),
                     int(params.BorderOuterBevel),
                     qRgb(int(params.BorderRed), int(params.BorderGreen), int(params.BorderBlue)));
-}
-
-QImage apply(const QImage& picture, const Bitone& params) {
-    if (params.BitoneBasic) {  // adaptive threshold
-        require(params.AdaptiveThresholdWidth >= 1 && params.AdaptiveThresholdHeight >= 1 &&
-                    params.AdaptiveThresholdWidth <= 1000 && params.AdaptiveThresholdHeight <= 1000,
-                "The neighbourhood of the adaptive threshold must be 1 to 1000 pixels wide and "
-                "high.");
-        require(withinLevels(params.AdaptiveThreshold),
-                "The threshold offset must lie within 0 to 255.");
-    } else {
-        require(withinLevels(params.Threshhold), "The threshold must lie within 0 to 255.");
-    }
-    // The colour space alone leaves the pixels' channels apart, and the adaptive
-    // threshold works on each: they become one grey (Rec. 601, as
-    // GraphicsMagick's grey) first, by our kit, far quicker than GraphicsMagick's.
-    const QImage grey = effects::apply(picture, effects::GreyScale{});
-    return withMagick(grey, [&](Magick::Image& image) {
-        image.colorSpace(Magick::GRAYColorspace);
-        // Normalised in both modes, as the dialog's preview shows it.
-        image.normalize();
-        if (params.BitoneBasic) {
-            image.adaptiveThreshold(unsigned(params.AdaptiveThresholdWidth),
-                                    unsigned(params.AdaptiveThresholdHeight),
-                                    levelToQuantum(double(params.AdaptiveThreshold)));
-            image.negate(false);
-        } else {
-            image.threshold(levelToQuantum(double(params.Threshhold)));
-        }
-        image.depth(1);
-    });
 }
 
 }  // namespace imaging::operations
