@@ -1,7 +1,8 @@
 // TIFF with LZW and predictor 2 written on all cores. TIFF strips are
 // compressed independently of each other, so each strip is compressed on its
-// own thread by libtiff's own codec (in a small TIFF held in memory), and the
-// finished strips are then written in order into one file. The tags, the rows
+// own thread by libtiff's own codec (as the only strip of a small TIFF in
+// memory), and the finished strips are then written in order into one file by
+// libtiff, which also writes the directory. The tags, the rows
 // per strip and the codec are GraphicsMagick's, so the file is the one it
 // writes for our pictures, byte for byte: 8-bit RGB, with a fourth
 // (unspecified) extra sample when a pixel is not fully opaque.
@@ -31,15 +32,30 @@ constexpr uint64_t kBytesPerStrip = 1048576;
 // Larger than this and a classic TIFF file could not hold the picture.
 constexpr uint64_t kLargestData = uint64_t(1) << 31;
 
-// A file in memory that libtiff writes through its client procs; it also
-// keeps libtiff's first error. `bytes` may hold more than the file's `size`:
-// data placed ahead at the spot libtiff is about to write it to is not copied
-// again.
+// A file in memory that libtiff writes through its client procs, either in a
+// buffer of its own that grows or in a fixed place in another one; it also
+// keeps libtiff's first error. Bytes libtiff writes from the very spot they
+// are to go to (strips put in place beforehand) are not copied again.
 struct MemoryFile {
-    QByteArray bytes;
+    QByteArray owned;
+    char* fixed = nullptr;
+    uint64_t room = 0;  // of the fixed place
     uint64_t size = 0;
     uint64_t at = 0;
     std::string error;
+
+    char* data() { return fixed ? fixed : owned.data(); }
+    bool makeRoom(uint64_t end) {
+        if (fixed) return end <= room;
+        if (end >= 2 * kLargestData) return false;
+        try {
+            if (end > uint64_t(owned.size()))
+                owned.resize(qsizetype(std::max<uint64_t>(end, uint64_t(owned.size()) * 2)));
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        return true;
+    }
 };
 
 MemoryFile& fileOf(thandle_t handle) {
@@ -50,7 +66,7 @@ tmsize_t readProc(thandle_t handle, void* data, tmsize_t length) {
     MemoryFile& f = fileOf(handle);
     if (length < 0 || f.at >= f.size) return 0;
     const size_t n = std::min<size_t>(size_t(length), size_t(f.size - f.at));
-    std::memcpy(data, f.bytes.constData() + f.at, n);
+    std::memcpy(data, f.data() + f.at, n);
     f.at += n;
     return tmsize_t(n);
 }
@@ -58,16 +74,10 @@ tmsize_t readProc(thandle_t handle, void* data, tmsize_t length) {
 tmsize_t writeProc(thandle_t handle, void* data, tmsize_t length) {
     MemoryFile& f = fileOf(handle);
     const uint64_t end = f.at + uint64_t(length);
-    if (length < 0 || end >= uint64_t(kLargestData) * 2) return -1;
-    try {
-        if (end > uint64_t(f.bytes.size()))
-            f.bytes.resize(qsizetype(std::max<uint64_t>(end, uint64_t(f.bytes.size()) * 2)));
-    } catch (const std::bad_alloc&) {
-        return -1;
-    }
-    char* to = f.bytes.data();
+    if (length < 0 || !f.makeRoom(end)) return -1;
+    char* to = f.data();
     if (f.at > f.size) std::memset(to + f.size, 0, size_t(f.at - f.size));  // a gap reads as 0
-    if (to + f.at != data) std::memcpy(to + f.at, data, size_t(length));
+    if (to + f.at != data) std::memmove(to + f.at, data, size_t(length));
     f.at = end;
     f.size = std::max(f.size, end);
     return length;
@@ -120,8 +130,8 @@ using TiffHandle = std::unique_ptr<TIFF, TiffCloser>;
 
 // A TIFF being written into `file`, its errors kept there.
 TiffHandle openMemoryTiff(MemoryFile& file) {
-    std::unique_ptr<TIFFOpenOptions, decltype(&TIFFOpenOptionsFree)> options(
-        TIFFOpenOptionsAlloc(), TIFFOpenOptionsFree);
+    std::unique_ptr<TIFFOpenOptions, decltype(&TIFFOpenOptionsFree)> options(TIFFOpenOptionsAlloc(),
+                                                                             TIFFOpenOptionsFree);
     if (!options) throw std::bad_alloc();
     TIFFOpenOptionsSetErrorHandlerExtR(options.get(), keepError, &file);
     TIFFOpenOptionsSetWarningHandlerExtR(options.get(), ignoreWarning, nullptr);
@@ -183,38 +193,38 @@ void packRows(const uchar* bits, qsizetype stride, int y0, int y1, int width, in
     }
 }
 
-// One strip as libtiff compresses it: written as the only strip of a TIFF in
-// memory, where it is left.
-struct CompressedStrip {
-    MemoryFile file;
-    uint64_t offset = 0, length = 0;
-    const char* data() const { return file.bytes.constData() + offset; }
-};
+// LZW's largest output for `raw` bytes (12-bit codes, one per byte at worst,
+// and a few clear codes), with the small TIFF's header before it.
+uint64_t stripRoom(uint64_t raw) {
+    return 8 + raw * 3 / 2 + raw / 1024 + 256;
+}
 
-void compressStrip(std::vector<uchar>& rows, int width, int height, int samples,
-                   CompressedStrip& out) {
-    MemoryFile& file = out.file;
-    file.bytes.reserve(qsizetype(rows.size() / 2 + 4096));
+// One strip as libtiff compresses it, written as the only strip of a small
+// TIFF in `place`. Gives where in `place` it is and its length.
+std::pair<uint64_t, uint64_t> compressStrip(std::vector<uchar>& rows, int width, int height,
+                                            int samples, char* place, uint64_t room) {
+    MemoryFile file;
+    file.fixed = place;
+    file.room = room;
     TiffHandle tiff = openMemoryTiff(file);
     setLayout(tiff.get(), width, height, samples);
     TIFFSetField(tiff.get(), TIFFTAG_PREDICTOR, uint16_t(PREDICTOR_HORIZONTAL));
     TIFFSetField(tiff.get(), TIFFTAG_ROWSPERSTRIP, uint32_t(height));
-    if (TIFFWriteEncodedStrip(tiff.get(), 0, rows.data(), tmsize_t(rows.size())) < 0)
-        fail(file);
+    if (TIFFWriteEncodedStrip(tiff.get(), 0, rows.data(), tmsize_t(rows.size())) < 0) fail(file);
     const uint64_t* offsets = nullptr;
     const uint64_t* counts = nullptr;
     if (!TIFFGetField(tiff.get(), TIFFTAG_STRIPOFFSETS, &offsets) ||
         !TIFFGetField(tiff.get(), TIFFTAG_STRIPBYTECOUNTS, &counts) || !offsets || !counts ||
         offsets[0] + counts[0] > file.size)
         fail(file);
-    out.offset = offsets[0];
-    out.length = counts[0];
+    return {offsets[0], counts[0]};
 }
 
 }  // namespace
 
 std::optional<QByteArray> encodeTiffLzwDirect(const QImage& picture) {
     if (picture.isNull()) throw std::invalid_argument("No picture to convert.");
+    returnFreedMemory();  // libtiff's buffers for each strip then come from the heap, warm
     const QImage argb = asArgb32(picture);
     const int w = argb.width(), h = argb.height();
     const int samples = argb.hasAlphaChannel() && hasTransparency(argb) ? 4 : 3;
@@ -232,7 +242,24 @@ std::optional<QByteArray> encodeTiffLzwDirect(const QImage& picture) {
     TIFFSetField(tiff.get(), TIFFTAG_SOFTWARE, MagickLib::GetMagickVersion(nullptr));
 
     const int strips = int((uint64_t(h) + stripRows - 1) / stripRows);
-    std::vector<CompressedStrip> compressed(static_cast<size_t>(strips));
+    auto rowsOf = [&](int s) {
+        const int y0 = int(uint64_t(s) * stripRows);
+        return std::make_pair(y0, int(std::min<uint64_t>(uint64_t(h), uint64_t(y0) + stripRows)));
+    };
+
+    // Every strip is compressed on some thread into a place of its own in the
+    // file's buffer, one after the other, then moved down to close the gaps.
+    // The buffer is advised huge pages and its untouched room costs nothing.
+    std::vector<uint64_t> places(static_cast<size_t>(strips) + 1);
+    places[0] = file.size;  // right after the header
+    for (int s = 0; s < strips; ++s) {
+        const auto [y0, y1] = rowsOf(s);
+        places[size_t(s) + 1] = places[size_t(s)] + stripRoom(rowBytes * uint64_t(y1 - y0));
+    }
+    file.owned.resize(qsizetype(places.back() + 4096 + 16 * uint64_t(strips)));
+    char* data = file.owned.data();
+    adviseHugePages(data, size_t(file.owned.size()));
+    std::vector<std::pair<uint64_t, uint64_t>> compressed(static_cast<size_t>(strips));
     const uchar* bits = argb.constBits();
     const qsizetype stride = argb.bytesPerLine();
     parallelFor(
@@ -240,48 +267,31 @@ std::optional<QByteArray> encodeTiffLzwDirect(const QImage& picture) {
         [&](int s0, int s1) {
             std::vector<uchar> rows;
             for (int s = s0; s < s1; ++s) {
-                const int y0 = int(uint64_t(s) * stripRows);
-                const int y1 = int(std::min<uint64_t>(uint64_t(h), uint64_t(y0) + stripRows));
+                const auto [y0, y1] = rowsOf(s);
                 rows.resize(size_t(rowBytes) * size_t(y1 - y0));
                 packRows(bits, stride, y0, y1, w, samples, rows.data());
-                compressStrip(rows, w, y1 - y0, samples, compressed[size_t(s)]);
+                const uint64_t at = places[size_t(s)];
+                compressed[size_t(s)] =
+                    compressStrip(rows, w, y1 - y0, samples, data + at, places[size_t(s) + 1] - at);
             }
         },
         1);
 
     // libtiff appends each strip at the end of the file, the first right after
-    // the header: the strips are copied there at once, and libtiff's own
-    // writes of them then find them in place.
-    std::vector<uint64_t> places(static_cast<size_t>(strips));
+    // the header: moved there in order, each is found in place when written.
     uint64_t end = file.size;
     for (int s = 0; s < strips; ++s) {
-        places[size_t(s)] = end;
-        end += compressed[size_t(s)].length;
-    }
-    if (end >= kLargestData) return std::nullopt;
-    file.bytes.resize(qsizetype(end + 4096 + 16 * uint64_t(strips)));
-    char* data = file.bytes.data();
-    adviseHugePages(data, size_t(file.bytes.size()));
-    parallelFor(
-        strips,
-        [&](int s0, int s1) {
-            for (int s = s0; s < s1; ++s) {
-                CompressedStrip& strip = compressed[size_t(s)];
-                std::memcpy(data + places[size_t(s)], strip.data(), size_t(strip.length));
-                strip.file.bytes = QByteArray();
-            }
-        },
-        4);
-    for (int s = 0; s < strips; ++s) {
-        const uint64_t length = compressed[size_t(s)].length;
-        if (TIFFWriteRawStrip(tiff.get(), uint32_t(s), data + places[size_t(s)], tmsize_t(length)) <
-            0)
+        const auto [offset, length] = compressed[size_t(s)];
+        std::memmove(data + end, data + places[size_t(s)] + offset, size_t(length));
+        if (TIFFWriteRawStrip(tiff.get(), uint32_t(s), data + end, tmsize_t(length)) < 0)
             fail(file);
+        end += length;
     }
     if (!TIFFWriteDirectory(tiff.get())) fail(file);
     tiff.reset();
-    file.bytes.resize(qsizetype(file.size));
-    return std::move(file.bytes);
+    file.owned.resize(qsizetype(file.size));
+    file.owned.squeeze();
+    return std::move(file.owned);
 }
 
 }  // namespace imaging
