@@ -1,11 +1,11 @@
 // TIFF with LZW and predictor 2 written on all cores. TIFF strips are
 // compressed independently of each other, so each strip is compressed on its
 // own thread by libtiff's own codec (as the only strip of a small TIFF in
-// memory), and the finished strips are then written in order into one file by
-// libtiff, which also writes the directory. The tags, the rows
-// per strip and the codec are GraphicsMagick's, so the file is the one it
-// writes for our pictures, byte for byte: 8-bit RGB, with a fourth
-// (unspecified) extra sample when a pixel is not fully opaque.
+// memory), and libtiff then writes the finished strips in order into one file
+// with its directory. The tags, the rows per strip and the codec are
+// GraphicsMagick's, so the file is the one it writes for our pictures, byte
+// for byte: 8-bit RGB, with a fourth (unspecified) extra sample when a pixel
+// is not fully opaque.
 #include <Magick++.h>
 #include <tiffio.h>
 
@@ -42,6 +42,7 @@ struct MemoryFile {
     uint64_t room = 0;  // of the fixed place
     uint64_t size = 0;
     uint64_t at = 0;
+    int writes = 0;
     std::string error;
 
     char* data() { return fixed ? fixed : owned.data(); }
@@ -80,6 +81,7 @@ tmsize_t writeProc(thandle_t handle, void* data, tmsize_t length) {
     if (to + f.at != data) std::memmove(to + f.at, data, size_t(length));
     f.at = end;
     f.size = std::max(f.size, end);
+    ++f.writes;
     return length;
 }
 
@@ -210,12 +212,18 @@ std::pair<uint64_t, uint64_t> compressStrip(std::vector<uchar>& rows, int width,
     setLayout(tiff.get(), width, height, samples);
     TIFFSetField(tiff.get(), TIFFTAG_PREDICTOR, uint16_t(PREDICTOR_HORIZONTAL));
     TIFFSetField(tiff.get(), TIFFTAG_ROWSPERSTRIP, uint32_t(height));
+    // The codec writes straight into the place, right after the header, where
+    // libtiff then finds it in place; the room holds the whole strip, so the
+    // codec never has to hand over part of it early (checked below).
+    if (!TIFFWriteBufferSetup(tiff.get(), place + file.size, tmsize_t(room - file.size)))
+        fail(file);
+    const uint64_t start = file.size;
     if (TIFFWriteEncodedStrip(tiff.get(), 0, rows.data(), tmsize_t(rows.size())) < 0) fail(file);
     const uint64_t* offsets = nullptr;
     const uint64_t* counts = nullptr;
     if (!TIFFGetField(tiff.get(), TIFFTAG_STRIPOFFSETS, &offsets) ||
         !TIFFGetField(tiff.get(), TIFFTAG_STRIPBYTECOUNTS, &counts) || !offsets || !counts ||
-        offsets[0] + counts[0] > file.size)
+        offsets[0] != start || file.writes != 2 || offsets[0] + counts[0] > file.size)
         fail(file);
     return {offsets[0], counts[0]};
 }
