@@ -46,8 +46,8 @@ QImage magickDecode(const QByteArray& bytes) {
     return imaging::fromMagick(image);
 }
 
-// The file with the byte that may pad its strips to an even length before the
-// directory set to 0: GraphicsMagick leaves whatever its memory held there.
+// The file with its padding byte (between strips that end at an odd offset and
+// the directory) set to 0: GraphicsMagick leaves whatever its memory held there.
 QByteArray withoutPadding(QByteArray tiff) {
     auto at = [&](qsizetype offset, int size) {
         const auto* p = reinterpret_cast<const uchar*>(tiff.constData() + offset);
