@@ -206,7 +206,11 @@ BENCHMARK(BM_Baseline_MagickEncodeTiff)->Unit(benchmark::kMillisecond);
 static void BM_SaveTiff(benchmark::State& state) {
     compare(
         state, [] { writePictureFile(benchPicture(), workPath("out.tif")); },
-        [] { magickEncode("TIFF"); }, 3, "vs xGM<=0.5");
+        [] { magickEncode("TIFF"); }, 3,
+        "vs xGM<=0.5 BM_Baseline_MagickEncodeTiff<=0.5 sizeRatio<=1.05");
+    // Our file's size over GraphicsMagick's ("sizeRatio" <= 1.05 wanted).
+    state.counters["sizeRatio"] =
+        double(QFileInfo(workPath("out.tif")).size()) / double(magickEncoded("TIFF").length());
 }
 BENCHMARK(BM_SaveTiff)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 

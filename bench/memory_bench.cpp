@@ -82,5 +82,7 @@ MEMORY(Despeckle, imaging::withMagick(picture, [](Magick::Image& i) { i.despeckl
 // A save keeps nothing.
 MEMORY(SavePng, (writePictureFile(picture, jpegFile() + QStringLiteral(".png")), QImage()), ,
        "vs peakAddedMB<=750 settledMB<=16")
+MEMORY(SaveTiff, (writePictureFile(picture, jpegFile() + QStringLiteral(".tif")), QImage()), ,
+       "vs peakAddedMB<=750 settledMB<=16")
 
 }  // namespace

@@ -26,4 +26,9 @@ QByteArray encodePngDirect(const QImage& picture);
 // Our picture as GraphicsMagick writes it to JPEG, byte for byte.
 QByteArray encodeJpegDirect(const QImage& picture);
 
+// Our picture as GraphicsMagick writes it to TIFF with LZW and predictor 2,
+// byte for byte, its strips compressed on all cores; nullopt for a picture too
+// large for a classic TIFF file.
+std::optional<QByteArray> encodeTiffLzwDirect(const QImage& picture);
+
 }  // namespace imaging

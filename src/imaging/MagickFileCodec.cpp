@@ -272,9 +272,15 @@ QByteArray encodeWithMagick(const QImage& picture, const QString& extension) {
     if (ext == QLatin1String("PNG")) return encodePngDirect(picture);
     if (ext == QLatin1String("JPG") || ext == QLatin1String("JPEG"))
         return encodeJpegDirect(picture);
+    // TIFF too: GraphicsMagick's file, its strips compressed on all cores.
+    const bool tiff = ext == QLatin1String("TIF") || ext == QLatin1String("TIFF");
+    if (tiff) {
+        if (std::optional<QByteArray> direct = encodeTiffLzwDirect(picture))
+            return std::move(*direct);
+    }
     Magick::Image image = toMagick(picture);
     image.magick(ext.toStdString());
-    if (ext == QLatin1String("TIF") || ext == QLatin1String("TIFF")) {
+    if (tiff) {
         image.compressType(Magick::LZWCompression);
         image.defineValue("tiff", "predictor", "2");
     }
