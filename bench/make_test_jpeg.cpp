@@ -32,14 +32,15 @@ int main(int argc, char** argv) {
             auto clamp = [](int v) { return (unsigned char)(v < 0 ? 0 : v > 255 ? 255 : v); };
             line[3 * x] = clamp(int(int64_t(x) * 255 / width) + grain);
             line[3 * x + 1] = clamp(int(int64_t(y) * 255 / height) + grain);
-            line[3 * x + 2] = clamp(int(128 + 100 * std::sin(x * 0.01) * std::cos(y * 0.013)) + grain);
+            line[3 * x + 2] =
+                clamp(int(128 + 100 * std::sin(x * 0.01) * std::cos(y * 0.013)) + grain);
         }
     }
     std::unique_ptr<void, int (*)(tjhandle)> compressor(tjInitCompress(), tjDestroy);
     unsigned char* jpeg = nullptr;
     unsigned long size = 0;
-    if (!compressor || tjCompress2(compressor.get(), rgb.data(), width, 0, height, TJPF_RGB,
-                                   &jpeg, &size, TJSAMP_420, 90, 0) != 0) {
+    if (!compressor || tjCompress2(compressor.get(), rgb.data(), width, 0, height, TJPF_RGB, &jpeg,
+                                   &size, TJSAMP_420, 90, 0) != 0) {
         std::fprintf(stderr, "compression failed\n");
         return 1;
     }

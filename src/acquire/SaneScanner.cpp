@@ -4,8 +4,10 @@
 #include <sane/saneopts.h>
 
 #include <QColor>
+#include <chrono>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "imaging/PictureMemory.h"
@@ -123,8 +125,15 @@ bool readFrame(SANE_Handle handle, const SANE_Parameters& p, ScanProgress& progr
         const SANE_Status status = sane_read(handle, chunk.data(), SANE_Int(chunk.size()), &length);
         if (status == SANE_STATUS_EOF) return true;
         if (status == SANE_STATUS_CANCELLED) return false;
-        if (status != SANE_STATUS_GOOD)
+        if (status != SANE_STATUS_GOOD) {
+            // Backends read the device on a thread of their own, which the
+            // cancel that follows stops asynchronously; stopped while it is still
+            // starting (allocating its buffers) it can leave the C library's
+            // allocator locked and hang the scan for good. A failure before any
+            // data gives that thread a moment to get going first.
+            if (data.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(150));
             fail(QStringLiteral("The scan failed: %1").arg(statusText(status)));
+        }
         if (length < 0) fail(QStringLiteral("The scanner sent a broken answer."));
         if (int64_t(data.size()) + length > limit)
             fail(QStringLiteral("The scanned picture is higher than %1 pixels.").arg(kLargestSide));
