@@ -161,7 +161,8 @@ IndexedRows indexedRows(const PngLayout& layout) {
     } else {  // grey spread over 0..255 by repeating its bits, as libpng does
         const int levels = 1 << layout.depth;
         const uint32_t scale = 255u / uint32_t(levels - 1);
-        for (int v = 0; v < levels; ++v) rows.table[size_t(v)] = 0xFF000000u | (v * scale * 0x010101u);
+        for (int v = 0; v < levels; ++v)
+            rows.table[size_t(v)] = 0xFF000000u | (v * scale * 0x010101u);
     }
     return rows;
 }
