@@ -104,7 +104,7 @@ constexpr int kDistanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5, 
                                     6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 
 bool readDynamicCodes(BitReader& in, Code& literals, Code& distances) {
-    static constexpr int kOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5,
+    static constexpr int kOrder[19] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
                                        11, 4,  12, 3, 13, 2, 14, 1, 15};
     const int literalCount = int(in.take(5)) + 257, distanceCount = int(in.take(5)) + 1;
     const int lengthCodes = int(in.take(4)) + 4;
@@ -184,8 +184,7 @@ bool continueDeflateStream(QByteArray& stream) {
         } else if (type == 1) {
             if (!skipSymbols(in, fixedCodes().first, fixedCodes().second)) return false;
         } else if (type == 2) {
-            if (!readDynamicCodes(in, literals, distances) ||
-                !skipSymbols(in, literals, distances))
+            if (!readDynamicCodes(in, literals, distances) || !skipSymbols(in, literals, distances))
                 return false;
         } else {
             return false;

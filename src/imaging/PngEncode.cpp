@@ -1,10 +1,11 @@
-// PNG written on all cores, as parallel gzip tools do: the rows are filtered in
-// bands at once, then the filtered data is cut into parts that libdeflate
+// PNG written on all cores, as parallel gzip tools do: the rows are filtered
+// in bands at once, then the filtered data is cut into parts that libdeflate
 // deflates on their own threads; each part's stream is made to end on a byte
-// boundary without being final, so that the parts join into one zlib stream
-// (each starts without the 32 KB before it, which costs a few bytes a part;
-// libdeflate still makes smaller files than zlib). The file holds what GraphicsMagick writes for
-// our pictures: 8-bit RGB, or RGBA with a white background colour when a pixel is not fully opaque.
+// boundary without being final, so that the parts join into one zlib stream.
+// A part starts without the 32 KB before it, which costs a few bytes a part;
+// libdeflate still makes smaller files than zlib. The file holds what
+// GraphicsMagick writes for our pictures: 8-bit RGB, or RGBA with a white
+// background colour when a pixel is not fully opaque.
 #include <libdeflate.h>
 #include <zlib.h>
 
@@ -44,8 +45,8 @@ void packRow(const QRgb* in, uchar* out, int width, bool alpha) {
     }
 }
 
-// The Paeth predictor written with selects only, so that it vectorises: a
-// unless b or c is strictly nearer, then b unless c is strictly nearer.
+// The Paeth predictor written with selects only, so that it vectorises: b
+// where it is strictly nearer than a, c where it is strictly nearer than both.
 inline int paeth(int a, int b, int c) {
     const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
     const int nearer = pb < pa ? b : a;
@@ -74,9 +75,8 @@ inline Trial tryFilters(int x, int a, int b, int c, uint32_t (&sums)[5]) {
 
 // libpng's adaptive choice: of the five filters, the one whose bytes, read as
 // signed, sum to the least in magnitude (the earlier one on a tie). All four
-// filters are tried in one pass the compiler can vectorise (the restrict
-// pointers tell it that the trial rows overlap nothing); `above` is the row
-// above (zeros for the first row).
+// filters are tried in one pass the compiler can vectorise; `above` is the
+// row above (zeros for the first row).
 void filterRow(const uchar* __restrict row, const uchar* __restrict above, size_t length,
                size_t bpp, uchar* out, std::vector<uchar>& trials) {
     trials.resize(length * 4);
