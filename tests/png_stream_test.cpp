@@ -53,9 +53,9 @@ QByteArray chunk(const char* type, const QByteArray& data) {
     out += QByteArray(type, 4) + data;
     const QByteArray crcOver = out.mid(4);
     QByteArray crc(4, '\0');
-    qToBigEndian<quint32>(
-        quint32(crc32(0, reinterpret_cast<const Bytef*>(crcOver.constData()), uInt(crcOver.size()))),
-        crc.data());
+    qToBigEndian<quint32>(quint32(crc32(0, reinterpret_cast<const Bytef*>(crcOver.constData()),
+                                        uInt(crcOver.size()))),
+                          crc.data());
     return out + crc;
 }
 
@@ -158,10 +158,11 @@ TEST(PngStream, EveryFilterAndSampleLayoutDecodesAsGraphicsMagickDoes) {
         cases.push_back({"grey 16", magickPng(grey, quality, 16, Magick::GrayscaleType), true});
         cases.push_back(
             {"grey and alpha", magickPng(clear, quality, 8, Magick::GrayscaleMatteType), true});
-        cases.push_back({"grey and alpha 16",
-                         magickPng(clear, quality, 16, Magick::GrayscaleMatteType), true});
+        cases.push_back(
+            {"grey and alpha 16", magickPng(clear, quality, 16, Magick::GrayscaleMatteType), true});
     }
-    // Few grey levels or colours: GraphicsMagick packs 1, 2 or 4 bits a pixel.
+    // Few colours: GraphicsMagick writes a palette of 1, 2 or 4 bits a pixel.
+    // It keeps few greys at 8 bits, so packed grey is also made here.
     for (int levels : {2, 4, 16}) {
         QImage few(29, 13, QImage::Format_ARGB32);
         for (int y = 0; y < few.height(); ++y)
@@ -175,7 +176,8 @@ TEST(PngStream, EveryFilterAndSampleLayoutDecodesAsGraphicsMagickDoes) {
             for (int x = 0; x < few.width(); ++x)
                 few.setPixel(x, y, qRgb((x * 7 + y * 3) % levels * 9, 200, 30));
         cases.push_back({"few colours", magickPng(few, 75, 8, Magick::PaletteType), true});
-        cases.push_back({"few greys, packed", packedGrey(few.width(), few.height(), int(bits)), true});
+        cases.push_back(
+            {"few greys, packed", packedGrey(few.width(), few.height(), int(bits)), true});
     }
     // Large enough for the rows to be unfiltered on several threads.
     cases.push_back({"larger, adaptive filters", magickPng(noise(600, 500, true, 9), 75), true});
@@ -247,7 +249,8 @@ TEST(DeflateJoin, PartsOfEveryKindJoinIntoOneStream) {
     for (char& c : noisy) c = char(random());
     const char* words[] = {"pixel ", "picture ", "row ", "filter ", "band "};
     while (text.size() < 200000) text += words[random() % 5];
-    const QByteArray pieces[] = {noisy, QByteArray(300000, 'x'), text, QByteArray("a"),
+    const QByteArray pieces[] = {noisy,        QByteArray(300000, 'x'),
+                                 text,         QByteArray("a"),
                                  QByteArray(), noisy.left(5000) + text.left(5000)};
     for (int level : {1, 6, 12}) {
         SCOPED_TRACE(level);
@@ -266,8 +269,8 @@ TEST(DeflateJoin, PartsOfEveryKindJoinIntoOneStream) {
 
 TEST(DeflateJoin, WhatIsNotOneDeflateStreamIsLeftAlone) {
     const QByteArray whole = deflated(QByteArray(5000, 'q') + "tail", 6);
-    for (const QByteArray& bad : {QByteArray("\xff\xff\xff", 3), whole.left(whole.size() - 2),
-                                  whole + "more"}) {
+    for (const QByteArray& bad :
+         {QByteArray("\xff\xff\xff", 3), whole.left(whole.size() - 2), whole + "more"}) {
         QByteArray copy = bad;
         EXPECT_FALSE(imaging::continueDeflateStream(copy));
         EXPECT_EQ(copy, bad);
