@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "imaging/PictureMemory.h"
+
 namespace {
 
 QString shown(const QString& path) {
@@ -75,6 +77,9 @@ QByteArray readUserFile(const QString& path) {
     // The file may change while it is read: read what is there, up to the limit.
     QByteArray bytes;
     bytes.resize(qsizetype(info.st_size));
+    // A picture file of tens of megabytes would otherwise be read into
+    // thousands of freshly faulted small pages.
+    imaging::adviseHugePages(bytes.data(), size_t(bytes.size()));
     qsizetype filled = 0;
     for (;;) {
         if (filled == bytes.size()) {

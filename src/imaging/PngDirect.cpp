@@ -1,4 +1,6 @@
-// PNG through libpng into our picture. Only lossless transforms are asked of
+// PNG into our picture: most files through our own whole-buffer decode (see
+// PngRows.cpp); interlaced ones, and those whose inflated data would be very
+// large, row by row through libpng. Only lossless transforms are asked of
 // libpng (palette and low bit depths expanded, grey spread to RGB, BGR order);
 // no gamma or colour correction, as GraphicsMagick applies none. 16-bit
 // samples are reduced here with GraphicsMagick's own rounding.
@@ -13,10 +15,14 @@
 #include "imaging/DirectCodecs.h"
 #include "imaging/MagickSafety.h"
 #include "imaging/PictureMemory.h"
+#include "imaging/PngChunks.h"
 
 namespace imaging {
 
 namespace {
+
+// Beyond this the inflated data is not held whole; libpng reads row by row.
+constexpr size_t kMaxInflatedBytes = size_t(512) << 20;
 
 struct Source {
     const png_byte* data;
@@ -111,12 +117,7 @@ bool run(png_structp png, png_infop info, Decode& decode) {
     return true;
 }
 
-}  // namespace
-
-std::optional<QImage> decodePngDirect(const QByteArray& bytes) {
-#if Q_BYTE_ORDER != Q_LITTLE_ENDIAN
-    return std::nullopt;  // our pixel bytes are taken to be B, G, R, A
-#endif
+std::optional<QImage> decodeWithLibpng(const QByteArray& bytes) {
     Source source{reinterpret_cast<const png_byte*>(bytes.constData()), size_t(bytes.size())};
     if (source.size < 8 || png_sig_cmp(source.data, 0, 8) != 0) return std::nullopt;
     png_structp png =
@@ -139,6 +140,19 @@ std::optional<QImage> decodePngDirect(const QByteArray& bytes) {
     png_destroy_read_struct(&png, &info, nullptr);
     if (!ok) return std::nullopt;
     return std::move(decode.picture);
+}
+
+}  // namespace
+
+std::optional<QImage> decodePngDirect(const QByteArray& bytes) {
+#if Q_BYTE_ORDER != Q_LITTLE_ENDIAN
+    return std::nullopt;  // our pixel bytes are taken to be B, G, R, A
+#endif
+    const std::optional<PngLayout> layout = readPngLayout(bytes);
+    if (!layout) return std::nullopt;
+    if (layout->interlaced || (layout->rowBytes() + 1) * layout->height > kMaxInflatedBytes)
+        return decodeWithLibpng(bytes);
+    return decodePngRows(bytes, *layout);
 }
 
 }  // namespace imaging
