@@ -96,6 +96,7 @@ void magickEncode(const char* format) {
 void compare(benchmark::State& state, const std::function<void()>& ours,
              const std::function<void()>& baseline, int baselineRuns = 3, const char* label = "") {
     state.SetLabel(label);
+    imaging::ensureMagickInitialised();  // our own paths may never have needed it
     const double base = bestOf(baselineRuns, baseline);
     double best = std::numeric_limits<double>::max();
     for (auto _ : state) {

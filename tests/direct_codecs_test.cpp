@@ -9,6 +9,7 @@
 #include <QtEndian>
 #include <functional>
 #include <random>
+#include <string>
 
 #include "imaging/DirectCodecs.h"
 #include "imaging/MagickBridge.h"
@@ -104,6 +105,15 @@ TEST(DirectCodecs, JpegPixelsAreGraphicsMagicksForEveryLayout) {
         {"by Qt", qtEncode(noisy(64, 33), "jpeg"), true},
     };
     for (const Case& c : cases) expectSameAsMagick(c, imaging::decodeJpegDirect);
+    // Decoded in bands on several threads (band edges inside and between chroma
+    // rows); progressive files are declined there.
+    for (const Case& c : cases) {
+        const bool progressive =
+            c.name == std::string("progressive") || c.name == std::string("thin");
+        expectSameAsMagick(
+            {c.name, c.bytes, c.direct && !progressive},
+            [](const QByteArray& bytes) { return imaging::decodeJpegInBands(bytes, 5); });
+    }
 }
 
 TEST(DirectCodecs, DamagedJpegIsLeftToGraphicsMagicksJudgement) {
@@ -112,6 +122,7 @@ TEST(DirectCodecs, DamagedJpegIsLeftToGraphicsMagicksJudgement) {
         magickEncode(noisy(64, 64), [](Magick::Image& i) { i.magick("JPEG"); });
     const QByteArray cut = whole.left(whole.size() / 2);
     EXPECT_FALSE(imaging::decodeJpegDirect(cut).has_value());
+    EXPECT_FALSE(imaging::decodeJpegInBands(cut, 5).has_value());  // the last band meets the cut
     EXPECT_THROW(imaging::decodeWithMagick(cut, QStringLiteral("JPG")), imaging::CodecError);
     EXPECT_FALSE(imaging::decodeJpegDirect(QByteArray("\xFF\xD8\xFF garbage")).has_value());
 }

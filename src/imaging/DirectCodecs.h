@@ -15,6 +15,11 @@ namespace imaging {
 // A baseline or progressive JPEG in RGB/YCbCr or greyscale.
 std::optional<QImage> decodeJpegDirect(const QByteArray& bytes);
 
+// The same for a baseline JPEG, its rows decoded in `bands` bands on several
+// threads (declines progressive files). decodeJpegDirect takes this way for
+// large pictures.
+std::optional<QImage> decodeJpegInBands(const QByteArray& bytes, int bands);
+
 // A PNG of 1 to 16 bits per sample, grey, palette or colour, with or without
 // alpha; 16-bit samples are reduced as GraphicsMagick's pixels are ((v+128)/257).
 std::optional<QImage> decodePngDirect(const QByteArray& bytes);
