@@ -164,6 +164,7 @@ std::optional<QImage> decodeJpegDirect(const QByteArray& bytes) {
     }
 
     QImage picture = newPicture(QSize(width, height));
+    faultInOnAllCores(picture);  // TurboJPEG writes it on this thread alone
     // Any warning (a truncated file, bad data) declines: GraphicsMagick then
     // decides whether the picture is damaged, as it always has.
     const int flags = TJFLAG_STOPONWARNING;

@@ -37,33 +37,29 @@ QImage asArgb32(const QImage& picture) {
     return converted;
 }
 
-// Makes the kernel supply (and zero) the pages of a fresh block on all cores at
-// once. A writer working alone, such as a decoder, would otherwise take every
-// page fault itself, and on a virtual machine first-touch faults of fresh memory
-// cost more than the decoding.
-static void touchPagesInParallel(uchar* data, size_t bytes) {
+QImage newPicture(QSize size) {
+    returnFreedMemory();
+    QImage picture(size, QImage::Format_ARGB32);
+    if (picture.isNull()) throw std::bad_alloc();
+    adviseHugePages(picture.bits(), size_t(picture.sizeInBytes()));
+    return picture;
+}
+
+void faultInOnAllCores(QImage& picture) {
+    constexpr size_t kWorthIt = size_t(16) << 20;
+    const size_t bytes = size_t(picture.sizeInBytes());
+    if (bytes < kWorthIt) return;
+    uchar* data = picture.bits();
     constexpr size_t kBlock = size_t(2) << 20;
     constexpr size_t kPage = 4096;
-    const int blocks = int((bytes + kBlock - 1) / kBlock);
     parallelFor(
-        blocks,
+        int((bytes + kBlock - 1) / kBlock),
         [data, bytes](int first, int last) {
             const size_t end = std::min(bytes, size_t(last) * kBlock);
             for (size_t at = size_t(first) * kBlock; at < end; at += kPage)
                 *static_cast<volatile uchar*>(data + at) = 0;
         },
         1);
-}
-
-QImage newPicture(QSize size) {
-    returnFreedMemory();
-    QImage picture(size, QImage::Format_ARGB32);
-    if (picture.isNull()) throw std::bad_alloc();
-    const size_t bytes = size_t(picture.sizeInBytes());
-    adviseHugePages(picture.bits(), bytes);
-    constexpr size_t kWorthTouchingFirst = size_t(16) << 20;
-    if (bytes >= kWorthTouchingFirst) touchPagesInParallel(picture.bits(), bytes);
-    return picture;
 }
 
 void returnFreedMemory() {

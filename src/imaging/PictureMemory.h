@@ -18,6 +18,13 @@ QImage asArgb32(const QImage& picture);
 // picture.
 QImage newPicture(QSize size);
 
+// Has the kernel supply (and zero) the pages of a fresh picture on all cores
+// at once, for a picture that one thread is about to fill, such as a decoder's:
+// that thread would otherwise take every page fault itself, and on a virtual
+// machine first-touch faults can cost more than the decoding. Pictures filled
+// on all cores fault their pages in on all cores anyway and need not call it.
+void faultInOnAllCores(QImage& picture);
+
 // Asks the kernel to back the whole 2 MB pages of a fresh block with huge pages
 // (one page fault per 2 MB on first touch). Only a hint; harmless if refused.
 void adviseHugePages(void* data, size_t bytes);
