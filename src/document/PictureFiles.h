@@ -6,9 +6,10 @@
 struct DocumentState;
 
 // Reading and writing picture files. A name ending in ".avif" (any letter case)
-// goes through libavif, every other file through GraphicsMagick, which recognises
-// the format from the content when reading and takes it from the extension when
-// writing (".tif"/".tiff" with LZW compression and predictor 2).
+// goes through libavif; every other file is recognised from its content when
+// reading and written in the format its extension names (".tif"/".tiff" with
+// LZW compression and predictor 2), JPEG and PNG (and TIFF when writing) by our
+// own codecs, which give GraphicsMagick's pixels, and the rest by GraphicsMagick.
 //
 // The program reads and writes the bytes itself: a save goes to a temporary file
 // beside the target that then replaces it, so a failed save leaves the old file
