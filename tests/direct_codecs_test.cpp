@@ -14,7 +14,10 @@
 #include "imaging/DirectCodecs.h"
 #include "imaging/MagickBridge.h"
 #include "imaging/MagickFileCodec.h"
+#include "support/MagickFixtures.h"
 #include "support/PictureFixtures.h"
+
+using fixtures::magickDecode;
 
 namespace {
 
@@ -33,12 +36,6 @@ QImage noisy(int w, int h, bool alpha = false, unsigned seed = 7) {
                              alpha ? int(random() % 256) : 255));
         }
     return p;
-}
-
-QImage magickDecode(const QByteArray& bytes) {
-    Magick::Image image;
-    image.read(Magick::Blob(bytes.constData(), size_t(bytes.size())));
-    return imaging::fromMagick(image);
 }
 
 QByteArray magickEncode(const QImage& picture, const std::function<void(Magick::Image&)>& setup) {

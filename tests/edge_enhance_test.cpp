@@ -9,18 +9,9 @@
 #include "imaging/MagickBridge.h"
 #include "support/PictureFixtures.h"
 
-namespace {
+using fixtures::randomPicture;
 
-QImage randomPicture(int w, int h, bool alpha, unsigned seed) {
-    std::mt19937 random(seed);
-    QImage p(w, h, QImage::Format_ARGB32);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const uint32_t v = random();
-            p.setPixel(x, y, alpha ? v : (v | 0xFF000000u));
-        }
-    return p;
-}
+namespace {
 
 TEST(EdgeEnhance, PixelsAreGraphicsMagicksForEveryRadius) {
     const std::pair<const char*, QImage> pictures[] = {

@@ -11,6 +11,7 @@
 #include "imaging/routines/Posterize.h"
 #include "imaging/routines/PrismScreen.h"
 #include "imaging/routines/UniqueColors.h"
+#include "support/PictureFixtures.h"
 
 namespace {
 
@@ -28,11 +29,7 @@ QImage row(std::initializer_list<QRgb> pixels) {
 }
 
 QImage randomPicture(int w, int h, unsigned seed) {
-    std::mt19937 random(seed);
-    QImage image(w, h, QImage::Format_ARGB32);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) image.setPixel(x, y, random() | 0xFF000000u);
-    return image;
+    return fixtures::randomPicture(w, h, false, seed);
 }
 
 }  // namespace

@@ -15,6 +15,9 @@
 #include "imaging/DeflateJoin.h"
 #include "imaging/DirectCodecs.h"
 #include "imaging/MagickBridge.h"
+#include "support/MagickFixtures.h"
+
+using fixtures::magickDecode;
 
 namespace {
 
@@ -39,12 +42,6 @@ QByteArray magickPng(const QImage& picture, size_t quality, size_t depth = 8,
     Magick::Blob blob;
     image.write(&blob);
     return QByteArray(static_cast<const char*>(blob.data()), qsizetype(blob.length()));
-}
-
-QImage magickDecode(const QByteArray& bytes) {
-    Magick::Image image;
-    image.read(Magick::Blob(bytes.constData(), size_t(bytes.size())));
-    return imaging::fromMagick(image);
 }
 
 QByteArray chunk(const char* type, const QByteArray& data) {

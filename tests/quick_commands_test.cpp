@@ -12,18 +12,9 @@
 #include "imaging/effects/Effects.h"
 #include "support/PictureFixtures.h"
 
-namespace {
+using fixtures::randomPicture;
 
-QImage randomPicture(int w, int h, bool alpha, unsigned seed) {
-    std::mt19937 random(seed);
-    QImage p(w, h, QImage::Format_ARGB32);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const uint32_t v = random();
-            p.setPixel(x, y, alpha ? v : (v | 0xFF000000u));
-        }
-    return p;
-}
+namespace {
 
 // Every (max, min) pair of levels in red and green, blue in between: the whole
 // range of the lightness rounding.

@@ -11,7 +11,10 @@
 #include "imaging/DirectCodecs.h"
 #include "imaging/MagickBridge.h"
 #include "imaging/MagickFileCodec.h"
+#include "support/MagickFixtures.h"
 #include "support/PictureFixtures.h"
+
+using fixtures::magickDecode;
 
 namespace {
 
@@ -38,12 +41,6 @@ QByteArray magickTiff(const QImage& picture) {
     Magick::Blob blob;
     image.write(&blob);
     return QByteArray(static_cast<const char*>(blob.data()), qsizetype(blob.length()));
-}
-
-QImage magickDecode(const QByteArray& bytes) {
-    Magick::Image image;
-    image.read(Magick::Blob(bytes.constData(), size_t(bytes.size())));
-    return imaging::fromMagick(image);
 }
 
 // The file with its padding byte (between strips that end at an odd offset and

@@ -41,7 +41,8 @@ void stopOnWarning(j_common_ptr info, int level) {
     if (level < 0) std::longjmp(reinterpret_cast<StopOnTrouble*>(info->err)->jump, 1);
 }
 
-// Decodes rows [first, last) of the picture into `bits`. The rows above are
+// Decodes rows [first, last) of a baseline picture into `bits`; false for a
+// progressive file or any trouble. The rows above are
 // entropy-decoded and skipped (a JPEG without restart markers can only be read
 // from its start); the last band reads on to the end of the file, so that
 // damage after the last row is noticed as when the whole picture is decoded.
@@ -61,6 +62,10 @@ bool decodeRows(const QByteArray& bytes, uchar* bits, qsizetype stride, int firs
     jpeg_mem_src(&decoder, reinterpret_cast<const unsigned char*>(bytes.constData()),
                  static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&decoder, TRUE);
+    if (decoder.progressive_mode) {  // every band would decode every scan
+        jpeg_destroy_decompress(&decoder);
+        return false;
+    }
     decoder.out_color_space = JCS_EXT_BGRA;
     jpeg_start_decompress(&decoder);
     if (first > 0) jpeg_skip_scanlines(&decoder, JDIMENSION(first));
@@ -81,27 +86,6 @@ bool decodeRows(const QByteArray& bytes, uchar* bits, qsizetype stride, int firs
     return true;
 }
 
-// Whether the file is a progressive JPEG, whose every band would have to decode
-// every scan of the whole picture.
-bool isProgressive(const QByteArray& bytes) {
-    jpeg_decompress_struct decoder;
-    StopOnTrouble trouble;
-    decoder.err = jpeg_std_error(&trouble.manager);
-    trouble.manager.error_exit = stopOnError;
-    trouble.manager.emit_message = stopOnWarning;
-    if (setjmp(trouble.jump)) {
-        jpeg_destroy_decompress(&decoder);
-        return true;  // whatever it is, not for bands
-    }
-    jpeg_create_decompress(&decoder);
-    jpeg_mem_src(&decoder, reinterpret_cast<const unsigned char*>(bytes.constData()),
-                 static_cast<unsigned long>(bytes.size()));
-    jpeg_read_header(&decoder, TRUE);
-    const bool progressive = decoder.progressive_mode != FALSE;
-    jpeg_destroy_decompress(&decoder);
-    return progressive;
-}
-
 }  // namespace
 
 std::optional<QImage> decodeJpegInBands(const QByteArray& bytes, int bands) {
@@ -116,7 +100,6 @@ std::optional<QImage> decodeJpegInBands(const QByteArray& bytes, int bands) {
         return std::nullopt;
     if (width <= 0 || height <= 0 || int64_t(width) * height > kMaxPicturePixels)
         return std::nullopt;
-    if (isProgressive(bytes)) return std::nullopt;
 
     bands = std::clamp(bands, 1, height);
     QImage picture = newPicture(QSize(width, height));
