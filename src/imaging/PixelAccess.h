@@ -47,6 +47,26 @@ inline QRgb* rowOf(uchar* bits, qsizetype bytesPerLine, int y) {
     return reinterpret_cast<QRgb*>(bits + bytesPerLine * y);
 }
 
+// One row of pixels as the R, G, B (and, with `alpha`, A) bytes files hold.
+inline void packRgbRow(const QRgb* in, uchar* out, int width, bool alpha) {
+    if (alpha) {
+        for (int x = 0; x < width; ++x, out += 4) {
+            const QRgb p = in[x];
+            out[0] = uchar(p >> 16);
+            out[1] = uchar(p >> 8);
+            out[2] = uchar(p);
+            out[3] = uchar(p >> 24);
+        }
+    } else {
+        for (int x = 0; x < width; ++x, out += 3) {
+            const QRgb p = in[x];
+            out[0] = uchar(p >> 16);
+            out[1] = uchar(p >> 8);
+            out[2] = uchar(p);
+        }
+    }
+}
+
 // A new picture of the source's size whose rows rowWork(y, in, out, width)
 // fills from the source's rows, bands of rows in parallel. `rowWork` must only
 // read shared state.

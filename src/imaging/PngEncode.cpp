@@ -34,17 +34,6 @@ constexpr size_t kWindow = 32768;
 constexpr size_t kMinPartBytes = size_t(1) << 20;
 constexpr size_t kChunk = size_t(1) << 20;  // stream bytes per IDAT chunk
 
-// One row of our pixels as R, G, B (and A) bytes.
-void packRow(const QRgb* in, uchar* out, int width, bool alpha) {
-    for (int x = 0; x < width; ++x) {
-        const QRgb p = in[x];
-        *out++ = uchar(p >> 16);
-        *out++ = uchar(p >> 8);
-        *out++ = uchar(p);
-        if (alpha) *out++ = uchar(p >> 24);
-    }
-}
-
 // The Paeth predictor written with selects only, so that it vectorises: b
 // where it is strictly nearer than a, c where it is strictly nearer than both.
 inline int paeth(int a, int b, int c) {
@@ -187,9 +176,9 @@ QByteArray encodePngDirect(const QImage& picture) {
         h,
         [&](int y0, int y1) {
             std::vector<uchar> above(rowBytes, 0), row(rowBytes), trials;
-            if (y0 > 0) packRow(rowOf(bits, stride, y0 - 1), above.data(), w, alpha);
+            if (y0 > 0) packRgbRow(rowOf(bits, stride, y0 - 1), above.data(), w, alpha);
             for (int y = y0; y < y1; ++y) {
-                packRow(rowOf(bits, stride, y), row.data(), w, alpha);
+                packRgbRow(rowOf(bits, stride, y), row.data(), w, alpha);
                 filterRow(row.data(), above.data(), rowBytes, bpp,
                           filtered.get() + filteredRow * size_t(y), trials);
                 std::swap(row, above);

@@ -174,25 +174,8 @@ uint32_t rowsPerStrip(TIFF* tiff, int height) {
 // Our rows as R, G, B (and A) bytes.
 void packRows(const uchar* bits, qsizetype stride, int y0, int y1, int width, int samples,
               uchar* out) {
-    for (int y = y0; y < y1; ++y) {
-        const QRgb* in = rowOf(bits, stride, y);
-        if (samples == 4) {
-            for (int x = 0; x < width; ++x, out += 4) {
-                const QRgb p = in[x];
-                out[0] = uchar(p >> 16);
-                out[1] = uchar(p >> 8);
-                out[2] = uchar(p);
-                out[3] = uchar(p >> 24);
-            }
-        } else {
-            for (int x = 0; x < width; ++x, out += 3) {
-                const QRgb p = in[x];
-                out[0] = uchar(p >> 16);
-                out[1] = uchar(p >> 8);
-                out[2] = uchar(p);
-            }
-        }
-    }
+    for (int y = y0; y < y1; ++y, out += size_t(width) * size_t(samples))
+        packRgbRow(rowOf(bits, stride, y), out, width, samples == 4);
 }
 
 // LZW's largest output for `raw` bytes (12-bit codes, one per byte at worst,
