@@ -58,6 +58,22 @@ TEST_F(BitoneDialogTest, TheReducedCopyIs300WideWithItsHeightInProportion) {
     EXPECT_EQ(b.previewCanvas()->size(), QSize(300, 300));
 }
 
+// The one canvas place holds the reduced copy under the preview: a translucent
+// result shows over the window's colour, as on the main canvas, never over the
+// copy beneath it.
+TEST_F(BitoneDialogTest, ATranslucentPreviewDoesNotShowTheCopyBeneathIt) {
+    QImage translucent = picture(40, 40);
+    translucent.fill(qRgba(220, 20, 20, 128));  // half-transparent red
+    winBitoneThreshold& b = openWith(translucent);
+    const QRect place = b.previewCanvas()->geometry();
+    const QImage shown = b.grab(place).toImage();
+    for (const QPoint at : {QPoint(5, 5), QPoint(place.width() - 5, place.height() - 5)}) {
+        const QColor c = shown.pixelColor(at);
+        EXPECT_TRUE(c.red() == c.green() && c.green() == c.blue())  // black or white over grey
+            << c.red() << "," << c.green() << "," << c.blue();
+    }
+}
+
 TEST_F(BitoneDialogTest, TheCheckBoxSwitchesTheModesAndTheFieldsFollowTheSliders) {
     winBitoneThreshold& b = openWith(picture(120, 90));
     EXPECT_EQ(b.windowTitle(), "Vexlo Image Viewer - Bitone Threshold");

@@ -32,6 +32,9 @@ QRect PreviewCanvas::pictureArea() const {
 void PreviewCanvas::paintEvent(QPaintEvent*) {
     if (picture_.isNull()) return;
     QPainter painter(this);
+    // A translucent preview shows over the window's colour, as the result does on
+    // the main canvas, never over a canvas lying beneath this one.
+    painter.fillRect(rect(), palette().window());
     const QRect area = pictureArea();
     if (area.size() != picture_.size()) painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(area, picture_);
