@@ -177,8 +177,18 @@ void winBarcode::Event_Opening() {
         auto* row = new QTreeWidgetItem(lstResults_, {label});
         row->setData(0, Qt::UserRole, int(lstResults_->indexOfTopLevelItem(row)));
     }
-    if (lstResults_->topLevelItemCount() > 0)
+    if (lstResults_->topLevelItemCount() > 0) {
         lstResults_->setCurrentItem(lstResults_->topLevelItem(0));
+    } else {
+        // Nothing found: the picture searched, and a line that says so.
+        lblCodeType_->setText(noBarcodeText());
+        Canvas1_->setPicture(m_Image);
+    }
+}
+
+const QString& winBarcode::noBarcodeText() {
+    static const QString text = QStringLiteral("No barcode was found.");
+    return text;
 }
 
 void winBarcode::lstResults_SelectionChanged() {

@@ -6,6 +6,7 @@
 #include "app/ExceptionGuard.h"
 #include "app/WorkingIndicator.h"
 #include "canvas/CustomCanvas.h"
+#include "dialogs/common/PreviewDialogBase.h"
 #include "imaging/PictureMemory.h"
 
 namespace {
@@ -15,6 +16,13 @@ void syncImageSize(winImageViewer& window) {
     doc.ImageWidth = doc.mypict.width();
     doc.ImageHeight = doc.mypict.height();
     window.ShowImageSize();
+}
+
+// One message per failure: the dialog's preview may have told of this one.
+bool toldByPreview(winImageViewer& window, std::exception_ptr error) {
+    const QString& told = window.parameters().get<PreviewFailureShown>().message;
+    return !told.isEmpty() &&
+           told == QStringLiteral("Error processing image: ") + describeException(error);
 }
 
 bool hasPicture(winImageViewer& window) {
@@ -28,13 +36,20 @@ bool runImageCommand(winImageViewer& window, const ImageCommand& command) {
     std::optional<WorkingIndicator> working;
     if (command.showsWorking) working.emplace(window);
     bool replaced = false;
+    window.parameters().get<PreviewFailureShown>() = {};
     runGuarded([&] {
         const double zoom = window.Canvas1()->ZoomFactor();
         if (command.needsPictureBeforeDialog && !hasPicture(window)) return;
         if (command.askParameters && !command.askParameters(window)) return;
         if (!hasPicture(window)) return;
         const QImage current = window.doc().mypict;
-        QImage result = command.apply(current, window);
+        QImage result;
+        try {
+            result = command.apply(current, window);
+        } catch (...) {
+            if (toldByPreview(window, std::current_exception())) return;
+            throw;
+        }
         if (result.isNull()) return;  // the command found nothing to change
         // Only a side that grows past the limit is refused: an opened panorama may
         // already be wider, and flipping it must still work.

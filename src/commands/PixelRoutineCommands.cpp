@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "app/ParameterStore.h"
 #include "app/UiServices.h"
@@ -62,8 +63,11 @@ ImageCommand deskew() {
 ImageCommand histogram(ParameterDialog dialog) {
     ImageCommand command;
     command.askParameters = [dialog](winImageViewer& window) { return dialog && dialog(window); };
-    // An empty result keeps the picture (the frame ignores a null result).
-    command.apply = [](const QImage&, winImageViewer& window) { return window.doc().HistoResult; };
+    // An empty result keeps the picture (the frame ignores a null result). The
+    // result is taken, not shared: the main window keeps no second full-size copy.
+    command.apply = [](const QImage&, winImageViewer& window) {
+        return std::exchange(window.doc().HistoResult, QImage());
+    };
     return command;
 }
 

@@ -12,6 +12,7 @@
 #include "dialogs/common/BevelButton.h"
 #include "info/WindowPlacement.h"
 #include "stego/HiddenMessage.h"
+#include "stego/MessageDisplay.h"
 
 winDecryptSteganography::winDecryptSteganography() : QWidget(nullptr, Qt::Window) {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -50,11 +51,11 @@ void winDecryptSteganography::btnDecrypt_Pressed() {
         ui().showMessage(error->ErrorMessage);
         return;
     }
-    fields_.txtMessage->setPlainText(std::get<QString>(result));
+    stego::showMessage(*fields_.txtMessage, std::get<QString>(result));
 }
 
 void winDecryptSteganography::btnCopy_Pressed() {
-    const QString text = messageText(*fields_.txtMessage);
+    const QString text = stego::shownMessage(*fields_.txtMessage);
     if (text.isEmpty()) {
         ui().showMessage(QStringLiteral("There is not any text to copy."));
         return;
