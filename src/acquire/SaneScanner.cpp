@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "acquire/SaneOptions.h"
 #include "imaging/PictureMemory.h"
 
 namespace {
@@ -36,29 +37,6 @@ public:
     SaneSession(const SaneSession&) = delete;
     SaneSession& operator=(const SaneSession&) = delete;
 };
-
-// Asks for colour where the device offers a scan mode called so.
-void chooseColourMode(SANE_Handle handle) {
-    for (SANE_Int option = 1;; ++option) {
-        const SANE_Option_Descriptor* d = sane_get_option_descriptor(handle, option);
-        if (!d) return;
-        if (!d->name || std::strcmp(d->name, SANE_NAME_SCAN_MODE) != 0) continue;
-        if (d->type != SANE_TYPE_STRING || !SANE_OPTION_IS_ACTIVE(d->cap) ||
-            !SANE_OPTION_IS_SETTABLE(d->cap) || d->constraint_type != SANE_CONSTRAINT_STRING_LIST ||
-            d->size <= 0)
-            return;
-        for (const SANE_String_Const* value = d->constraint.string_list; *value; ++value) {
-            if (std::strcmp(*value, SANE_VALUE_SCAN_MODE_COLOR) != 0) continue;
-            std::vector<char> text(size_t(d->size), '\0');
-            std::strncpy(text.data(), *value, text.size() - 1);
-            SANE_Int info = 0;
-            // A device that refuses scans in its own mode: still a picture.
-            sane_control_option(handle, option, SANE_ACTION_SET_VALUE, text.data(), &info);
-            return;
-        }
-        return;
-    }
-}
 
 // One sample of a line, 0..255: `depth` 1, 8 or 16 bits (16 in the machine's order).
 int sample(const unsigned char* line, int index, int depth) {
@@ -184,6 +162,33 @@ void takeFrame(const SANE_Parameters& p, const std::vector<unsigned char>& data,
     }
 }
 
+// Reads the frames of one scan into one picture; null when it was cancelled.
+QImage scanFrames(SANE_Handle handle, ScanProgress& progress) {
+    QImage picture;
+    for (;;) {
+        if (progress.cancelled) return QImage();
+        SANE_Status status = sane_start(handle);
+        if (status == SANE_STATUS_CANCELLED) return QImage();
+        if (status != SANE_STATUS_GOOD)
+            fail(QStringLiteral("The scan failed: %1").arg(statusText(status)));
+        SANE_Parameters p;
+        status = sane_get_parameters(handle, &p);
+        if (status != SANE_STATUS_GOOD)
+            fail(QStringLiteral("The scan failed: %1").arg(statusText(status)));
+        if (!validParameters(p))
+            fail(QStringLiteral(
+                "The scanner sends its picture in a form this program cannot read."));
+        if (p.pixels_per_line > kLargestSide || p.lines > kLargestSide)
+            fail(QStringLiteral("The scanned picture is wider or higher than %1 pixels.")
+                     .arg(kLargestSide));
+        std::vector<unsigned char> data;
+        // A scan cancelled from outside may also end as if the data had ended.
+        if (!readFrame(handle, p, progress, data) || progress.cancelled) return QImage();
+        takeFrame(p, data, picture);
+        if (p.last_frame) return picture;
+    }
+}
+
 }  // namespace
 
 std::vector<ScannerDevice> SaneScanner::devices() {
@@ -204,32 +209,19 @@ std::vector<ScannerDevice> SaneScanner::devices() {
     return devices;
 }
 
-QImage SaneScanner::scan(const QString& device, ScanProgress& progress) {
+ScannerOptions SaneScanner::options(const QString& device) {
     SaneSession session;
     OpenDevice open(device, mutex_, handle_);
-    chooseColourMode(open.handle());
-    QImage picture;
-    for (;;) {
-        if (progress.cancelled) return QImage();
-        SANE_Status status = sane_start(open.handle());
-        if (status == SANE_STATUS_CANCELLED) return QImage();
-        if (status != SANE_STATUS_GOOD)
-            fail(QStringLiteral("The scan failed: %1").arg(statusText(status)));
-        SANE_Parameters p;
-        status = sane_get_parameters(open.handle(), &p);
-        if (status != SANE_STATUS_GOOD)
-            fail(QStringLiteral("The scan failed: %1").arg(statusText(status)));
-        if (!validParameters(p))
-            fail(QStringLiteral(
-                "The scanner sends its picture in a form this program cannot read."));
-        if (p.pixels_per_line > kLargestSide || p.lines > kLargestSide)
-            fail(QStringLiteral("The scanned picture is wider or higher than %1 pixels.")
-                     .arg(kLargestSide));
-        std::vector<unsigned char> data;
-        if (!readFrame(open.handle(), p, progress, data)) return QImage();
-        takeFrame(p, data, picture);
-        if (p.last_frame) return picture;
-    }
+    return readSaneOptions(open.handle());
+}
+
+QImage SaneScanner::scan(const QString& device, const ScanSettings& settings,
+                         ScanProgress& progress) {
+    SaneSession session;
+    OpenDevice open(device, mutex_, handle_);
+    const PictureType sent = applySaneSettings(open.handle(), settings);
+    QImage picture = scanFrames(open.handle(), progress);
+    return sent == settings.type ? picture : asPictureType(picture, settings.type);
 }
 
 void SaneScanner::cancel() {

@@ -1,0 +1,55 @@
+#include "acquire/ScanSettings.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "imaging/PictureMemory.h"
+
+QString pictureTypeName(PictureType type) {
+    switch (type) {
+        case PictureType::Colour:
+            return QStringLiteral("Colour picture");
+        case PictureType::Greyscale:
+            return QStringLiteral("Greyscale picture");
+        case PictureType::BlackAndWhite:
+            return QStringLiteral("Black and white picture");
+    }
+    return QString();
+}
+
+std::vector<int> resolutionsInRange(int minimum, int maximum, int step, int current) {
+    std::vector<int> list;
+    const auto onStep = [&](int value) {
+        return value >= minimum && value <= maximum && (step <= 1 || (value - minimum) % step == 0);
+    };
+    for (int usual : {75, 100, 150, 200, 300, 400, 600, 1200, 2400, 4800})
+        if (onStep(usual)) list.push_back(usual);
+    if (onStep(current) && std::find(list.begin(), list.end(), current) == list.end())
+        list.push_back(current);
+    if (list.empty() && minimum <= maximum) list.push_back(std::max(minimum, 1));
+    std::sort(list.begin(), list.end());
+    return list;
+}
+
+int nearestResolution(const std::vector<int>& list, double wanted) {
+    int nearest = 0;
+    for (int value : list)
+        if (nearest == 0 || std::abs(value - wanted) < std::abs(nearest - wanted)) nearest = value;
+    return nearest;
+}
+
+QImage asPictureType(const QImage& scanned, PictureType type) {
+    if (type == PictureType::Colour || scanned.isNull()) return scanned;
+    QImage picture = imaging::newPicture(scanned.size());
+    const QImage source = imaging::asArgb32(scanned);
+    for (int y = 0; y < source.height(); ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+        auto* out = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < source.width(); ++x) {
+            int grey = qGray(in[x]);
+            if (type == PictureType::BlackAndWhite) grey = grey < 128 ? 0 : 255;
+            out[x] = qRgb(grey, grey, grey);
+        }
+    }
+    return picture;
+}
