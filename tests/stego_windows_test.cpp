@@ -255,8 +255,8 @@ TEST(MessageDisplay, GivesBackEveryByteAndKeepsParagraphsShort) {
             EXPECT_LE(paragraph.size(), stego::kLongestParagraph + 1) << message.size();
     }
     // A carriage return is seen, and a lone one still ends its line.
-    EXPECT_EQ(stego::displayText(QStringLiteral("a\r\nb")), QStringLiteral("a\u240D\u2029b"));
-    EXPECT_EQ(stego::displayText(QStringLiteral("a\rb")), QStringLiteral("a\u240D\u2060\u2029b"));
+    EXPECT_EQ(stego::displayText(QStringLiteral("a\r\nb")), QStringLiteral("a\u21B5\u2029b"));
+    EXPECT_EQ(stego::displayText(QStringLiteral("a\rb")), QStringLiteral("a\u21B5\u2060\u2029b"));
     // What the user types in the area counts as typed.
     EXPECT_EQ(stego::messageOf(QStringLiteral("typed\u2029by\u00A0hand\u2028")),
               QStringLiteral("typed\nby\u00A0hand\n"));

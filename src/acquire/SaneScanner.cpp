@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "acquire/SaneOptions.h"
+#include "imaging/Parallel.h"
 #include "imaging/PictureMemory.h"
 
 namespace {
@@ -96,6 +97,7 @@ bool readFrame(SANE_Handle handle, const SANE_Parameters& p, ScanProgress& progr
                std::vector<unsigned char>& data) {
     const int64_t limit = int64_t(p.bytes_per_line) * kLargestSide;
     const int64_t expected = p.lines > 0 ? int64_t(p.bytes_per_line) * p.lines : -1;
+    if (expected > 0 && expected <= limit) data.reserve(size_t(expected));
     std::vector<unsigned char> chunk(64 * 1024);
     for (;;) {
         if (progress.cancelled) return false;
@@ -121,6 +123,40 @@ bool readFrame(SANE_Handle handle, const SANE_Parameters& p, ScanProgress& progr
     }
 }
 
+// One line of a frame into a row of the picture; `out` holds the other colour
+// parts already where the device sends them one at a time.
+void takeLine(const SANE_Parameters& p, const unsigned char* line, QRgb* out, int width) {
+    if (p.depth == 8 && p.format == SANE_FRAME_RGB) {  // the common case, plainly
+        for (int x = 0; x < width; ++x)
+            out[x] = qRgb(line[3 * x], line[3 * x + 1], line[3 * x + 2]);
+        return;
+    }
+    for (int x = 0; x < width; ++x) {
+        const QRgb was = out[x];
+        switch (p.format) {
+            case SANE_FRAME_GRAY: {
+                int v = sample(line, x, p.depth);
+                if (p.depth == 1) v = 255 - v;  // a set bit is black
+                out[x] = qRgb(v, v, v);
+                break;
+            }
+            case SANE_FRAME_RGB:
+                out[x] = qRgb(sample(line, 3 * x, p.depth), sample(line, 3 * x + 1, p.depth),
+                              sample(line, 3 * x + 2, p.depth));
+                break;
+            case SANE_FRAME_RED:
+                out[x] = qRgb(sample(line, x, p.depth), qGreen(was), qBlue(was));
+                break;
+            case SANE_FRAME_GREEN:
+                out[x] = qRgb(qRed(was), sample(line, x, p.depth), qBlue(was));
+                break;
+            default:
+                out[x] = qRgb(qRed(was), qGreen(was), sample(line, x, p.depth));
+                break;
+        }
+    }
+}
+
 // Writes one frame's samples into `picture` (made at the first frame).
 void takeFrame(const SANE_Parameters& p, const std::vector<unsigned char>& data, QImage& picture) {
     const int width = p.pixels_per_line;
@@ -128,38 +164,20 @@ void takeFrame(const SANE_Parameters& p, const std::vector<unsigned char>& data,
     if (height <= 0) fail(QStringLiteral("The scanner sent no picture."));
     if (picture.isNull()) {
         picture = imaging::newPicture(QSize(width, height));
-        picture.fill(QColor(Qt::black));
+        // Colour parts sent one at a time are put together over black.
+        if (p.format != SANE_FRAME_GRAY && p.format != SANE_FRAME_RGB)
+            picture.fill(QColor(Qt::black));
     } else if (picture.width() != width || picture.height() != height) {
         fail(QStringLiteral("The scanner sent colour parts of different sizes."));
     }
-    for (int y = 0; y < height; ++y) {
-        const unsigned char* line = data.data() + int64_t(y) * p.bytes_per_line;
-        auto* out = reinterpret_cast<QRgb*>(picture.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            const QRgb was = out[x];
-            switch (p.format) {
-                case SANE_FRAME_GRAY: {
-                    int v = sample(line, x, p.depth);
-                    if (p.depth == 1) v = 255 - v;  // a set bit is black
-                    out[x] = qRgb(v, v, v);
-                    break;
-                }
-                case SANE_FRAME_RGB:
-                    out[x] = qRgb(sample(line, 3 * x, p.depth), sample(line, 3 * x + 1, p.depth),
-                                  sample(line, 3 * x + 2, p.depth));
-                    break;
-                case SANE_FRAME_RED:
-                    out[x] = qRgb(sample(line, x, p.depth), qGreen(was), qBlue(was));
-                    break;
-                case SANE_FRAME_GREEN:
-                    out[x] = qRgb(qRed(was), sample(line, x, p.depth), qBlue(was));
-                    break;
-                default:
-                    out[x] = qRgb(qRed(was), qGreen(was), sample(line, x, p.depth));
-                    break;
-            }
-        }
-    }
+    uchar* pixels = picture.bits();
+    const qsizetype stride = picture.bytesPerLine();
+    // Rows on all cores: a page at 600 dpi is some 35 million pixels.
+    imaging::parallelFor(height, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            takeLine(p, data.data() + int64_t(y) * p.bytes_per_line,
+                     reinterpret_cast<QRgb*>(pixels + y * stride), width);
+    });
 }
 
 // Reads the frames of one scan into one picture; null when it was cancelled.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "imaging/Parallel.h"
 #include "imaging/PictureMemory.h"
 
 QString pictureTypeName(PictureType type) {
@@ -42,14 +43,20 @@ QImage asPictureType(const QImage& scanned, PictureType type) {
     if (type == PictureType::Colour || scanned.isNull()) return scanned;
     QImage picture = imaging::newPicture(scanned.size());
     const QImage source = imaging::asArgb32(scanned);
-    for (int y = 0; y < source.height(); ++y) {
-        const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(y));
-        auto* out = reinterpret_cast<QRgb*>(picture.scanLine(y));
-        for (int x = 0; x < source.width(); ++x) {
-            int grey = qGray(in[x]);
-            if (type == PictureType::BlackAndWhite) grey = grey < 128 ? 0 : 255;
-            out[x] = qRgb(grey, grey, grey);
+    const uchar* in = source.constBits();
+    uchar* out = picture.bits();
+    const qsizetype inStride = source.bytesPerLine(), outStride = picture.bytesPerLine();
+    const int width = source.width();
+    imaging::parallelFor(source.height(), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const auto* from = reinterpret_cast<const QRgb*>(in + y * inStride);
+            auto* to = reinterpret_cast<QRgb*>(out + y * outStride);
+            for (int x = 0; x < width; ++x) {
+                int grey = qGray(from[x]);
+                if (type == PictureType::BlackAndWhite) grey = grey < 128 ? 0 : 255;
+                to[x] = qRgb(grey, grey, grey);
+            }
         }
-    }
+    });
     return picture;
 }

@@ -1,6 +1,7 @@
 #include "app/winImageViewer.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -14,6 +15,7 @@
 
 #include "app/DefaultInstance.h"
 #include "app/ExceptionGuard.h"
+#include "app/ModalWindowGuard.h"
 #include "app/ParameterStore.h"
 #include "canvas/CustomCanvas.h"
 #include "dialogs/charts/winLineChart.h"
@@ -86,6 +88,7 @@ winImageViewer::winImageViewer()
     setCentralWidget(content_);
     createControls();
     content_->installEventFilter(this);
+    qApp->installEventFilter(new ModalWindowGuard(this));
 
     AddMenuHandlers(*this, *menuHandlers_);
     connect(menuBar_, &winImageViewerMenuBar::commandChosen, this,

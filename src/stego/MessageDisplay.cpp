@@ -7,8 +7,9 @@ namespace stego {
 
 namespace {
 
-constexpr char16_t kCarriageReturnSign = 0x240D;  // SYMBOL FOR CARRIAGE RETURN
-constexpr char16_t kSoftBreakMark = 0x2060;       // WORD JOINER: zero width, unseen
+// The return arrow: fonts have it more often than the control picture U+240D.
+constexpr char16_t kCarriageReturnSign = 0x21B5;
+constexpr char16_t kSoftBreakMark = 0x2060;  // WORD JOINER: zero width, unseen
 constexpr char16_t kParagraphBreak = 0x2029;
 constexpr char16_t kLineBreak = 0x2028;
 

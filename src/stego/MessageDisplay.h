@@ -9,7 +9,7 @@ class QPlainTextEdit;
 // million characters takes it a minute; and it turns a carriage return, alone
 // or before a line feed, into a plain line break. So the message is shown as:
 //   - a line feed as a paragraph break;
-//   - a carriage return as the visible sign U+240D, a lone one followed by a
+//   - a carriage return as the visible sign U+21B5, a lone one followed by a
 //     soft break so the line still ends there;
 //   - a line longer than kLongestParagraph cut by soft breaks (an invisible
 //     U+2060 before a paragraph break), so no paragraph is ever long.
