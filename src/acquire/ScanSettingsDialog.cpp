@@ -122,12 +122,15 @@ void ScanSettingsDialog::showDevice(int row) {
                                                             btnWholePage_, areaView_, btnOK_})
         control->setEnabled(false);
     if (row < 0 || size_t(row) >= devices_.size()) return;
+    std::optional<ScannerOptions> read;
     try {
-        options_ = services_.readOptions(this, devices_[size_t(row)]);
+        read = services_.readOptions(this, devices_[size_t(row)]);
     } catch (const std::runtime_error& error) {
         ui().showMessage(QString::fromStdString(error.what()));
         return;
     }
+    if (!read) return;  // cancelled: nothing to say, nothing to choose
+    options_ = *read;
     optionsRead_ = true;
     // The last scan's choices for its own scanner, the scanner's defaults for another.
     const bool sameDevice = devices_[size_t(row)].name == kept_.device;

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "acquire/Scanner.h"
@@ -22,10 +23,12 @@ class ScanSettingsDialog : public QDialog {
     Q_OBJECT
 public:
     // How the dialog reaches the scanner: both may take seconds and throw
-    // std::runtime_error with a message for the user. `over` is the window a
-    // progress window would stand over.
+    // std::runtime_error with a message for the user; both give nothing when
+    // the user cancelled them. `over` is the window a progress window would
+    // stand over.
     struct Services {
-        std::function<ScannerOptions(QWidget* over, const ScannerDevice&)> readOptions;
+        std::function<std::optional<ScannerOptions>(QWidget* over, const ScannerDevice&)>
+            readOptions;
         std::function<QImage(QWidget* over, const ScannerDevice&, const ScanSettings&)> preview;
     };
 

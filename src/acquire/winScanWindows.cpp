@@ -137,13 +137,14 @@ std::vector<ScannerDevice> winScanWindows::findScanners() {
     return devices;
 }
 
-ScannerOptions winScanWindows::readOptions(QWidget* over, const ScannerDevice& device) {
+std::optional<ScannerOptions> winScanWindows::readOptions(QWidget* over,
+                                                          const ScannerDevice& device) {
     ScannerOptions options;
     runScanJob(over, QStringLiteral("Asking the scanner for its settings..."),
                [&options, name = device.name](Scanner& scanner, ScanProgress&) {
                    options = scanner.options(name);
                });
-    if (progress_->cancelled) throw std::runtime_error("The scanner was not asked to the end.");
+    if (progress_->cancelled) return std::nullopt;
     return options;
 }
 

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "acquire/AcquireDialog.h"
 #include "acquire/Scanner.h"
@@ -66,7 +67,7 @@ private:
     void runScanJob(QWidget* over, const QString& label,
                     const std::function<void(Scanner&, ScanProgress&)>& work);
     std::vector<ScannerDevice> findScanners();
-    ScannerOptions readOptions(QWidget* over, const ScannerDevice& device);
+    std::optional<ScannerOptions> readOptions(QWidget* over, const ScannerDevice& device);
     QImage previewScan(QWidget* over, const ScannerDevice& device, const ScanSettings& settings);
     void scanPicture(const ScannerDevice& device, const ScanSettings& settings);
     void setBusy(bool busy);
