@@ -31,8 +31,6 @@ struct ScanSettings {
     // The part of the whole page, in fractions of its width and height.
     QRectF area{0, 0, 1, 1};
     bool preview = false;  // a quick scan to choose the area on
-
-    bool wholePage() const { return area == QRectF(0, 0, 1, 1); }
 };
 
 // The choices of the last scan, offered again at the next one while the
