@@ -36,12 +36,11 @@ void nameTakenPicture(winImageViewer& window, const QString& file, const QString
 }
 
 bool FileCameraCapture_Action(winImageViewer& window) {
-    ImageCommand capture;
+    ImageCommand capture = takeCommand([](winImageViewer& w) {
+        return std::exchange(w.parameters().get<CameraHandBack>().frame, QImage());
+    });
     capture.showAtFullSize = true;
     capture.askParameters = askDialog<winCameraCapture>;
-    capture.apply = [](const QImage&, winImageViewer& w) {
-        return std::exchange(w.parameters().get<CameraHandBack>().frame, QImage());
-    };
     const bool taken = runPictureCommand(window, capture);
     window.parameters().get<CameraHandBack>() = {};
     // A frame has no file: Save must not write it over the file shown before.
@@ -61,15 +60,14 @@ bool FileScanImageWindows_Action(winImageViewer& window) {
     ScanHandBack& handBack = window.parameters().get<ScanHandBack>();
     handBack = {folder.path(), QString()};
 
-    ImageCommand scan;
+    ImageCommand scan = takeCommand([](winImageViewer& w) {
+        return LoadPictureFromFolderItem(w.doc().fTemp, *w.workingStatus());
+    });
     scan.showAtFullSize = true;
     scan.askParameters = [](winImageViewer& w) {
         const bool ok = askDialog<winScanWindows>(w);
         w.doc().fTemp = w.parameters().get<ScanHandBack>().file;
         return ok && !w.doc().fTemp.isEmpty();
-    };
-    scan.apply = [](const QImage&, winImageViewer& w) {
-        return LoadPictureFromFolderItem(w.doc().fTemp);
     };
     const bool taken = runPictureCommand(window, scan);
     if (taken) {

@@ -3,13 +3,15 @@
 #include <QDir>
 #include <QFile>
 #include <QPainter>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryFile>
 #include <stdexcept>
 
 #include "acquire/AcquireDevices.h"
-#include "acquire/BackgroundWork.h"
 #include "acquire/ScannerChoice.h"
+#include "app/BackgroundWork.h"
+#include "app/ExceptionGuard.h"
 #include "app/ParameterStore.h"
 #include "app/UiServices.h"
 #include "dialogs/common/PreviewDialogBase.h"
@@ -110,9 +112,25 @@ void winScanWindows::runScanJob(const QString& label,
     const std::shared_ptr<Scanner> scanner = scanner_;
     const std::shared_ptr<ScanProgress> progress = std::make_shared<ScanProgress>();
     progress_ = progress;
-    runInBackground(
-        this, label, *progress, [scanner] { scanner->cancel(); },
-        [scanner, progress, work] { work(*scanner, *progress); });
+    // A progress window with Cancel over this one, once the device has taken a second.
+    QProgressDialog window(label, QStringLiteral("Cancel"), 0, 0, this);
+    window.setWindowModality(Qt::WindowModal);
+    window.setAutoClose(false);
+    window.setAutoReset(false);
+    window.setMinimumDuration(1000);
+    window.setValue(0);
+    QObject::connect(&window, &QProgressDialog::canceled, &window, [scanner, progress] {
+        runGuarded([&] {
+            if (!progress->cancelled.exchange(true)) scanner->cancel();
+        });
+    });
+    const auto showPercent = [&window, progress] {
+        const int percent = progress->percent;
+        if (percent < 0) return;  // size not known yet: the bar stays busy
+        window.setMaximum(100);
+        window.setValue(percent);
+    };
+    runOffInterfaceThread([scanner, progress, work] { work(*scanner, *progress); }, showPercent);
 }
 
 std::vector<ScannerDevice> winScanWindows::findScanners() {

@@ -61,7 +61,8 @@ public:
     void reject() override;  // not while a scan runs
 
 private:
-    // Runs `work` with the scanner off the user-interface thread (BackgroundWork.h).
+    // Runs `work` with the scanner off the user-interface thread (app/BackgroundWork.h),
+    // with a progress window and its Cancel.
     void runScanJob(const QString& label, const std::function<void(Scanner&, ScanProgress&)>& work);
     std::vector<ScannerDevice> findScanners();
     QImage scanPicture(const ScannerDevice& device);

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -15,6 +16,7 @@
 #include "app/DefaultInstance.h"
 #include "app/ExceptionGuard.h"
 #include "app/ParameterStore.h"
+#include "app/WorkingStatus.h"
 #include "canvas/CustomCanvas.h"
 #include "dialogs/charts/winLineChart.h"
 #include "imaging/operations/Bitone.h"
@@ -60,6 +62,17 @@ QImage makePlaceholder(QSize size) {
     painter.drawText(QPointF(20, h * 0.5), QStringLiteral("Load an image or"));
     painter.drawText(QPointF(20, h * 0.5 + 30), QStringLiteral("drag-n-drop an image here."));
     return picture;
+}
+
+// A menu item as the progress strip names it: its caption, after its submenu's
+// ("Despeckle Large: Level 4 (Largest)").
+QString captionOf(const QAction* item) {
+    if (item == nullptr) return QString();
+    QString caption = item->text();
+    const auto* menu = qobject_cast<const QMenu*>(item->parent());
+    if (menu != nullptr && qobject_cast<const QMenu*>(menu->parent()) != nullptr)
+        caption = menu->title() + QStringLiteral(": ") + caption;
+    return caption.remove(QLatin1Char('&'));
 }
 
 }  // namespace
@@ -208,6 +221,10 @@ void winImageViewer::createControls() {
                                 QStringLiteral("Width:  Height:"), 0x000000, 12, Qt::AlignLeft);
     anchors_.add(lblHeightWidth_, {362, 637, 217, 20}, E::Right | E::Bottom);
 
+    // Over the status row, left of the Working label, while long work runs.
+    workingStatus_ = new WorkingStatus(c);
+    anchors_.add(workingStatus_, {8, 634, 784, 24}, E::Left | E::Right | E::Bottom);
+
     // The design widths were made for another system font: a caption that needs
     // more room in the font in use gets it rather than being cut.
     anchors_.fitRowToContent({lblZoomTitle_}, sldZoom_, {popMouseAction_, btnSet1to1_, lblZoom_});
@@ -238,8 +255,12 @@ QAction* winImageViewer::menuEntry(const QString& name) const {
 }
 
 bool winImageViewer::chooseMenuItem(const QString& itemName, int index) {
+    // One command at a time: what is chosen while work runs is refused.
+    if (workingStatus_->isRunning()) return false;
+    workingStatus_->setCaption(captionOf(menuEntry(itemName)));
     bool handled = false;
     runGuarded([&] { handled = menuHandlers_->dispatch(itemName, index); });
+    workingStatus_->setCaption(QString());
     return handled;
 }
 
@@ -365,6 +386,12 @@ bool winImageViewer::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void winImageViewer::closeEvent(QCloseEvent* event) {
+    // Not while work runs: the picture it makes would be lost, and the program
+    // cannot end before the work does. The user may close once it has ended.
+    if (workingStatus_->isRunning()) {
+        event->ignore();
+        return;
+    }
     // Closing the main window ends the program; nothing is asked or saved.
     event->accept();
     QCoreApplication::exit(0);

@@ -1,0 +1,33 @@
+#include "app/BackgroundWork.h"
+
+#include <QEventLoop>
+#include <QFutureWatcher>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+#include <exception>
+
+#include "app/ExceptionGuard.h"
+
+void runOffInterfaceThread(std::function<void()> work, const std::function<void()>& tick) {
+    std::exception_ptr error;
+    QEventLoop loop;
+    QFutureWatcher<void> watcher;
+    QObject::connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
+    QTimer ticks;
+    if (tick) {
+        QObject::connect(&ticks, &QTimer::timeout, &loop, [&tick] { runGuarded(tick); });
+        ticks.start(kBackgroundTickMs);
+    }
+    watcher.setFuture(QtConcurrent::run([&error, work = std::move(work)] {
+        try {
+            work();
+        } catch (...) {
+            error = std::current_exception();
+        }
+    }));
+    if (!watcher.isFinished()) loop.exec(QEventLoop::ExcludeSocketNotifiers);
+    // The loop also ends when the program is asked to quit: the work still ends first.
+    watcher.waitForFinished();
+    ticks.stop();
+    if (error) std::rethrow_exception(error);
+}
