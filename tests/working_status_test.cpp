@@ -27,21 +27,28 @@
 #include "support/MainWindowFixture.h"
 #include "support/PictureFixtures.h"
 
-namespace {
+// A slow operation with steps, as the frame meets one: its parameters stored,
+// its progress told step by step. It turns the picture over.
+namespace slow {
+struct Steps {
+    int count = 4;
+};
+QImage apply(const QImage& current, const Steps& steps, imaging::Progress* progress) {
+    for (int step = 1; step <= steps.count; ++step) {
+        progress->beginStep(step, steps.count);
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    return current.mirrored(true, true);
+}
+}  // namespace slow
 
-using namespace std::chrono_literals;
+namespace {
 
 constexpr int kSteps = 4;
 
-// A command that takes about a second in four steps and turns the picture over.
+// About a second in four steps.
 ImageCommand slowCommand() {
-    return workCommand([](const QImage& current, imaging::Progress* progress) {
-        for (int step = 1; step <= kSteps; ++step) {
-            progress->beginStep(step, kSteps);
-            std::this_thread::sleep_for(250ms);
-        }
-        return current.mirrored(true, true);
-    });
+    return operationCommand<slow::Steps>();
 }
 
 // Calls `check` at every turn of the event loop while it lives.

@@ -221,15 +221,17 @@ void winImageViewer::createControls() {
                                 QStringLiteral("Width:  Height:"), 0x000000, 12, Qt::AlignLeft);
     anchors_.add(lblHeightWidth_, {362, 637, 217, 20}, E::Right | E::Bottom);
 
-    // Over the status row, left of the Working label, while long work runs.
-    workingStatus_ = new WorkingStatus(c);
-    anchors_.add(workingStatus_, {8, 634, 784, 24}, E::Left | E::Right | E::Bottom);
-
     // The design widths were made for another system font: a caption that needs
     // more room in the font in use gets it rather than being cut.
     anchors_.fitRowToContent({lblZoomTitle_}, sldZoom_, {popMouseAction_, btnSet1to1_, lblZoom_});
     anchors_.fitRowToContent({}, lblStatusLine_,
                              {lblWorking_, lblAnnotationColor_, lblHeightWidth_});
+    anchors_.relayout(kDesignContent);
+
+    // While long work runs: over the status row, up to the Working label.
+    workingStatus_ = new WorkingStatus(c);
+    anchors_.add(workingStatus_, {8, 634, lblWorking_->x() - 20, 24},
+                 E::Left | E::Right | E::Bottom);
     anchors_.relayout(kDesignContent);
 
     // Tab visits the slider and the two scrollbars only.
