@@ -2,11 +2,21 @@
 
 #include <QEventLoop>
 #include <QFutureWatcher>
+#include <QThreadPool>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <exception>
 
 #include "app/ExceptionGuard.h"
+
+namespace {
+// Threads of their own: the work never waits behind a dialog's previews in
+// Qt's shared pool.
+QThreadPool& workers() {
+    static QThreadPool pool;
+    return pool;
+}
+}  // namespace
 
 void runOffInterfaceThread(std::function<void()> work, const std::function<void()>& tick) {
     std::exception_ptr error;
@@ -18,7 +28,7 @@ void runOffInterfaceThread(std::function<void()> work, const std::function<void(
         QObject::connect(&ticks, &QTimer::timeout, &loop, [&tick] { runGuarded(tick); });
         ticks.start(kBackgroundTickMs);
     }
-    watcher.setFuture(QtConcurrent::run([&error, work = std::move(work)] {
+    watcher.setFuture(QtConcurrent::run(&workers(), [&error, work = std::move(work)] {
         try {
             work();
         } catch (...) {

@@ -84,10 +84,6 @@ WorkingStatus::WorkingStatus(QWidget* parent) : QWidget(parent) {
     hide();
 }
 
-WorkingStatus::~WorkingStatus() {
-    qApp->removeEventFilter(this);
-}
-
 void WorkingStatus::run(const std::function<void(WorkProgress&)>& work, bool cancellable) {
     WorkProgress progress;
     if (running_) {

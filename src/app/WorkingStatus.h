@@ -46,7 +46,6 @@ class WorkingStatus : public QWidget {
     Q_OBJECT
 public:
     explicit WorkingStatus(QWidget* parent);
-    ~WorkingStatus() override;
 
     // True while run() is running work.
     bool isRunning() const { return running_; }
