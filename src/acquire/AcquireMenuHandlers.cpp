@@ -32,12 +32,11 @@ void nameTakenPicture(winImageViewer& window, const QString& file, const QString
 }
 
 bool FileCameraCapture_Action(winImageViewer& window) {
-    ImageCommand capture;
+    ImageCommand capture = takeCommand([](winImageViewer& w) {
+        return std::exchange(w.parameters().get<CameraHandBack>().frame, QImage());
+    });
     capture.showAtFullSize = true;
     capture.askParameters = askDialog<winCameraCapture>;
-    capture.apply = [](const QImage&, winImageViewer& w) {
-        return std::exchange(w.parameters().get<CameraHandBack>().frame, QImage());
-    };
     const bool taken = runPictureCommand(window, capture);
     window.parameters().get<CameraHandBack>() = {};
     // A frame has no file: Save must not write it over the file shown before.
@@ -49,12 +48,11 @@ bool FileCameraCapture_Action(winImageViewer& window) {
 // to disk and nothing read back.
 bool FileScanImageWindows_Action(winImageViewer& window) {
     window.parameters().get<ScanHandBack>() = {};
-    ImageCommand scan;
+    ImageCommand scan = takeCommand([](winImageViewer& w) {
+        return std::exchange(w.parameters().get<ScanHandBack>().picture, QImage());
+    });
     scan.showAtFullSize = true;
     scan.askParameters = askDialog<winScanWindows>;
-    scan.apply = [](const QImage&, winImageViewer& w) {
-        return std::exchange(w.parameters().get<ScanHandBack>().picture, QImage());
-    };
     const bool taken = runPictureCommand(window, scan);
     window.parameters().get<ScanHandBack>() = {};
     if (taken) {

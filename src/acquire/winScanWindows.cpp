@@ -1,12 +1,14 @@
 #include "acquire/winScanWindows.h"
 
 #include <QPainter>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <stdexcept>
 
 #include "acquire/AcquireDevices.h"
-#include "acquire/BackgroundWork.h"
 #include "acquire/ScanSettingsDialog.h"
+#include "app/BackgroundWork.h"
+#include "app/ExceptionGuard.h"
 #include "app/ParameterStore.h"
 #include "app/UiServices.h"
 #include "dialogs/common/PreviewDialogBase.h"
@@ -120,10 +122,27 @@ void winScanWindows::runScanJob(QWidget* over, const QString& label,
     const std::shared_ptr<Scanner> scanner = scanner_;
     const std::shared_ptr<ScanProgress> progress = std::make_shared<ScanProgress>();
     progress_ = progress;
+    // A progress window with Cancel over `over`, once the device has taken a second.
+    QProgressDialog window(label, QStringLiteral("Cancel"), 0, 0, over);
+    window.setWindowModality(Qt::WindowModal);
+    window.setAutoClose(false);
+    window.setAutoReset(false);
+    window.setMinimumDuration(1000);
+    window.setValue(0);
+    QObject::connect(&window, &QProgressDialog::canceled, &window, [scanner, progress] {
+        runGuarded([&] {
+            if (!progress->cancelled.exchange(true)) scanner->cancel();
+        });
+    });
+    const auto showPercent = [&window, progress] {
+        const int percent = progress->percent;
+        if (percent < 0) return;  // size not known yet: the bar stays busy
+        window.setMaximum(100);
+        window.setValue(percent);
+    };
     try {
-        runInBackground(
-            over, label, *progress, [scanner] { scanner->cancel(); },
-            [scanner, progress, work] { work(*scanner, *progress); });
+        runOffInterfaceThread([scanner, progress, work] { work(*scanner, *progress); },
+                              showPercent);
     } catch (const std::runtime_error&) {
         // What a stopped device says about being stopped is no news to the user.
         if (!progress->cancelled) throw;

@@ -62,8 +62,8 @@ public:
     void reject() override;  // not while a scan runs
 
 private:
-    // Runs `work` with the scanner off the user-interface thread (BackgroundWork.h),
-    // its progress window over `over`; a failure after Cancel says nothing.
+    // Runs `work` with the scanner off the user-interface thread (app/BackgroundWork.h),
+    // its progress window with Cancel over `over`; a failure after Cancel says nothing.
     void runScanJob(QWidget* over, const QString& label,
                     const std::function<void(Scanner&, ScanProgress&)>& work);
     std::vector<ScannerDevice> findScanners();

@@ -38,28 +38,21 @@ namespace {
 // A command whose work is one parameterless effect of the kit.
 template <class Effect>
 ImageCommand effectCommand() {
-    ImageCommand command;
-    command.apply = [](const QImage& current, winImageViewer&) {
-        return fx::apply(current, Effect{});
-    };
-    return command;
+    return workCommand(
+        [](const QImage& current, imaging::Progress*) { return fx::apply(current, Effect{}); });
 }
 
 // A command whose work is a short GraphicsMagick sequence on the picture.
 template <class Operation>
 ImageCommand magickCommand(Operation operation) {
-    ImageCommand command;
-    command.apply = [operation](const QImage& current, winImageViewer&) {
+    return workCommand([operation](const QImage& current, imaging::Progress*) {
         return imaging::withMagick(current, operation);
-    };
-    return command;
+    });
 }
 
 // A command whose work is one of our own picture functions.
 ImageCommand pictureCommand(std::function<QImage(const QImage&)> work) {
-    ImageCommand command;
-    command.apply = [work](const QImage& current, winImageViewer&) { return work(current); };
-    return command;
+    return workCommand([work](const QImage& current, imaging::Progress*) { return work(current); });
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "app/ExceptionGuard.h"
 #include "app/UiServices.h"
+#include "app/WorkingStatus.h"
 #include "app/winImageViewer.h"
 #include "dialogs/common/BevelButton.h"
 #include "info/WindowPlacement.h"
@@ -45,8 +46,12 @@ void winDecryptSteganography::btnDecrypt_Pressed() {
         ui().showMessage(QStringLiteral("No input image provided."));
         return;
     }
+    // A long message takes a while to read: the main window shows it working.
     const stego::ExtractedText result =
-        stego::ExtractTextFromImage(picture, fields_.txtPassword->text());
+        runWhileWorking(*mainWindow().workingStatus(),
+                        [&picture, password = fields_.txtPassword->text()](WorkProgress&) {
+                            return stego::ExtractTextFromImage(picture, password);
+                        });
     if (const auto* error = std::get_if<stego::StegoError>(&result)) {
         ui().showMessage(error->ErrorMessage);
         return;
