@@ -3,11 +3,14 @@
 #include "app/winImageViewer.h"
 #include "document/DocumentFiles.h"
 #include "document/PictureFiles.h"
+#include "imaging/PrivateFolder.h"
 
 int main(int argc, char* argv[]) {
     QApplication::setHighDpiScaleFactorRoundingPolicy(
         Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     VexloImageViewer app(argc, argv);
+    // Folders a killed run of the program left behind (Ghostscript's pages, say).
+    imaging::removeAbandonedPrivateFolders();
     // The picture decodes while the window is built.
     readPictureFileAhead(commandLineFile(QCoreApplication::arguments()));
     // Building the main window opens it; the opening reads the command line.

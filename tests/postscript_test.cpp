@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -108,13 +109,41 @@ TEST(PostScriptTimeLimit, AnEndlessProgramIsStoppedWithAMessage) {
          {QByteArray("%!PS\n{ } loop\nshowpage\n"),
           QByteArray("%!PS\n{ (0123456789abcdef0123456789abcdef) print } loop\n")}) {
         try {
-            imaging::renderFirstPage(program, imaging::PageLanguage::PostScript, 1500);
+            imaging::renderFirstPage(program, imaging::PageLanguage::PostScript, {1500});
             ADD_FAILURE() << "not stopped: " << program.toStdString();
         } catch (const imaging::CodecError& error) {
             EXPECT_EQ(error.message(),
                       QStringLiteral("The picture could not be read: the PostScript program did "
                                      "not finish in time."));
         }
+    }
+}
+
+// Each file stays under the size any one file may have; together they pass the
+// folder's limit (small here, so the test writes little), kept or deleted while open.
+TEST(PostScriptFolderLimit, AProgramWritingFilesWithoutEndIsStoppedAtTheLimit) {
+    const QByteArray buffer = "/buffer 65536 string def\n";
+    const QByteArray programs[] = {
+        buffer +
+            "{ (w) (w) .tempfile /f exch def pop\n"
+            "  256 { f buffer writestring } repeat f closefile } loop\n",
+        buffer + "(w) (w) .tempfile /f exch def deletefile { f buffer writestring } loop\n",
+    };
+    for (const QByteArray& program : programs) {
+        SCOPED_TRACE(program.constData());
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            imaging::renderFirstPage("%!PS\n" + program + "showpage\n",
+                                     imaging::PageLanguage::PostScript, {20'000, 64 << 20});
+            ADD_FAILURE() << "not stopped";
+        } catch (const imaging::CodecError& error) {
+            EXPECT_EQ(error.message(),
+                      QStringLiteral("The picture could not be read: the PostScript program wrote "
+                                     "more than 64 MB of temporary files, so Ghostscript was "
+                                     "stopped."));
+        }
+        EXPECT_LT(clock.elapsed(), 10'000);  // at the limit, not at the end of its time
     }
 }
 
@@ -150,6 +179,35 @@ TEST(PrivateFolder, OnlyItsOwnerMayEnterAndItGoesAway) {
         EXPECT_EQ(info.st_mode & 0777, 0700u);
     }
     EXPECT_FALSE(QFileInfo::exists(where));
+}
+
+// What a killed program leaves: its folder, with an in-use file no process
+// holds locked any more. Only such folders go; a live one, another user's kind
+// of folder, one still being made and a link stay as they are.
+TEST(PrivateFolder, FoldersLeftByAKilledProgramAreRemovedAtTheNextStart) {
+    QTemporaryDir parent;
+    const QDir top(parent.path());
+    const auto makeFolder = [&top](const QString& name, bool inUseFile) {
+        top.mkdir(name);
+        writeFile(top.filePath(name + QStringLiteral("/page-1.ppm")), "P6 left behind");
+        if (inUseFile) writeFile(top.filePath(name + QStringLiteral("/.in-use")), "");
+    };
+    makeFolder(QStringLiteral("vexlo-Ab3dE9"), true);    // abandoned
+    makeFolder(QStringLiteral("vexlo-Zz9yX8"), true);    // abandoned
+    makeFolder(QStringLiteral("vexlo-new123"), false);   // being made, or not ours
+    makeFolder(QStringLiteral("vexlo-toolong1"), true);  // not our name
+    makeFolder(QStringLiteral("kept"), true);
+    ASSERT_TRUE(QFile::link(top.filePath(QStringLiteral("kept")),
+                            top.filePath(QStringLiteral("vexlo-link01"))));
+    const imaging::PrivateFolder live(parent.path());
+    ASSERT_TRUE(live.isValid());
+
+    EXPECT_EQ(imaging::removeAbandonedPrivateFolders(parent.path()), 2);
+    QStringList left = top.entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System);
+    left.removeOne(QFileInfo(live.path()).fileName());
+    EXPECT_EQ(left, (QStringList{"kept", "vexlo-link01", "vexlo-new123", "vexlo-toolong1"}));
+    EXPECT_TRUE(QFileInfo::exists(top.filePath(QStringLiteral("kept/page-1.ppm"))));
+    EXPECT_TRUE(QFileInfo::exists(live.path()));
 }
 
 }  // namespace

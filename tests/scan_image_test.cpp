@@ -22,8 +22,8 @@
 namespace {
 
 // SANE's own "test" backend is the scanner: a configuration folder whose
-// dll.conf names only it (the system's list would probe the network). SANE
-// reads SANE_CONFIG_DIR once per process, so every test shares one folder.
+// dll.conf names only it (the system's list would probe the network), which
+// the scanner's program finds through SANE_CONFIG_DIR.
 QTemporaryDir& saneConfig() {
     static QTemporaryDir folder;
     return folder;
@@ -340,6 +340,41 @@ TEST_F(ScanImage, AFailingDeviceOrNoDeviceGivesAMessageAndKeepsOkDisabled) {
         });
         EXPECT_EQ(ui->messages, QStringList{c.message});
         EXPECT_EQ(doc().mypict.cacheKey(), before.cacheKey());
+    }
+}
+
+// Scanner drivers run in the scanner's program, so a driver's fault ends that
+// program and the scan with a message; the viewer goes on with its picture and
+// its undo copy. SANE's own test driver has two such faults: it crashes
+// listing its devices when none are configured, and in Lineart mode its open
+// overruns a buffer, which the sanitizer build's scanner program ends on.
+TEST_F(ScanImage, ADriverThatStopsWorkingEndsInAMessageAndTheViewerGoesOn) {
+    struct Case {
+        QByteArray testConf;
+        QString message;
+    };
+    const Case cases[] = {
+        {"number_of_devices 0\n",
+         QStringLiteral("The scanner's driver stopped working: it crashed (Segmentation fault).")},
+#ifdef __SANITIZE_ADDRESS__
+        {"number_of_devices 1\nmode Lineart\n",
+         QStringLiteral("The scanner's driver stopped working: it crashed (Aborted).")},
+#endif
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.testConf.constData());
+        fixtures::writeFile(config.filePath(QStringLiteral("test.conf")), c.testConf);
+        ui->messages.clear();
+        const QImage picture = doc().mypict, undo = doc().UndoMypict;
+        scanImage([](winScanWindows& scan) {
+            pressScan(scan);
+            EXPECT_FALSE(scan.btnOK()->isEnabled());
+            scan.btnCancel()->click();
+        });
+        EXPECT_EQ(ui->messages.join('\n').toStdString(), c.message.toStdString());
+        EXPECT_EQ(doc().mypict.cacheKey(), picture.cacheKey());
+        EXPECT_EQ(doc().UndoMypict.cacheKey(), undo.cacheKey());
+        EXPECT_TRUE(window->isVisible());
     }
 }
 

@@ -1,7 +1,7 @@
 #include "acquire/AcquireDevices.h"
 
 #include "acquire/QtVideoSource.h"
-#include "acquire/SaneScanner.h"
+#include "acquire/ScannerProgram.h"
 
 std::unique_ptr<VideoSource> AcquireDevices::videoSource() const {
     if (makeVideoSource) return makeVideoSource();
@@ -10,5 +10,5 @@ std::unique_ptr<VideoSource> AcquireDevices::videoSource() const {
 
 std::unique_ptr<Scanner> AcquireDevices::scanner() const {
     if (makeScanner) return makeScanner();
-    return std::make_unique<SaneScanner>();
+    return std::make_unique<ScannerProgram>();
 }

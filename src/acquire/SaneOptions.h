@@ -14,5 +14,5 @@ ScannerOptions readSaneOptions(SANE_Handle handle);
 
 // Sets the open device up for `settings`. Returns the picture type the device
 // will send: `settings.type` itself, or a richer one to be turned into it
-// (asPictureType) where the device has no mode for it.
+// (convertToPictureType) where the device has no mode for it.
 PictureType applySaneSettings(SANE_Handle handle, const ScanSettings& settings);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "acquire/SaneOptions.h"
@@ -158,12 +159,13 @@ void takeLine(const SANE_Parameters& p, const unsigned char* line, QRgb* out, in
 }
 
 // Writes one frame's samples into `picture` (made at the first frame).
-void takeFrame(const SANE_Parameters& p, const std::vector<unsigned char>& data, QImage& picture) {
+void takeFrame(const SANE_Parameters& p, const std::vector<unsigned char>& data, QImage& picture,
+               const SaneScanner::PictureMaker& makePicture) {
     const int width = p.pixels_per_line;
     const int height = int(int64_t(data.size()) / p.bytes_per_line);
     if (height <= 0) fail(QStringLiteral("The scanner sent no picture."));
     if (picture.isNull()) {
-        picture = imaging::newPicture(QSize(width, height));
+        picture = makePicture(QSize(width, height));
         // Colour parts sent one at a time are put together over black.
         if (p.format != SANE_FRAME_GRAY && p.format != SANE_FRAME_RGB)
             picture.fill(QColor(Qt::black));
@@ -181,7 +183,8 @@ void takeFrame(const SANE_Parameters& p, const std::vector<unsigned char>& data,
 }
 
 // Reads the frames of one scan into one picture; null when it was cancelled.
-QImage scanFrames(SANE_Handle handle, ScanProgress& progress) {
+QImage scanFrames(SANE_Handle handle, ScanProgress& progress,
+                  const SaneScanner::PictureMaker& makePicture) {
     QImage picture;
     for (;;) {
         if (progress.cancelled) return QImage();
@@ -202,12 +205,15 @@ QImage scanFrames(SANE_Handle handle, ScanProgress& progress) {
         std::vector<unsigned char> data;
         // A scan cancelled from outside may also end as if the data had ended.
         if (!readFrame(handle, p, progress, data) || progress.cancelled) return QImage();
-        takeFrame(p, data, picture);
+        takeFrame(p, data, picture, makePicture);
         if (p.last_frame) return picture;
     }
 }
 
 }  // namespace
+
+SaneScanner::SaneScanner(PictureMaker makePicture)
+    : makePicture_(makePicture ? std::move(makePicture) : PictureMaker(imaging::newPicture)) {}
 
 std::vector<ScannerDevice> SaneScanner::devices() {
     SaneSession session;
@@ -238,8 +244,9 @@ QImage SaneScanner::scan(const QString& device, const ScanSettings& settings,
     SaneSession session;
     OpenDevice open(device, mutex_, handle_);
     const PictureType sent = applySaneSettings(open.handle(), settings);
-    QImage picture = scanFrames(open.handle(), progress);
-    return sent == settings.type ? picture : asPictureType(picture, settings.type);
+    QImage picture = scanFrames(open.handle(), progress, makePicture_);
+    if (sent != settings.type) convertToPictureType(picture, settings.type);
+    return picture;
 }
 
 void SaneScanner::cancel() {

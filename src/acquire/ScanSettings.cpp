@@ -39,24 +39,20 @@ int nearestResolution(const std::vector<int>& list, double wanted) {
     return nearest;
 }
 
-QImage asPictureType(const QImage& scanned, PictureType type) {
-    if (type == PictureType::Colour || scanned.isNull()) return scanned;
-    QImage picture = imaging::newPicture(scanned.size());
-    const QImage source = imaging::asArgb32(scanned);
-    const uchar* in = source.constBits();
-    uchar* out = picture.bits();
-    const qsizetype inStride = source.bytesPerLine(), outStride = picture.bytesPerLine();
-    const int width = source.width();
-    imaging::parallelFor(source.height(), [&](int y0, int y1) {
+void convertToPictureType(QImage& scanned, PictureType type) {
+    if (type == PictureType::Colour || scanned.isNull()) return;
+    if (scanned.format() != QImage::Format_ARGB32) scanned = imaging::asArgb32(scanned);
+    uchar* pixels = scanned.bits();
+    const qsizetype stride = scanned.bytesPerLine();
+    const int width = scanned.width();
+    imaging::parallelFor(scanned.height(), [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
-            const auto* from = reinterpret_cast<const QRgb*>(in + y * inStride);
-            auto* to = reinterpret_cast<QRgb*>(out + y * outStride);
+            auto* row = reinterpret_cast<QRgb*>(pixels + y * stride);
             for (int x = 0; x < width; ++x) {
-                int grey = qGray(from[x]);
+                int grey = qGray(row[x]);
                 if (type == PictureType::BlackAndWhite) grey = grey < 128 ? 0 : 255;
-                to[x] = qRgb(grey, grey, grey);
+                row[x] = qRgb(grey, grey, grey);
             }
         }
     });
-    return picture;
 }

@@ -50,6 +50,7 @@ std::vector<int> resolutionsInRange(int minimum, int maximum, int step, int curr
 // empty list.
 int nearestResolution(const std::vector<int>& list, double wanted);
 
-// A scanned picture as `type` asks, where the device gave a richer one: grey
-// by luminance, black and white at its middle grey.
-QImage asPictureType(const QImage& scanned, PictureType type);
+// Turns a scanned picture (Format_ARGB32) into `type`, where the device gave a
+// richer one: grey by luminance, black and white at its middle grey. In place:
+// the picture stays in the memory it was scanned into.
+void convertToPictureType(QImage& scanned, PictureType type);

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QPainter>
 #include <QStringList>
 #include <array>
@@ -199,13 +198,6 @@ QImage readablePixels(const QImage& picture) {
     return onWhite;
 }
 
-// The pixels go to the child through a file in memory where the system has such
-// a folder: nothing is written to disk, and the child maps it without a copy.
-QString pixelFolderParent() {
-    const QFileInfo shared(QStringLiteral("/dev/shm"));
-    return shared.isDir() && shared.isWritable() ? shared.filePath() : QString();
-}
-
 bool writePixels(const QString& path, const QImage& pixels) {
     QFile out(path);
     const qint64 size = pixels.sizeInBytes();
@@ -225,10 +217,12 @@ QList<DecoderResult> detectBarcodes(const QImage& picture, const std::atomic<boo
     if (picture.isNull() || picture.width() < 1 || picture.height() < 1) return results;
     const QImage pixels = readablePixels(picture);
     if (pixels.isNull()) throw std::bad_alloc();
-    // In memory when there is room there (a container's may be small), else on disk.
+    // The pixels go to the child through a file in memory where the system has
+    // such a folder and room there (a container's may be small), else on disk:
+    // the child maps it without a copy.
     std::optional<imaging::PrivateFolder> folder;
     QString path;
-    for (const QString& parent : {pixelFolderParent(), QString()}) {
+    for (const QString& parent : {imaging::memoryFolderParent(), QString()}) {
         folder.emplace(parent);
         path = folder->filePath(QStringLiteral("pixels"));
         if (folder->isValid() && writePixels(path, pixels)) break;

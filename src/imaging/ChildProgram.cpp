@@ -1,17 +1,24 @@
 #include "imaging/ChildProgram.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #ifdef __linux__
 #include <sys/prctl.h>
 #endif
 
-#include <QDir>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <algorithm>
+#include <cstring>
+#include <set>
+#include <utility>
 
 namespace imaging {
 
@@ -22,38 +29,108 @@ void setLimit(int resource, rlim_t value) {
     ::setrlimit(resource, &limit);
 }
 
-}  // namespace
+using FileIds = std::set<std::pair<dev_t, ino_t>>;
 
-PrivateFolder::PrivateFolder(const QString& parent)
-    : dir_((parent.isEmpty() ? QDir::tempPath() : parent) + QStringLiteral("/vexlo-XXXXXX")) {
-    // mkdtemp makes it 0700 already; say so in case another implementation does not.
-    if (dir_.isValid())
-        QFile::setPermissions(dir_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+qint64 bytesOf(const struct stat& info) {
+    return qint64(info.st_blocks) * 512;
 }
 
-ChildOutcome runChildProgram(const QString& program, const QStringList& arguments,
-                             const PrivateFolder& folder, const ChildLimits& limits) {
-    ChildOutcome outcome;
+// The files under the open folder `dir`, without following symbolic links.
+qint64 filesBytes(int dir, FileIds& seen, int depth) {
+    DIR* list = ::fdopendir(dir);
+    if (!list) {
+        ::close(dir);
+        return 0;
+    }
+    qint64 total = 0;
+    while (const dirent* entry = ::readdir(list)) {
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+        struct stat info {};
+        if (::fstatat(::dirfd(list), name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (S_ISREG(info.st_mode) && seen.insert({info.st_dev, info.st_ino}).second) {
+            total += bytesOf(info);
+        } else if (S_ISDIR(info.st_mode) && depth < 16) {
+            const int sub =
+                ::openat(::dirfd(list), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (sub >= 0) total += filesBytes(sub, seen, depth + 1);
+        }
+    }
+    ::closedir(list);
+    return total;
+}
+
+// A file deleted while open is in no folder, yet takes its room until it is
+// closed: the process's open files with no name left count too.
+qint64 deletedOpenBytes(qint64 pid, FileIds& seen) {
+    const QByteArray fds = "/proc/" + QByteArray::number(pid) + "/fd";
+    DIR* list = ::opendir(fds.constData());
+    if (!list) return 0;
+    qint64 total = 0;
+    while (const dirent* entry = ::readdir(list)) {
+        struct stat info {};
+        if (entry->d_name[0] == '.' || ::fstatat(::dirfd(list), entry->d_name, &info, 0) != 0)
+            continue;
+        if (S_ISREG(info.st_mode) && info.st_nlink == 0 &&
+            seen.insert({info.st_dev, info.st_ino}).second)
+            total += bytesOf(info);
+    }
+    ::closedir(list);
+    return total;
+}
+
+qint64 folderBytesInUse(const QString& folder, qint64 pid) {
+    FileIds seen;
+    const int dir = ::open(QFile::encodeName(folder).constData(),
+                           O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const qint64 named = dir >= 0 ? filesBytes(dir, seen, 0) : 0;
+    return named + deletedOpenBytes(pid, seen);
+}
+
+QProcessEnvironment cleanEnvironment(const PrivateFolder& folder, const QStringList& passed) {
     // Nothing of the user's environment reaches the helper (GS_OPTIONS, GS_LIB,
-    // TMPDIR...): its temporary folder, the only place it may write, is ours.
+    // TMPDIR...) unless asked for: its temporary folder is ours.
     QProcessEnvironment environment;
     for (const char* name : {"TMPDIR", "TEMP", "TMP", "HOME"})
         environment.insert(QString::fromLatin1(name), folder.path());
     environment.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    const QProcessEnvironment ours = QProcessEnvironment::systemEnvironment();
+    for (const QString& name : ours.keys())
+        for (const QString& wanted : passed) {
+            const bool match = wanted.endsWith(QLatin1Char('*'))
+                                   ? name.startsWith(wanted.chopped(1))
+                                   : name == wanted;
+            if (match) environment.insert(name, ours.value(name));
+        }
+    return environment;
+}
 
+// Why a program was ended before it finished.
+enum class Ending { None, TimedOut, FellQuiet, Overran, Stopped };
+
+}  // namespace
+
+ChildOutcome runChildProgram(const QString& program, const QStringList& arguments,
+                             const PrivateFolder& folder, const ChildLimits& limits,
+                             const ChildChannels& channels) {
+    ChildOutcome outcome;
     QProcess process;
-    process.setProcessEnvironment(environment);
+    process.setProcessEnvironment(cleanEnvironment(folder, channels.environment));
     process.setWorkingDirectory(folder.path());
     process.setStandardInputFile(QProcess::nullDevice());
-    const rlim_t memory = rlim_t(limits.memoryBytes), file = rlim_t(limits.fileBytes);
+    const rlim_t memory = limits.memoryBytes > 0 ? rlim_t(limits.memoryBytes) : RLIM_INFINITY;
+    const rlim_t file = rlim_t(limits.fileBytes);
     const rlim_t cpuSeconds = rlim_t(limits.timeLimitMs / 1000 + 5);
+    const int shared = channels.sharedDescriptor;
     // Runs in the child between fork and exec: system calls only.
-    process.setChildProcessModifier([memory, file, cpuSeconds] {
+    process.setChildProcessModifier([memory, file, cpuSeconds, shared] {
         setLimit(RLIMIT_AS, memory);
         setLimit(RLIMIT_FSIZE, file);
         setLimit(RLIMIT_CPU, cpuSeconds);  // in case it outlives us after all
         setLimit(RLIMIT_CORE, 0);
+        // Ours is closed on exec; the child's copy stays open across it.
+        if (shared >= 0) ::fcntl(shared, F_SETFD, ::fcntl(shared, F_GETFD) & ~FD_CLOEXEC);
 #ifdef __linux__
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
 #endif
@@ -66,33 +143,59 @@ ChildOutcome runChildProgram(const QString& program, const QStringList& argument
     process.start(program, arguments);
     if (!process.waitForStarted()) return outcome;
     outcome.started = true;
+    const qint64 pid = process.processId();
 
-    auto keep = [&](QByteArray& kept, QByteArray more) {
+    auto keep = [&](QByteArray& kept, const QByteArray& more) {
         const qint64 room = limits.keptOutputBytes - kept.size();
         if (room > 0) kept.append(more.left(qsizetype(std::min<qint64>(room, more.size()))));
     };
+    QElapsedTimer clock, sinceOutput;
     auto drain = [&] {
-        keep(outcome.output, process.readAllStandardOutput());
+        const QByteArray output = process.readAllStandardOutput();
+        if (!output.isEmpty()) {
+            sinceOutput.restart();
+            if (channels.onOutput) channels.onOutput(output);
+            keep(outcome.output, output);
+        }
         keep(outcome.errors, process.readAllStandardError());
     };
-    // Short waits, emptying the pipes in between, up to the time limit or a stop.
-    constexpr int kSliceMs = 50;
-    QElapsedTimer clock;
+    const auto endingDue = [&] {
+        if (clock.elapsed() >= limits.timeLimitMs) return Ending::TimedOut;
+        if (limits.quietLimitMs > 0 && sinceOutput.elapsed() >= limits.quietLimitMs)
+            return Ending::FellQuiet;
+        if (stopAsked()) return Ending::Stopped;
+        if (limits.folderBytes > 0 && folderBytesInUse(folder.path(), pid) > limits.folderBytes)
+            return Ending::Overran;
+        return Ending::None;
+    };
+    // Short waits, emptying the pipes in between, until it ends or is ended.
+    // Files grow fast: their room is looked at more often.
+    const int sliceMs = limits.folderBytes > 0 ? 20 : 50;
+    Ending ending = Ending::None;
+    QDeadlineTimer killAt(QDeadlineTimer::Forever);
     clock.start();
+    sinceOutput.start();
     while (process.state() != QProcess::NotRunning) {
-        const qint64 left = limits.timeLimitMs - clock.elapsed();
-        if (left <= 0 || stopAsked()) {
+        if (ending == Ending::None) {
+            ending = endingDue();
+            if (ending == Ending::Stopped && limits.stopGraceMs > 0) {
+                process.terminate();
+                killAt.setRemainingTime(limits.stopGraceMs);
+            } else if (ending != Ending::None) {
+                process.kill();
+            }
+        } else if (killAt.hasExpired()) {
             process.kill();
-            process.waitForFinished();
-            (left <= 0 ? outcome.timedOut : outcome.stopped) = true;
-            break;
         }
-        process.waitForFinished(int(std::min<qint64>(left, kSliceMs)));
+        process.waitForFinished(sliceMs);
         drain();
     }
     drain();
-    outcome.crashed =
-        !outcome.timedOut && !outcome.stopped && process.exitStatus() != QProcess::NormalExit;
+    outcome.timedOut = ending == Ending::TimedOut;
+    outcome.fellQuiet = ending == Ending::FellQuiet;
+    outcome.overran = ending == Ending::Overran;
+    outcome.stopped = ending == Ending::Stopped;
+    outcome.crashed = ending == Ending::None && process.exitStatus() != QProcess::NormalExit;
     outcome.exitCode = process.exitCode();
     return outcome;
 }

@@ -117,8 +117,21 @@ std::optional<QSizeF> refusedPageSize(const QByteArray& text) {
     return QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble());
 }
 
-QString failureText(const ChildOutcome& run, PageLanguage language) {
+// "2 GB", "64 MB".
+QString sizeText(qint64 bytes) {
+    constexpr qint64 kMB = qint64(1) << 20, kGB = qint64(1) << 30;
+    return bytes % kGB == 0 ? QStringLiteral("%1 GB").arg(bytes / kGB)
+                            : QStringLiteral("%1 MB").arg(bytes / kMB);
+}
+
+QString failureText(const ChildOutcome& run, PageLanguage language, const PageLimits& limits) {
     const bool pdf = language == PageLanguage::Pdf;
+    if (run.overran)
+        return couldNotRead((pdf ? QStringLiteral("the PDF page made Ghostscript write more than "
+                                                  "%1 of temporary files, so it was stopped.")
+                                 : QStringLiteral("the PostScript program wrote more than %1 of "
+                                                  "temporary files, so Ghostscript was stopped."))
+                                .arg(sizeText(limits.folderBytes)));
     if (run.timedOut)
         return couldNotRead(pdf ? QStringLiteral("the PDF page did not finish drawing in time.")
                                 : QStringLiteral("the PostScript program did not finish in time."));
@@ -156,7 +169,8 @@ QString postScriptErrorText(const QString& errorName) {
     return QStringLiteral("the PostScript program stopped with the error \"%1\".").arg(errorName);
 }
 
-QByteArray renderFirstPage(const QByteArray& bytes, PageLanguage language, int timeLimitMs) {
+QByteArray renderFirstPage(const QByteArray& bytes, PageLanguage language,
+                           const PageLimits& pageLimits) {
     const QString gs = QStandardPaths::findExecutable(QStringLiteral("gs"));
     if (gs.isEmpty())
         throw CodecError(QStringLiteral(
@@ -191,7 +205,8 @@ QByteArray renderFirstPage(const QByteArray& bytes, PageLanguage language, int t
     arguments << QStringLiteral("-f") << input;
 
     ChildLimits limits;
-    limits.timeLimitMs = timeLimitMs;
+    limits.timeLimitMs = pageLimits.timeLimitMs;
+    limits.folderBytes = pageLimits.folderBytes;
     // The page as PPM, 3 bytes a pixel, and a little room for its header.
     limits.fileBytes = kMaxPicturePixels * 3 + 4096;
     limits.memoryBytes = qint64(3) << 30;
@@ -200,8 +215,9 @@ QByteArray renderFirstPage(const QByteArray& bytes, PageLanguage language, int t
 
     QFile page(folder.filePath(QStringLiteral("page-1.ppm")));
     // A page drawn before a later error is still the picture, as in other viewers.
-    if (run.timedOut || run.crashed || !page.open(QIODevice::ReadOnly) || page.size() == 0)
-        throw CodecError(failureText(run, language));
+    if (run.timedOut || run.overran || run.crashed || !page.open(QIODevice::ReadOnly) ||
+        page.size() == 0)
+        throw CodecError(failureText(run, language, pageLimits));
     return page.readAll();
 }
 

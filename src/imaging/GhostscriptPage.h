@@ -8,18 +8,28 @@
 // folder. Ghostscript runs in its safe mode; its temporary folder, and with it
 // the only place it may read or write besides its own resources, is that
 // private folder, so a PostScript program cannot create, delete or read other
-// files. It is stopped after a time limit.
+// files. It is stopped after a time limit, and when the files it writes there
+// pass a total size.
 namespace imaging {
 
 enum class PageLanguage { PostScript, Pdf };
 
 constexpr int kGhostscriptTimeLimitMs = 20'000;
+// All that Ghostscript may write in its folder: about three times the largest
+// page it is allowed to draw (200 million pixels, 600 MB as it writes them),
+// room for that page and Ghostscript's own working files beside it.
+constexpr qint64 kGhostscriptFolderBytes = qint64(2) << 30;
+
+struct PageLimits {
+    int timeLimitMs = kGhostscriptTimeLimitMs;
+    qint64 folderBytes = kGhostscriptFolderBytes;
+};
 
 // The first page at 72 dots per inch as a binary PPM picture (P6), to be read
 // by GraphicsMagick. A PostScript file with a bounding box is cropped to it.
 // Throws CodecError with the reason in the user's words.
 QByteArray renderFirstPage(const QByteArray& bytes, PageLanguage language,
-                           int timeLimitMs = kGhostscriptTimeLimitMs);
+                           const PageLimits& limits = {});
 
 // The part of the message for an error PostScript reported, such as
 // "invalidfileaccess" ("the PostScript program tried to reach a file ...").

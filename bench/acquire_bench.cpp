@@ -1,0 +1,60 @@
+#include <benchmark/benchmark.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "acquire/SaneScanner.h"
+#include "acquire/ScannerProgram.h"
+
+namespace {
+
+// SANE's own test device as the only scanner: a whole page (200 x 200 mm) at
+// 600 dpi in colour, 4724 x 4724 pixels. SANE reads its configuration folder
+// once per process: it is set before the first scan and kept.
+void useTestDevice() {
+    static QTemporaryDir folder;
+    static const bool done = [] {
+        const auto write = [](const QString& name, const QByteArray& text) {
+            QFile file(folder.filePath(name));
+            return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+        };
+        write(QStringLiteral("dll.conf"), "test\n");
+        write(QStringLiteral("test.conf"),
+              "number_of_devices 1\nmode Color\ndepth 8\ntest-picture \"Color pattern\"\n"
+              "read-delay false\ntl_x 0.0\ntl_y 0.0\nbr_x 200.0\nbr_y 200.0\n");
+        qputenv("SANE_CONFIG_DIR", QFile::encodeName(folder.path()));
+        return true;
+    }();
+    (void)done;
+}
+
+void scanPage(benchmark::State& state, Scanner& scanner) {
+    useTestDevice();
+    ScanSettings settings;
+    settings.resolution = 600;
+    QSize size;
+    for (auto _ : state) {
+        ScanProgress progress;
+        const QImage picture = scanner.scan(QStringLiteral("test:0"), settings, progress);
+        size = picture.size();
+        benchmark::DoNotOptimize(picture.constBits());
+    }
+    state.counters["pixels"] = double(size.width()) * size.height();
+}
+
+}  // namespace
+
+// The scan in this process, as the viewer scanned before its scanner program.
+static void BM_Baseline_SaneScan(benchmark::State& state) {
+    SaneScanner scanner;
+    scanPage(state, scanner);
+}
+BENCHMARK(BM_Baseline_SaneScan)->Unit(benchmark::kMillisecond);
+
+// The same scan through the scanner's program, the picture handed back in shared memory.
+static void BM_Acquire_ScanThroughProgram(benchmark::State& state) {
+    ScannerProgram scanner;
+    scanPage(state, scanner);
+    state.SetLabel("vs BM_Baseline_SaneScan<=1.1");
+}
+BENCHMARK(BM_Acquire_ScanThroughProgram)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <atomic>
+
+#include "acquire/Scanner.h"
+
+// Scanners through the scanner's child program (vexlo-scanner, beside the
+// running executable), which runs SANE: a driver that crashes, hangs or runs
+// wild ends that program, never the viewer, and the call throws "The scanner's
+// driver stopped working: ..." instead. The scanned picture comes back in
+// memory shared with the program, without a copy. Cancel ends the program's
+// scan as SANE cancels one, or the program itself when it does not stop.
+class ScannerProgram : public Scanner {
+public:
+    std::vector<ScannerDevice> devices() override;
+    ScannerOptions options(const QString& device) override;
+    QImage scan(const QString& device, const ScanSettings& settings,
+                ScanProgress& progress) override;
+    void cancel() override;
+
+    // Where the program is looked for.
+    static QString programPath();
+
+private:
+    std::atomic<bool> cancelled_{false};  // for the calls without a ScanProgress
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+// The private folders in which child programs work (see ChildProgram.h).
+namespace imaging {
+
+// A folder only this user can enter (mode 0700), named "vexlo-" and six
+// letters or digits, removed with everything in it when the object goes. While
+// it lives, a lock held on a file inside marks it as in use, so a folder whose
+// program was killed is known as abandoned (removeAbandonedPrivateFolders).
+class PrivateFolder {
+public:
+    // Made in the system's temporary folder, or inside `parent` when given.
+    explicit PrivateFolder(const QString& parent = QString());
+    ~PrivateFolder();
+    PrivateFolder(const PrivateFolder&) = delete;
+    PrivateFolder& operator=(const PrivateFolder&) = delete;
+
+    bool isValid() const { return dir_.isValid() && inUseLock_ >= 0; }
+    QString path() const { return dir_.path(); }
+    QString filePath(const QString& name) const { return dir_.filePath(name); }
+
+private:
+    QTemporaryDir dir_;
+    int inUseLock_ = -1;  // open, and locked, while the folder is in use
+};
+
+// A folder in memory for private folders (/dev/shm), where the system has one
+// this user may write in; empty otherwise.
+QString memoryFolderParent();
+
+// Removes from `parent` the private folders that a program of ours left behind
+// when it ended without removing them (killed, say): only folders named as
+// ours, of this user, holding our in-use file, and only when no process holds
+// its lock any more. Returns how many it removed.
+int removeAbandonedPrivateFolders(const QString& parent);
+
+// The same in the system's temporary folder and in the memory folder, the two
+// places private folders are made.
+void removeAbandonedPrivateFolders();
+
+}  // namespace imaging
