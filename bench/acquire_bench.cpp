@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "acquire/FrameAssembly.h"
 #include "acquire/SaneScanner.h"
 #include "acquire/ScannerProgram.h"
 
@@ -42,11 +43,31 @@ void scanPage(benchmark::State& state, Scanner& scanner) {
     state.counters["pixels"] = double(size.width()) * size.height();
 }
 
+// SANE in this process, as the viewer scanned before its scanner program.
+class InProcessScanner : public Scanner {
+public:
+    std::vector<ScannerDevice> devices() override { return sane_.devices(); }
+    ScannerOptions options(const QString& device) override { return sane_.options(device); }
+    QImage scan(const QString& device, const ScanSettings& settings,
+                ScanProgress& progress) override {
+        FrameAssembly assembly(progress);
+        const std::optional<PictureType> sent =
+            sane_.scan(device, settings, assembly, progress.cancelled);
+        if (!sent || !assembly.complete()) return QImage();
+        QImage picture = assembly.picture();
+        if (*sent != settings.type) convertToPictureType(picture, settings.type);
+        return picture;
+    }
+    void cancel() override { sane_.cancel(); }
+
+private:
+    SaneScanner sane_;
+};
+
 }  // namespace
 
-// The scan in this process, as the viewer scanned before its scanner program.
 static void BM_Baseline_SaneScan(benchmark::State& state) {
-    SaneScanner scanner;
+    InProcessScanner scanner;
     scanPage(state, scanner);
 }
 BENCHMARK(BM_Baseline_SaneScan)->Unit(benchmark::kMillisecond);

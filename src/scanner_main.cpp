@@ -3,15 +3,14 @@
 // driver that crashes, hangs or runs wild ends this process, never the viewer.
 // Its arguments and answers: acquire/ScannerProtocol.h.
 #include <signal.h>
-#include <unistd.h>
 
-#include <QImage>
 #include <QStringList>
 #include <atomic>
-#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -38,41 +37,6 @@ void say(const QByteArray& line) {
     std::fflush(stdout);
 }
 
-// The picture is put together straight in the file the viewer handed over,
-// mapped in: it reaches the viewer without a copy.
-SaneScanner::PictureMaker pictureIn(int descriptor) {
-    return [descriptor](QSize size) {
-        const off_t bytes = off_t(size.width()) * 4 * size.height();
-        QImage picture;
-        if (::ftruncate(descriptor, bytes) == 0)
-            picture = scanner_protocol::mappedPicture(descriptor, size);
-        if (picture.isNull()) throw std::bad_alloc();
-        return picture;
-    };
-}
-
-// Says how far the scan is whenever that changes, until it is done.
-class ProgressReport {
-public:
-    explicit ProgressReport(const ScanProgress& progress)
-        : thread_([this, &progress] {
-              int said = -1;
-              while (!done_) {
-                  const int percent = progress.percent;
-                  if (percent != said) say(scanner_protocol::progressLine(said = percent));
-                  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-              }
-          }) {}
-    ~ProgressReport() {
-        done_ = true;
-        thread_.join();
-    }
-
-private:
-    std::atomic<bool> done_{false};
-    std::thread thread_;
-};
-
 int scan(const QStringList& arguments) {
     const std::optional<ScanSettings> settings =
         scanner_protocol::scanSettings(arguments.mid(2, 7));
@@ -87,22 +51,25 @@ int scan(const QStringList& arguments) {
     sigemptyset(&terminate);
     sigaddset(&terminate, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &terminate, nullptr);
-    static SaneScanner scanner(pictureIn(descriptor));
-    static ScanProgress progress;
+    static SaneScanner scanner;
+    static std::atomic<bool> cancelled{false};
     std::thread([terminate] {
         int signal = 0;
         if (sigwait(&terminate, &signal) != 0) return;
-        progress.cancelled = true;
+        cancelled = true;
         scanner.cancel();
     }).detach();
+    // A viewer that stops reading is a write that fails, not a signal.
+    ::signal(SIGPIPE, SIG_IGN);
 
-    QImage picture;
-    {
-        const ProgressReport report(progress);
-        picture = scanner.scan(arguments[1], *settings, progress);
+    scanner_protocol::FrameWriter frames(descriptor);
+    std::optional<PictureType> sent;
+    try {
+        sent = scanner.scan(arguments[1], *settings, frames, cancelled);
+    } catch (const scanner_protocol::FrameStreamClosed&) {
     }
-    say(picture.isNull() || progress.cancelled ? scanner_protocol::kCancelledLine
-                                               : scanner_protocol::pictureLine(picture.size()));
+    say(sent && !cancelled ? scanner_protocol::scannedLine(*sent)
+                           : scanner_protocol::kCancelledLine);
     return 0;
 }
 

@@ -15,6 +15,7 @@
 #include "acquire/AcquireDevices.h"
 #include "acquire/ScanAreaView.h"
 #include "acquire/ScanSettingsDialog.h"
+#include "acquire/ScannerProgram.h"
 #include "acquire/winScanWindows.h"
 #include "support/MainWindowFixture.h"
 #include "support/PictureFixtures.h"
@@ -376,6 +377,35 @@ TEST_F(ScanImage, ADriverThatStopsWorkingEndsInAMessageAndTheViewerGoesOn) {
         EXPECT_EQ(doc().UndoMypict.cacheKey(), undo.cacheKey());
         EXPECT_TRUE(window->isVisible());
     }
+}
+
+// The scanner's program as the window drives it: the frames come through as
+// the device sends them, so the progress moves, and Cancel stops the scan.
+TEST_F(ScanImage, AScanThroughTheScannerProgramShowsProgressAndStopsAtCancel) {
+    useTestDevice("read-delay true\nread-delay-duration 50000\n");
+    ScannerProgram scanner;
+    ScanProgress progress;
+    ScanSettings settings;
+    settings.resolution = 100;
+    QImage scanned(1, 1, QImage::Format_ARGB32);
+    std::atomic<bool> ended{false};
+    std::string failure;
+    std::thread scan([&] {
+        try {
+            scanned = scanner.scan(QStringLiteral("test:0"), settings, progress);
+        } catch (const std::exception& error) {
+            failure = error.what();
+        }
+        ended = true;
+    });
+    while (progress.percent <= 0 && !ended)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_LT(progress.percent, 100);
+    progress.cancelled = true;
+    scanner.cancel();
+    scan.join();
+    EXPECT_EQ(failure, "");
+    EXPECT_TRUE(scanned.isNull());
 }
 
 // A scanner that scans until it is cancelled, and then may say it sent nothing.

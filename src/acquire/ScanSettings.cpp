@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "imaging/Parallel.h"
-#include "imaging/PictureMemory.h"
-
 QString pictureTypeName(PictureType type) {
     switch (type) {
         case PictureType::Colour:
@@ -37,22 +34,4 @@ int nearestResolution(const std::vector<int>& list, double wanted) {
     for (int value : list)
         if (nearest == 0 || std::abs(value - wanted) < std::abs(nearest - wanted)) nearest = value;
     return nearest;
-}
-
-void convertToPictureType(QImage& scanned, PictureType type) {
-    if (type == PictureType::Colour || scanned.isNull()) return;
-    if (scanned.format() != QImage::Format_ARGB32) scanned = imaging::asArgb32(scanned);
-    uchar* pixels = scanned.bits();
-    const qsizetype stride = scanned.bytesPerLine();
-    const int width = scanned.width();
-    imaging::parallelFor(scanned.height(), [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            auto* row = reinterpret_cast<QRgb*>(pixels + y * stride);
-            for (int x = 0; x < width; ++x) {
-                int grey = qGray(row[x]);
-                if (type == PictureType::BlackAndWhite) grey = grey < 128 ? 0 : 255;
-                row[x] = qRgb(grey, grey, grey);
-            }
-        }
-    });
 }

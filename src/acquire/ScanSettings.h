@@ -1,11 +1,16 @@
 #pragma once
 
-#include <QImage>
 #include <QRectF>
 #include <QString>
 #include <vector>
 
 // What the user chooses before a scan, and what a scanner offers to choose from.
+
+// One scanner as the system lists it.
+struct ScannerDevice {
+    QString name;   // how the scanner is opened
+    QString label;  // what the user sees: vendor, model and kind
+};
 
 enum class PictureType { Colour, Greyscale, BlackAndWhite };
 
@@ -33,14 +38,6 @@ struct ScanSettings {
     bool preview = false;  // a quick scan to choose the area on
 };
 
-// The choices of the last scan, offered again at the next one while the
-// program runs (kept in the main window's parameter store).
-struct ScanChoices {
-    QString device;  // the scanner's name; empty before the first scan
-    ScanSettings settings;
-    QImage preview;  // the device's last preview scan, if any
-};
-
 // A device's range of resolutions as a list to choose from: the usual steps
 // (75, 100, 150, 200, 300, 400, 600, 1200, 2400, 4800 dpi) within it, on its
 // `step` from `minimum`, and `current` where it lies in the range.
@@ -49,8 +46,3 @@ std::vector<int> resolutionsInRange(int minimum, int maximum, int step, int curr
 // The entry of `list` nearest to `wanted` (the lower of two as near); 0 for an
 // empty list.
 int nearestResolution(const std::vector<int>& list, double wanted);
-
-// Turns a scanned picture (Format_ARGB32) into `type`, where the device gave a
-// richer one: grey by luminance, black and white at its middle grey. In place:
-// the picture stays in the memory it was scanned into.
-void convertToPictureType(QImage& scanned, PictureType type);

@@ -13,6 +13,14 @@ class QListWidget;
 class QPushButton;
 class ScanAreaView;
 
+// The choices of the last scan, offered again at the next one while the
+// program runs (kept in the main window's parameter store).
+struct ScanChoices {
+    QString device;  // the scanner's name; empty before the first scan
+    ScanSettings settings;
+    QImage preview;  // the device's last preview scan, if any
+};
+
 // Asked before every scan, in place of the system's own scan dialog: the
 // scanner, the picture type, the resolution (the scanner's own list, its
 // default chosen) and the area (the whole page, or a part dragged out on a

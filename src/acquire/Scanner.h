@@ -7,12 +7,6 @@
 
 #include "acquire/ScanSettings.h"
 
-// One scanner as the system lists it.
-struct ScannerDevice {
-    QString name;   // how the scanner is opened
-    QString label;  // what the user sees: vendor, model and kind
-};
-
 // How a scan is going, shared between the scanning thread and the window.
 struct ScanProgress {
     std::atomic<int> percent{-1};  // -1 while the size of the picture is unknown

@@ -1,15 +1,16 @@
 #include "acquire/ScannerProgram.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <cstring>
+#include <exception>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 
+#include "acquire/FrameAssembly.h"
 #include "acquire/ScannerProtocol.h"
 #include "imaging/ChildProgram.h"
 
@@ -17,14 +18,12 @@ namespace {
 
 using scanner_protocol::Answer;
 
-// Listing the scanners and reading one's options may wait on a slow bus or
-// the network; a scan may wait for the lamp to warm up or a page to be fed.
+// Listing the scanners and reading one's options may wait on a slow bus or the
+// network. A scan may wait for the lamp to warm up or a page to be fed, but a
+// driver that sends nothing for minutes has hung.
 constexpr int kAskLimitMs = 120'000;
 constexpr int kScanQuietLimitMs = 180'000;
 constexpr int kScanLimitMs = 3'600'000;
-// A scan's picture is at most 32767 pixels a side, 4 bytes a pixel.
-constexpr int kLargestSide = 32767;
-constexpr qint64 kLargestPictureBytes = qint64(kLargestSide) * kLargestSide * 4;
 constexpr int kStopGraceMs = 3'000;
 
 [[noreturn]] void fail(const QString& text) {
@@ -40,85 +39,124 @@ QString minutes(int ms) {
     return count == 1 ? QStringLiteral("1 minute") : QStringLiteral("%1 minutes").arg(count);
 }
 
-imaging::ChildLimits limitsFor(int timeLimitMs, int quietLimitMs) {
+imaging::ChildLimits limitsFor(int timeLimitMs, const std::atomic<bool>* stop) {
     imaging::ChildLimits limits;
     limits.timeLimitMs = timeLimitMs;
-    limits.quietLimitMs = quietLimitMs;
 #ifdef __SANITIZE_ADDRESS__
     // The sanitizer build's program: its shadow memory takes terabytes of address space.
     limits.memoryBytes = 0;
 #else
     limits.memoryBytes = qint64(16) << 30;
 #endif
-    limits.fileBytes = kLargestPictureBytes;
+    limits.fileBytes = qint64(1) << 30;  // what drivers write: calibration, say
     limits.keptOutputBytes = 1 << 20;
+    limits.stop = stop;
     limits.stopGraceMs = kStopGraceMs;
     return limits;
 }
 
-// Runs the program and reads its answer; nothing when it was cancelled.
-// Throws the program's own message, or why it stopped working.
-std::optional<Answer> ask(const QStringList& arguments, const imaging::ChildLimits& limits,
-                          imaging::ChildChannels channels = {}) {
+// Runs the program in a private folder of its own, with the user's SANE
+// configuration and the home folder where drivers keep what they measured of
+// the device.
+imaging::ChildOutcome run(const QStringList& arguments, const imaging::ChildLimits& limits,
+                          int sharedDescriptor = -1) {
     const imaging::PrivateFolder folder;
     if (!folder.isValid())
         fail(QStringLiteral("The scanner program could not be given a folder to work in."));
-    // The user's SANE configuration, and the home folder where drivers keep
-    // what they measured of the device.
+    imaging::ChildChannels channels;
     channels.environment = QStringList{QStringLiteral("SANE_*"), QStringLiteral("HOME")};
-    const imaging::ChildOutcome run = imaging::runChildProgram(ScannerProgram::programPath(),
-                                                               arguments, folder, limits, channels);
-    if (!run.started) fail(QStringLiteral("The scanner program could not be started."));
+    channels.sharedDescriptor = sharedDescriptor;
+    const imaging::ChildOutcome outcome = imaging::runChildProgram(
+        ScannerProgram::programPath(), arguments, folder, limits, channels);
+    if (!outcome.started) fail(QStringLiteral("The scanner program could not be started."));
+    return outcome;
+}
+
+// The program's answer; nothing when it was stopped. Throws the program's
+// own message, or why it stopped working.
+std::optional<Answer> answerOf(const imaging::ChildOutcome& run,
+                               const imaging::ChildLimits& limits) {
     if (run.stopped) return std::nullopt;
     if (run.timedOut)
         driverStopped(
             QStringLiteral("it did not finish within %1.").arg(minutes(limits.timeLimitMs)));
-    if (run.fellQuiet)
-        driverStopped(
-            QStringLiteral("it did not answer for %1.").arg(minutes(limits.quietLimitMs)));
     if (run.crashed)
         driverStopped(QStringLiteral("it crashed (%1).")
                           .arg(QString::fromLocal8Bit(::strsignal(run.exitCode))));
-    Answer answer = scanner_protocol::readAnswer(run.output);
+    const Answer answer = scanner_protocol::readAnswer(run.output);
     if (!answer.finished || run.exitCode != 0)
         driverStopped(QStringLiteral("it ended unexpectedly."));
     if (answer.failure) fail(*answer.failure);
     return answer;
 }
 
-// The memory a scan is put together in: a file with no name that only the
-// viewer and the scanner program hold.
-class SharedPicture {
+// The pipe a scan's frames come through, read on a thread of its own into
+// `receiver` while the program runs. The thread also watches the scan: it
+// stops the program when the user cancels, when the frames cannot be a
+// picture, or when nothing has come for too long.
+class FrameStream {
 public:
-    SharedPicture() : descriptor_(::memfd_create("vexlo-scan", MFD_CLOEXEC | MFD_ALLOW_SEALING)) {
-        if (descriptor_ < 0)
-            fail(QStringLiteral("The scan could not be given memory: %1")
+    FrameStream(FrameReceiver& receiver, const std::atomic<bool>& cancelled) {
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC) != 0)
+            fail(QStringLiteral("The scan could not be started: %1")
                      .arg(QString::fromLocal8Bit(std::strerror(errno))));
+        readEnd_ = ends[0];
+        writeEnd_ = ends[1];
+        ::fcntl(readEnd_, F_SETFL, O_NONBLOCK);
+        ::fcntl(writeEnd_, F_SETPIPE_SZ, 1 << 20);  // fewer, larger steps; only a hint
+        reader_ = std::thread([this, &receiver, &cancelled] { read(receiver, cancelled); });
     }
-    ~SharedPicture() { ::close(descriptor_); }
-    SharedPicture(const SharedPicture&) = delete;
-    SharedPicture& operator=(const SharedPicture&) = delete;
+    ~FrameStream() {
+        programEnded_ = true;
+        if (reader_.joinable()) reader_.join();
+        if (readEnd_ >= 0) ::close(readEnd_);
+        if (writeEnd_ >= 0) ::close(writeEnd_);
+    }
+    FrameStream(const FrameStream&) = delete;
+    FrameStream& operator=(const FrameStream&) = delete;
 
-    int descriptor() const { return descriptor_; }
+    int writeEnd() const { return writeEnd_; }
+    const std::atomic<bool>& stop() const { return stop_; }
 
-    // The picture the program left there, once it has ended.
-    QImage picture(QSize size) const {
-        if (size.width() < 1 || size.height() < 1 || size.width() > kLargestSide ||
-            size.height() > kLargestSide)
-            driverStopped(QStringLiteral("it sent a broken picture."));
-        // Sealed first: nothing can shrink the file under our mapping any more.
-        struct stat info {};
-        const qint64 bytes = qint64(size.width()) * 4 * size.height();
-        if (::fcntl(descriptor_, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0 ||
-            ::fstat(descriptor_, &info) != 0 || info.st_size < bytes)
-            driverStopped(QStringLiteral("it sent a broken picture."));
-        const QImage picture = scanner_protocol::mappedPicture(descriptor_, size);
-        if (picture.isNull()) throw std::bad_alloc();
-        return picture;
+    // Once the program has ended: the rest is read, and what went wrong in
+    // reading is thrown; whether the program fell quiet is answered.
+    bool finish() {
+        programEnded_ = true;
+        reader_.join();
+        ::close(writeEnd_);
+        writeEnd_ = -1;
+        if (failure_) std::rethrow_exception(failure_);
+        return fellQuiet_;
     }
 
 private:
-    int descriptor_;
+    void read(FrameReceiver& receiver, const std::atomic<bool>& cancelled) {
+        const auto keepWaiting = [&](qint64 quietMs) {
+            if (cancelled) stop_ = true;
+            if (quietMs >= kScanQuietLimitMs && !stop_) {
+                fellQuiet_ = true;
+                stop_ = true;
+            }
+            return !programEnded_;
+        };
+        try {
+            scanner_protocol::readFrameStream(readEnd_, receiver, keepWaiting);
+        } catch (...) {
+            failure_ = std::current_exception();
+            stop_ = true;
+            // The program's next write fails, and it stops at once.
+            ::close(readEnd_);
+            readEnd_ = -1;
+        }
+    }
+
+    int readEnd_ = -1, writeEnd_ = -1;
+    std::thread reader_;
+    std::atomic<bool> programEnded_{false};
+    std::atomic<bool> stop_{false};
+    bool fellQuiet_ = false;
+    std::exception_ptr failure_;
 };
 
 }  // namespace
@@ -129,17 +167,16 @@ QString ScannerProgram::programPath() {
 
 std::vector<ScannerDevice> ScannerProgram::devices() {
     cancelled_ = false;
-    imaging::ChildLimits limits = limitsFor(kAskLimitMs, 0);
-    limits.stop = &cancelled_;
-    const std::optional<Answer> answer = ask({QStringLiteral("devices")}, limits);
+    const imaging::ChildLimits limits = limitsFor(kAskLimitMs, &cancelled_);
+    const std::optional<Answer> answer = answerOf(run({QStringLiteral("devices")}, limits), limits);
     return answer ? answer->devices : std::vector<ScannerDevice>();
 }
 
 ScannerOptions ScannerProgram::options(const QString& device) {
     cancelled_ = false;
-    imaging::ChildLimits limits = limitsFor(kAskLimitMs, 0);
-    limits.stop = &cancelled_;
-    const std::optional<Answer> answer = ask({QStringLiteral("options"), device}, limits);
+    const imaging::ChildLimits limits = limitsFor(kAskLimitMs, &cancelled_);
+    const std::optional<Answer> answer =
+        answerOf(run({QStringLiteral("options"), device}, limits), limits);
     if (!answer) return {};
     if (!answer->options) driverStopped(QStringLiteral("it sent a broken answer."));
     return *answer->options;
@@ -147,25 +184,22 @@ ScannerOptions ScannerProgram::options(const QString& device) {
 
 QImage ScannerProgram::scan(const QString& device, const ScanSettings& settings,
                             ScanProgress& progress) {
-    const SharedPicture shared;
-    imaging::ChildLimits limits = limitsFor(kScanLimitMs, kScanQuietLimitMs);
-    limits.stop = &progress.cancelled;
-    imaging::ChildChannels channels;
-    channels.sharedDescriptor = shared.descriptor();
-    QByteArray unfinished;  // the start of a line still to come
-    channels.onOutput = [&progress, &unfinished](const QByteArray& more) {
-        unfinished += more;
-        const qsizetype end = unfinished.lastIndexOf('\n');
-        if (end < 0) return;
-        if (const std::optional<int> percent = scanner_protocol::lastProgress(unfinished.left(end)))
-            progress.percent = *percent;
-        unfinished.remove(0, end + 1);
-    };
-    const std::optional<Answer> answer = ask(
-        scanner_protocol::scanArguments(device, settings, shared.descriptor()), limits, channels);
-    if (!answer || answer->cancelled) return QImage();
-    if (!answer->picture) driverStopped(QStringLiteral("it sent no picture."));
-    return shared.picture(*answer->picture);
+    FrameAssembly assembly(progress);
+    FrameStream frames(assembly, progress.cancelled);
+    const imaging::ChildLimits limits = limitsFor(kScanLimitMs, &frames.stop());
+    const imaging::ChildOutcome outcome =
+        run(scanner_protocol::scanArguments(device, settings, frames.writeEnd()), limits,
+            frames.writeEnd());
+    // What went wrong with the frames is the cause of what followed.
+    if (frames.finish())
+        driverStopped(QStringLiteral("it sent nothing for %1.").arg(minutes(kScanQuietLimitMs)));
+    const std::optional<Answer> answer = answerOf(outcome, limits);
+    if (!answer || answer->cancelled || progress.cancelled) return QImage();
+    if (!answer->scanned || !assembly.complete())
+        driverStopped(QStringLiteral("it sent no picture."));
+    QImage picture = assembly.picture();
+    if (*answer->scanned != settings.type) convertToPictureType(picture, settings.type);
+    return picture;
 }
 
 void ScannerProgram::cancel() {

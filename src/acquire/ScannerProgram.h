@@ -8,8 +8,8 @@
 // Scanners through the scanner's child program (vexlo-scanner, beside the
 // running executable), which runs SANE: a driver that crashes, hangs or runs
 // wild ends that program, never the viewer, and the call throws "The scanner's
-// driver stopped working: ..." instead. The scanned picture comes back in
-// memory shared with the program, without a copy. Cancel ends the program's
+// driver stopped working: ..." instead. A scan's frames come through a pipe as
+// the device sends them and are put together here. Cancel ends the program's
 // scan as SANE cancels one, or the program itself when it does not stop.
 class ScannerProgram : public Scanner {
 public:

@@ -1,8 +1,16 @@
 #include "acquire/ScannerProtocol.h"
 
-#include <sys/mman.h>
+#include <poll.h>
+#include <sys/uio.h>
+#include <unistd.h>
 
+#include <QElapsedTimer>
 #include <QList>
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
 
 namespace scanner_protocol {
 
@@ -34,6 +42,12 @@ std::optional<std::vector<int>> fromNumbers(const QByteArray& field) {
     return list;
 }
 
+std::optional<PictureType> pictureType(int value) {
+    if (value < int(PictureType::Colour) || value > int(PictureType::BlackAndWhite))
+        return std::nullopt;
+    return PictureType(value);
+}
+
 std::optional<ScannerOptions> fromOptionsFields(const QByteArrayList& f) {
     if (f.size() != 5) return std::nullopt;
     const auto types = fromNumbers(f[1]);
@@ -41,10 +55,10 @@ std::optional<ScannerOptions> fromOptionsFields(const QByteArrayList& f) {
     if (!types || !resolutions) return std::nullopt;
     ScannerOptions options;
     options.types.clear();
-    for (int type : *types) {
-        if (type < int(PictureType::Colour) || type > int(PictureType::BlackAndWhite))
-            return std::nullopt;
-        options.types.push_back(PictureType(type));
+    for (int value : *types) {
+        const std::optional<PictureType> type = pictureType(value);
+        if (!type) return std::nullopt;
+        options.types.push_back(*type);
     }
     options.resolutions = *resolutions;
     options.defaultResolution = f[3].toInt();
@@ -75,9 +89,9 @@ std::optional<ScanSettings> scanSettings(const QStringList& fields) {
     settings.preview = fields[6].toInt(&ok[6]) != 0;
     for (bool fine : ok)
         if (!fine) return std::nullopt;
-    if (type < int(PictureType::Colour) || type > int(PictureType::BlackAndWhite))
-        return std::nullopt;
-    settings.type = PictureType(type);
+    const std::optional<PictureType> known = pictureType(type);
+    if (!known) return std::nullopt;
+    settings.type = *known;
     settings.area = QRectF(QPointF(edges[0], edges[1]), QPointF(edges[2], edges[3]));
     return settings;
 }
@@ -94,12 +108,8 @@ QByteArray optionsLine(const ScannerOptions& options) {
            (options.areaSelectable ? "1" : "0");
 }
 
-QByteArray progressLine(int percent) {
-    return "P " + QByteArray::number(percent);
-}
-
-QByteArray pictureLine(QSize size) {
-    return "S " + QByteArray::number(size.width()) + ' ' + QByteArray::number(size.height());
+QByteArray scannedLine(PictureType sent) {
+    return "S " + QByteArray::number(int(sent));
 }
 
 QByteArray failureLine(const QString& message) {
@@ -115,8 +125,9 @@ Answer readAnswer(const QByteArray& output) {
             answer.devices.push_back({fromText(f[1]), fromText(f[2])});
         } else if (kind == "O") {
             answer.options = fromOptionsFields(f);
-        } else if (kind == "S" && f.size() == 3) {
-            answer.picture = QSize(f[1].toInt(), f[2].toInt());
+        } else if (kind == "S" && f.size() == 2) {
+            const std::optional<PictureType> type = pictureType(f[1].toInt());
+            if (type) answer.scanned = *type;
         } else if (kind == "X" && f.size() == 2) {
             answer.failure = fromText(f[1]);
         } else if (line == kCancelledLine) {
@@ -128,34 +139,149 @@ Answer readAnswer(const QByteArray& output) {
     return answer;
 }
 
-std::optional<int> lastProgress(const QByteArray& lines) {
-    std::optional<int> percent;
-    for (const QByteArray& line : lines.split('\n'))
-        if (line.startsWith("P ")) {
-            bool ok = false;
-            const int value = line.mid(2).toInt(&ok);
-            if (ok) percent = value;
+namespace {
+
+// A frame's format as it goes through the pipe (both ends are this build).
+struct FrameRecord {
+    int32_t kind, depth, pixelsPerLine, bytesPerLine, lines, last;
+};
+
+// Writes all of `parts`, or throws FrameStreamClosed once the viewer has
+// stopped reading.
+void writeAll(int descriptor, iovec* parts, int count) {
+    while (count > 0) {
+        const ssize_t written = ::writev(descriptor, parts, count);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            throw FrameStreamClosed();
         }
-    return percent;
+        size_t left = size_t(written);
+        while (count > 0 && left >= parts->iov_len) {
+            left -= parts->iov_len;
+            ++parts;
+            --count;
+        }
+        if (count > 0) {
+            parts->iov_base = static_cast<char*>(parts->iov_base) + left;
+            parts->iov_len -= left;
+        }
+    }
 }
 
-QImage mappedPicture(int descriptor, QSize size) {
-    struct Mapping {
-        void* data;
-        size_t bytes;
-    };
-    const qsizetype stride = qsizetype(size.width()) * 4;
-    const size_t bytes = size_t(stride) * size_t(size.height());
-    void* data = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, descriptor, 0);
-    if (data == MAP_FAILED) return QImage();
-    return QImage(
-        static_cast<uchar*>(data), size.width(), size.height(), stride, QImage::Format_ARGB32,
-        [](void* info) {
-            const auto* mapping = static_cast<Mapping*>(info);
-            ::munmap(mapping->data, mapping->bytes);
-            delete mapping;
-        },
-        new Mapping{data, bytes});
+void writeLength(int descriptor, int32_t length, const unsigned char* bytes = nullptr) {
+    iovec parts[2] = {{&length, sizeof length},
+                      {const_cast<unsigned char*>(bytes), size_t(length)}};
+    writeAll(descriptor, parts, length > 0 ? 2 : 1);
+}
+
+// Reads the pipe in large pieces, waiting while it is empty.
+class PipeReader {
+public:
+    PipeReader(int descriptor, const std::function<bool(qint64)>& keepWaiting)
+        : descriptor_(descriptor), keepWaiting_(keepWaiting), buffer_(1 << 20) {
+        sinceData_.start();
+    }
+
+    // Up to `most` bytes at `*bytes`, at least one; 0 once nothing more will come.
+    size_t some(const unsigned char** bytes, size_t most) {
+        if (start_ == end_ && !fill()) return 0;
+        *bytes = buffer_.data() + start_;
+        const size_t count = std::min(most, end_ - start_);
+        start_ += count;
+        return count;
+    }
+
+    // Exactly `count` bytes into `into`; false when the pipe ends before.
+    bool exactly(void* into, size_t count) {
+        auto* out = static_cast<unsigned char*>(into);
+        while (count > 0) {
+            const unsigned char* bytes = nullptr;
+            const size_t got = some(&bytes, count);
+            if (got == 0) return false;
+            std::memcpy(out, bytes, got);
+            out += got;
+            count -= got;
+        }
+        return true;
+    }
+
+private:
+    bool fill() {
+        bool lastLook = false;
+        for (;;) {
+            const ssize_t got = ::read(descriptor_, buffer_.data(), buffer_.size());
+            if (got > 0) {
+                start_ = 0;
+                end_ = size_t(got);
+                sinceData_.restart();
+                return true;
+            }
+            if (got == 0 || (errno != EAGAIN && errno != EINTR)) return false;
+            if (errno == EINTR) continue;
+            // What a program wrote before it ended is in the pipe: one more look finds it.
+            if (lastLook) return false;
+            if (!keepWaiting_(sinceData_.elapsed())) {
+                lastLook = true;
+                continue;
+            }
+            pollfd ready{descriptor_, POLLIN, 0};
+            ::poll(&ready, 1, 50);
+        }
+    }
+
+    int descriptor_;
+    const std::function<bool(qint64)>& keepWaiting_;
+    std::vector<unsigned char> buffer_;
+    QElapsedTimer sinceData_;
+    size_t start_ = 0, end_ = 0;
+};
+
+[[noreturn]] void brokenStream() {
+    throw std::runtime_error("The scanner program sent a broken picture.");
+}
+
+}  // namespace
+
+void FrameWriter::begin(const FrameFormat& f) {
+    FrameRecord record{int32_t(f.kind), f.depth, f.pixelsPerLine,
+                       f.bytesPerLine,  f.lines, f.last ? 1 : 0};
+    iovec part{&record, sizeof record};
+    writeAll(descriptor_, &part, 1);
+}
+
+void FrameWriter::add(const unsigned char* bytes, size_t count) {
+    if (count > 0) writeLength(descriptor_, int32_t(count), bytes);
+}
+
+void FrameWriter::end() {
+    writeLength(descriptor_, 0);
+}
+
+void readFrameStream(int descriptor, FrameReceiver& receiver,
+                     const std::function<bool(qint64)>& keepWaiting) {
+    PipeReader pipe(descriptor, keepWaiting);
+    FrameRecord record{};
+    while (pipe.exactly(&record, sizeof record)) {
+        if (record.kind < int32_t(FrameFormat::Kind::Grey) ||
+            record.kind > int32_t(FrameFormat::Kind::Blue))
+            brokenStream();
+        receiver.begin({FrameFormat::Kind(record.kind), record.depth, record.pixelsPerLine,
+                        record.bytesPerLine, record.lines, record.last != 0});
+        for (;;) {
+            int32_t length = 0;
+            if (!pipe.exactly(&length, sizeof length)) return;  // cut short: the answer says why
+            if (length == 0) break;
+            if (length < 0) brokenStream();
+            while (length > 0) {
+                const unsigned char* bytes = nullptr;
+                const size_t got = pipe.some(&bytes, size_t(length));
+                if (got == 0) return;
+                receiver.add(bytes, got);
+                length -= int32_t(got);
+            }
+        }
+        receiver.end();
+    }
 }
 
 }  // namespace scanner_protocol

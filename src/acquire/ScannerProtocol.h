@@ -1,14 +1,15 @@
 #pragma once
 
 #include <QByteArray>
-#include <QImage>
-#include <QSize>
 #include <QString>
 #include <QStringList>
+#include <exception>
+#include <functional>
 #include <optional>
 #include <vector>
 
-#include "acquire/Scanner.h"
+#include "acquire/ScanFrames.h"
+#include "acquire/ScanSettings.h"
 
 // How the viewer and the scanner's child program (vexlo-scanner) talk.
 //
@@ -18,11 +19,12 @@
 //
 // It answers in lines on its standard output, each a letter and its fields
 // separated by spaces (text percent-encoded): "D name label" for each scanner,
-// "O types resolutions default area" for a scanner's options, "P percent" as a
-// scan goes, "S width height" for a scanned picture (rows of 32-bit pixels
-// B, G, R, A in the open file DESCRIPTOR, which it inherits), "X message" for
-// a failure told in the user's words, "C" for a scan cancelled (SIGTERM), and
-// "E" at the end: a child that ends without it stopped working.
+// "O types resolutions default area" for a scanner's options, "S type" for a
+// scan that ended with its picture (of the type the device sent), "C" for a
+// scan cancelled (SIGTERM, or the viewer stopped reading), "X message" for a
+// failure told in the user's words, and "E" at the end: a program that ends
+// without it stopped working. A scan's frames go, as they come, to the pipe
+// DESCRIPTOR, which it inherits (see FrameWriter).
 namespace scanner_protocol {
 
 QStringList scanArguments(const QString& device, const ScanSettings& settings, int descriptor);
@@ -32,30 +34,44 @@ std::optional<ScanSettings> scanSettings(const QStringList& fields);
 
 QByteArray deviceLine(const ScannerDevice& device);
 QByteArray optionsLine(const ScannerOptions& options);
-QByteArray progressLine(int percent);
-QByteArray pictureLine(QSize size);
+QByteArray scannedLine(PictureType sent);
 QByteArray failureLine(const QString& message);
 inline const QByteArray kCancelledLine = "C";
 inline const QByteArray kEndLine = "E";
 
-// What the child said, from all of its output.
+// What the program said, from all of its output.
 struct Answer {
     std::vector<ScannerDevice> devices;
     std::optional<ScannerOptions> options;
-    std::optional<QSize> picture;
+    std::optional<PictureType> scanned;  // the type the device sent
     std::optional<QString> failure;
     bool cancelled = false;
     bool finished = false;  // it printed its end line
 };
 Answer readAnswer(const QByteArray& output);
 
-// The percentage of the last complete progress line in `lines`, if any.
-std::optional<int> lastProgress(const QByteArray& lines);
+// Thrown by FrameWriter when the viewer no longer reads.
+class FrameStreamClosed : public std::exception {};
 
-// The picture of `size` held in the open file `descriptor` (rows of 32-bit
-// pixels, no gaps), mapped in, not copied: changes on either side are seen on
-// both, and it is unmapped when the last copy of the picture goes. The file
-// must be that long. A null picture when it cannot be mapped.
-QImage mappedPicture(int descriptor, QSize size);
+// The program's side of the frame pipe: each frame as its format, then its
+// bytes in pieces, each with its length before it, and a length 0 at its end.
+class FrameWriter : public FrameReceiver {
+public:
+    explicit FrameWriter(int descriptor) : descriptor_(descriptor) {}
+    void begin(const FrameFormat& format) override;
+    void add(const unsigned char* bytes, size_t count) override;
+    void end() override;
+
+private:
+    int descriptor_;
+};
+
+// The viewer's side: reads the frames from the pipe `descriptor` (not
+// blocking) into `receiver`. `keepWaiting` is asked whenever nothing is there
+// to read, about every 50 ms, with how long nothing has come (in ms): false
+// once nothing more will come (the program has ended). Throws what the
+// receiver throws, and for bytes that are not frames.
+void readFrameStream(int descriptor, FrameReceiver& receiver,
+                     const std::function<bool(qint64 quietMs)>& keepWaiting);
 
 }  // namespace scanner_protocol

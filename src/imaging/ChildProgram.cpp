@@ -107,7 +107,7 @@ QProcessEnvironment cleanEnvironment(const PrivateFolder& folder, const QStringL
 }
 
 // Why a program was ended before it finished.
-enum class Ending { None, TimedOut, FellQuiet, Overran, Stopped };
+enum class Ending { None, TimedOut, Overran, Stopped };
 
 }  // namespace
 
@@ -149,20 +149,13 @@ ChildOutcome runChildProgram(const QString& program, const QStringList& argument
         const qint64 room = limits.keptOutputBytes - kept.size();
         if (room > 0) kept.append(more.left(qsizetype(std::min<qint64>(room, more.size()))));
     };
-    QElapsedTimer clock, sinceOutput;
+    QElapsedTimer clock;
     auto drain = [&] {
-        const QByteArray output = process.readAllStandardOutput();
-        if (!output.isEmpty()) {
-            sinceOutput.restart();
-            if (channels.onOutput) channels.onOutput(output);
-            keep(outcome.output, output);
-        }
+        keep(outcome.output, process.readAllStandardOutput());
         keep(outcome.errors, process.readAllStandardError());
     };
     const auto endingDue = [&] {
         if (clock.elapsed() >= limits.timeLimitMs) return Ending::TimedOut;
-        if (limits.quietLimitMs > 0 && sinceOutput.elapsed() >= limits.quietLimitMs)
-            return Ending::FellQuiet;
         if (stopAsked()) return Ending::Stopped;
         if (limits.folderBytes > 0 && folderBytesInUse(folder.path(), pid) > limits.folderBytes)
             return Ending::Overran;
@@ -174,7 +167,6 @@ ChildOutcome runChildProgram(const QString& program, const QStringList& argument
     Ending ending = Ending::None;
     QDeadlineTimer killAt(QDeadlineTimer::Forever);
     clock.start();
-    sinceOutput.start();
     while (process.state() != QProcess::NotRunning) {
         if (ending == Ending::None) {
             ending = endingDue();
@@ -186,13 +178,13 @@ ChildOutcome runChildProgram(const QString& program, const QStringList& argument
             }
         } else if (killAt.hasExpired()) {
             process.kill();
+            killAt = QDeadlineTimer(QDeadlineTimer::Forever);
         }
         process.waitForFinished(sliceMs);
         drain();
     }
     drain();
     outcome.timedOut = ending == Ending::TimedOut;
-    outcome.fellQuiet = ending == Ending::FellQuiet;
     outcome.overran = ending == Ending::Overran;
     outcome.stopped = ending == Ending::Stopped;
     outcome.crashed = ending == Ending::None && process.exitStatus() != QProcess::NormalExit;

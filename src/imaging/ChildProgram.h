@@ -4,7 +4,6 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
-#include <functional>
 
 #include "imaging/PrivateFolder.h"
 
@@ -18,9 +17,6 @@ namespace imaging {
 
 struct ChildLimits {
     int timeLimitMs = 20'000;
-    // When set: it is also ended once it has been this long without writing
-    // to its standard output.
-    int quietLimitMs = 0;
     qint64 memoryBytes = qint64(2) << 30;  // address space; 0 for none
     qint64 fileBytes = qint64(1) << 30;    // largest file it may write
     // When set: the most that the files in its private folder may take
@@ -38,27 +34,24 @@ struct ChildLimits {
     int stopGraceMs = 0;
 };
 
-// What passes to the program besides its arguments, and what comes back while it runs.
+// What passes to the program besides its arguments.
 struct ChildChannels {
     // Variables of our own environment passed on by name ("SANE_*": every name
     // that begins so); the rest of its environment is always the clean one.
     QStringList environment;
     // An open descriptor the program inherits, under the same number.
     int sharedDescriptor = -1;
-    // Given each piece of standard output as it arrives, before it is kept.
-    std::function<void(const QByteArray&)> onOutput;
 };
 
 struct ChildOutcome {
     bool started = false;
-    bool timedOut = false;   // killed at the time limit
-    bool fellQuiet = false;  // killed at the quiet limit
-    bool overran = false;    // killed when its folder's files passed folderBytes
-    bool stopped = false;    // ended because `stop` was set
-    bool crashed = false;    // ended by a signal (a limit reached, say)
-    int exitCode = -1;       // the signal's number when it crashed
-    QByteArray output;       // standard output, up to keptOutputBytes
-    QByteArray errors;       // standard error, up to keptOutputBytes
+    bool timedOut = false;  // killed at the time limit
+    bool overran = false;   // killed when its folder's files passed folderBytes
+    bool stopped = false;   // ended because `stop` was set
+    bool crashed = false;   // ended by a signal (a limit reached, say)
+    int exitCode = -1;      // the signal's number when it crashed
+    QByteArray output;      // standard output, up to keptOutputBytes
+    QByteArray errors;      // standard error, up to keptOutputBytes
 };
 
 // Runs `program` (an absolute path) with `arguments` in `folder` and waits for

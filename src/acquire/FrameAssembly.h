@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QImage>
+#include <vector>
+
+#include "acquire/ScanFrames.h"
+#include "acquire/ScanSettings.h"
+#include "acquire/Scanner.h"
+
+// Puts a scan's frames together into one picture (Format_ARGB32): each frame's
+// bytes are kept as they come, telling `progress` how far the frame is, and
+// turned into pixels on all cores when it ends. What cannot be a picture (an
+// unknown form, more than 32767 pixels a side, colour parts of different sizes)
+// throws std::runtime_error with a message for the user.
+class FrameAssembly : public FrameReceiver {
+public:
+    explicit FrameAssembly(ScanProgress& progress) : progress_(progress) {}
+
+    void begin(const FrameFormat& format) override;
+    void add(const unsigned char* bytes, size_t count) override;
+    void end() override;
+
+    // Whether the picture's last frame has ended.
+    bool complete() const { return complete_; }
+    // The picture, once complete.
+    QImage picture() const { return picture_; }
+
+private:
+    ScanProgress& progress_;
+    FrameFormat format_;
+    std::vector<unsigned char> data_;
+    QImage picture_;
+    bool complete_ = false;
+};
+
+// Turns a scanned picture (Format_ARGB32) into `type`, where the device gave a
+// richer one: grey by luminance, black and white at its middle grey. In place.
+void convertToPictureType(QImage& scanned, PictureType type);
