@@ -80,7 +80,12 @@ void FrameAssembly::begin(const FrameFormat& format) {
     format_ = format;
     data_.clear();
     const int64_t expected = int64_t(format.bytesPerLine) * format.lines;
-    if (format.lines > 0) data_.reserve(size_t(expected));
+    if (format.lines > 0) {
+        data_.reserve(size_t(expected));
+        // Not touched yet: a frame of a page at 600 dpi fills it with a few dozen
+        // page faults instead of tens of thousands.
+        imaging::adviseHugePages(data_.data(), data_.capacity());
+    }
 }
 
 void FrameAssembly::add(const unsigned char* bytes, size_t count) {

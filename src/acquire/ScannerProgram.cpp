@@ -68,7 +68,8 @@ imaging::ChildOutcome run(const QStringList& arguments, const imaging::ChildLimi
     channels.sharedDescriptor = sharedDescriptor;
     const imaging::ChildOutcome outcome = imaging::runChildProgram(
         ScannerProgram::programPath(), arguments, folder, limits, channels);
-    if (!outcome.started) fail(QStringLiteral("The scanner program could not be started."));
+    if (!outcome.started && !outcome.stopped)
+        fail(QStringLiteral("The scanner program could not be started."));
     return outcome;
 }
 
@@ -123,16 +124,17 @@ public:
     // reading is thrown; whether the program fell quiet is answered.
     bool finish() {
         programEnded_ = true;
-        reader_.join();
+        // With our end closed too, the reader sees the pipe end at once.
         ::close(writeEnd_);
         writeEnd_ = -1;
+        reader_.join();
         if (failure_) std::rethrow_exception(failure_);
         return fellQuiet_;
     }
 
 private:
     void read(FrameReceiver& receiver, const std::atomic<bool>& cancelled) {
-        const auto keepWaiting = [&](qint64 quietMs) {
+        const auto watch = [&](qint64 quietMs) {
             if (cancelled) stop_ = true;
             if (quietMs >= kScanQuietLimitMs && !stop_) {
                 fellQuiet_ = true;
@@ -141,7 +143,7 @@ private:
             return !programEnded_;
         };
         try {
-            scanner_protocol::readFrameStream(readEnd_, receiver, keepWaiting);
+            scanner_protocol::readFrameStream(readEnd_, receiver, watch);
         } catch (...) {
             failure_ = std::current_exception();
             stop_ = true;

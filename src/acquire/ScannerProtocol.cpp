@@ -177,8 +177,8 @@ void writeLength(int descriptor, int32_t length, const unsigned char* bytes = nu
 // Reads the pipe in large pieces, waiting while it is empty.
 class PipeReader {
 public:
-    PipeReader(int descriptor, const std::function<bool(qint64)>& keepWaiting)
-        : descriptor_(descriptor), keepWaiting_(keepWaiting), buffer_(1 << 20) {
+    PipeReader(int descriptor, const std::function<bool(qint64)>& watch)
+        : descriptor_(descriptor), watch_(watch), buffer_(1 << 20) {
         sinceData_.start();
     }
 
@@ -207,8 +207,10 @@ public:
 
 private:
     bool fill() {
-        bool lastLook = false;
         for (;;) {
+            // Asked before the look: a program that had ended by then had
+            // written all it wrote into the pipe.
+            const bool running = watch_(sinceData_.elapsed());
             const ssize_t got = ::read(descriptor_, buffer_.data(), buffer_.size());
             if (got > 0) {
                 start_ = 0;
@@ -216,21 +218,15 @@ private:
                 sinceData_.restart();
                 return true;
             }
-            if (got == 0 || (errno != EAGAIN && errno != EINTR)) return false;
-            if (errno == EINTR) continue;
-            // What a program wrote before it ended is in the pipe: one more look finds it.
-            if (lastLook) return false;
-            if (!keepWaiting_(sinceData_.elapsed())) {
-                lastLook = true;
-                continue;
-            }
+            if (got < 0 && errno == EINTR) continue;
+            if (got == 0 || errno != EAGAIN || !running) return false;
             pollfd ready{descriptor_, POLLIN, 0};
             ::poll(&ready, 1, 50);
         }
     }
 
     int descriptor_;
-    const std::function<bool(qint64)>& keepWaiting_;
+    const std::function<bool(qint64)>& watch_;
     std::vector<unsigned char> buffer_;
     QElapsedTimer sinceData_;
     size_t start_ = 0, end_ = 0;
@@ -258,8 +254,8 @@ void FrameWriter::end() {
 }
 
 void readFrameStream(int descriptor, FrameReceiver& receiver,
-                     const std::function<bool(qint64)>& keepWaiting) {
-    PipeReader pipe(descriptor, keepWaiting);
+                     const std::function<bool(qint64)>& watch) {
+    PipeReader pipe(descriptor, watch);
     FrameRecord record{};
     while (pipe.exactly(&record, sizeof record)) {
         if (record.kind < int32_t(FrameFormat::Kind::Grey) ||

@@ -67,11 +67,11 @@ private:
 };
 
 // The viewer's side: reads the frames from the pipe `descriptor` (not
-// blocking) into `receiver`. `keepWaiting` is asked whenever nothing is there
-// to read, about every 50 ms, with how long nothing has come (in ms): false
-// once nothing more will come (the program has ended). Throws what the
-// receiver throws, and for bytes that are not frames.
+// blocking) into `receiver`. `watch` is asked before each look at the pipe
+// (about every 50 ms while it is empty) with how long nothing has come, in ms;
+// it answers false once nothing more will come (the program has ended).
+// Throws what the receiver throws, and for bytes that are not frames.
 void readFrameStream(int descriptor, FrameReceiver& receiver,
-                     const std::function<bool(qint64 quietMs)>& keepWaiting);
+                     const std::function<bool(qint64 quietMs)>& watch);
 
 }  // namespace scanner_protocol
