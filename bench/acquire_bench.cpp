@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <string>
+#include <utility>
 
 #include "acquire/FrameAssembly.h"
 #include "acquire/SaneScanner.h"
@@ -71,28 +73,22 @@ private:
 // The program's start (some 15 ms) shows on the test device's quick 600 dpi
 // page; a real scanner takes seconds for it. On the larger page the program
 // wins: it reads the device while the viewer takes the frames in.
-static void BM_Baseline_SaneScan600(benchmark::State& state) {
-    InProcessScanner scanner;
-    scanPage(state, scanner, 600);
-}
-BENCHMARK(BM_Baseline_SaneScan600)->Unit(benchmark::kMillisecond);
-
-static void BM_Acquire_ScanThroughProgram600(benchmark::State& state) {
-    ScannerProgram scanner;
-    scanPage(state, scanner, 600);
-    state.SetLabel("vs BM_Baseline_SaneScan600<=1.35");
-}
-BENCHMARK(BM_Acquire_ScanThroughProgram600)->Unit(benchmark::kMillisecond);
-
-static void BM_Baseline_SaneScan1200(benchmark::State& state) {
-    InProcessScanner scanner;
-    scanPage(state, scanner, 1200);
-}
-BENCHMARK(BM_Baseline_SaneScan1200)->Unit(benchmark::kMillisecond);
-
-static void BM_Acquire_ScanThroughProgram1200(benchmark::State& state) {
-    ScannerProgram scanner;
-    scanPage(state, scanner, 1200);
-    state.SetLabel("vs BM_Baseline_SaneScan1200<=1.1");
-}
-BENCHMARK(BM_Acquire_ScanThroughProgram1200)->Unit(benchmark::kMillisecond);
+static const bool scanBenchmarks = [] {
+    for (const auto& [dpi, limit] : {std::pair{600, "1.35"}, std::pair{1200, "1.1"}}) {
+        const std::string baseline = "BM_Baseline_SaneScan" + std::to_string(dpi);
+        const std::string label = "vs " + baseline + "<=" + limit;
+        benchmark::RegisterBenchmark(baseline.c_str(), [dpi = dpi](benchmark::State& state) {
+            InProcessScanner scanner;
+            scanPage(state, scanner, dpi);
+        })->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(
+            ("BM_Acquire_ScanThroughProgram" + std::to_string(dpi)).c_str(),
+            [dpi = dpi, label](benchmark::State& state) {
+                ScannerProgram scanner;
+                scanPage(state, scanner, dpi);
+                state.SetLabel(label);
+            })
+            ->Unit(benchmark::kMillisecond);
+    }
+    return true;
+}();

@@ -3,10 +3,13 @@
 #include <sane/sane.h>
 #include <sane/saneopts.h>
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "acquire/SaneOptions.h"
@@ -36,26 +39,17 @@ public:
 
 // SANE's description of a frame in our terms; nothing for a form of its own.
 std::optional<FrameFormat> frameFormat(const SANE_Parameters& p) {
+    using Kind = FrameFormat::Kind;
+    static const std::pair<SANE_Frame, Kind> kinds[] = {{SANE_FRAME_GRAY, Kind::Grey},
+                                                        {SANE_FRAME_RGB, Kind::Rgb},
+                                                        {SANE_FRAME_RED, Kind::Red},
+                                                        {SANE_FRAME_GREEN, Kind::Green},
+                                                        {SANE_FRAME_BLUE, Kind::Blue}};
+    const auto kind = std::find_if(std::begin(kinds), std::end(kinds),
+                                   [&p](const auto& k) { return k.first == p.format; });
+    if (kind == std::end(kinds)) return std::nullopt;
     FrameFormat f;
-    switch (p.format) {
-        case SANE_FRAME_GRAY:
-            f.kind = FrameFormat::Kind::Grey;
-            break;
-        case SANE_FRAME_RGB:
-            f.kind = FrameFormat::Kind::Rgb;
-            break;
-        case SANE_FRAME_RED:
-            f.kind = FrameFormat::Kind::Red;
-            break;
-        case SANE_FRAME_GREEN:
-            f.kind = FrameFormat::Kind::Green;
-            break;
-        case SANE_FRAME_BLUE:
-            f.kind = FrameFormat::Kind::Blue;
-            break;
-        default:
-            return std::nullopt;
-    }
+    f.kind = kind->second;
     f.depth = p.depth;
     f.pixelsPerLine = p.pixels_per_line;
     f.bytesPerLine = p.bytes_per_line;
