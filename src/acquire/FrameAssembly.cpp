@@ -28,11 +28,14 @@ int sample(const unsigned char* line, int index, int depth) {
     return (line[index / 8] >> (7 - index % 8)) & 1 ? 255 : 0;
 }
 
+// A line holds its samples; some drivers pad it, none to twice its size (which
+// would let a frame of 32767 lines take far more memory than its picture).
 bool readable(const FrameFormat& f) {
     const bool knownDepth = f.depth == 1 || f.depth == 8 || f.depth == 16;
     if (!knownDepth || f.pixelsPerLine <= 0) return false;
     const int64_t samples = int64_t(f.pixelsPerLine) * (f.kind == Kind::Rgb ? 3 : 1);
-    return int64_t(f.bytesPerLine) * 8 >= samples * f.depth;
+    const int64_t needed = (samples * f.depth + 7) / 8;
+    return f.bytesPerLine >= needed && f.bytesPerLine <= 2 * needed + 4096;
 }
 
 // One line of a frame into a row of the picture; `out` holds the other colour

@@ -32,6 +32,7 @@ public:
     virtual QImage scan(const QString& device, const ScanSettings& settings,
                         ScanProgress& progress) = 0;
 
-    // Asks a running scan to stop; may be called from any thread.
+    // Asks the call running (a scan, a listing, a reading of options) to stop;
+    // may be called from any thread.
     virtual void cancel() = 0;
 };
