@@ -232,9 +232,10 @@ TEST_F(MatrixDialogTest, RunPreviewsTheWholeResultAndOkMakesItThePicture) {
         m.demo_pop()->setCurrentIndex(2);
         lastRun = m.init_pmx();
         m.btnRun()->click();  // from the picture, not from the first result
-        EXPECT_EQ(m.img_dst(), imaging::operations::apply(start, lastRun));
+        m.waitForPreview();
         EXPECT_EQ(m.scr()->picture(),
-                  m.img_dst().scaled(200, 150, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+                  PreviewDialogBase::reducedCopy(imaging::operations::apply(start, lastRun),
+                                                 QSize(200, 150)));
         m.demo_pop()->setCurrentIndex(0);  // edited after the Run: not what OK hands back
         m.btnOK()->click();
         return dialog.result();
@@ -274,7 +275,6 @@ TEST_F(MatrixDialogTest, ARunWithoutAResultSaysSoOnceAndOkThenHandsBackNoKernel)
     stored<std::optional<MatrixFilter>>() = MatrixFilter{};
     m.btnRun()->click();
     EXPECT_EQ(ui->messages, QStringList{"Could not load the requested file"});
-    EXPECT_TRUE(m.img_dst().isNull());
     EXPECT_TRUE(m.scr()->picture().isNull());
     m.btnOK()->click();
     EXPECT_EQ(doc().ModalResult, 1);

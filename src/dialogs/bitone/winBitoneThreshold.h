@@ -11,8 +11,9 @@
 // or, with "Adaptive Threshhold" ticked, an adaptive one (offset 0..255 and a
 // neighbourhood of 3..50 by 3..50 pixels). Only the chosen mode's sliders are
 // enabled; read-only fields beside the sliders show their values. The preview
-// is the operation on a copy 300 pixels wide, its height in proportion, drawn
-// unscaled from the canvas's top-left corner. OK hands back all five values.
+// is the operation's result reduced to 300 pixels wide, its height in
+// proportion, drawn unscaled from the canvas's top-left corner. OK hands back
+// all five values.
 class winBitoneThreshold : public ParameterDialog<imaging::operations::Bitone> {
     Q_OBJECT
 public:
@@ -46,8 +47,6 @@ public:
     QLabel* lbAdaptiveThreshod() const { return caption(QStringLiteral("lbAdaptiveThreshod")); }
     QLabel* lblNaborhoodWidth() const { return caption(QStringLiteral("lblNaborhoodWidth")); }
     QLabel* lblNaborhoodHeight() const { return caption(QStringLiteral("lblNaborhoodHeight")); }
-
-    QSize previewSize(QSize picture) const override { return reducedSize(picture); }
 
 protected:
     // The chosen mode's controls on, the others off, the values shown; then the preview.

@@ -11,16 +11,25 @@ namespace {
 constexpr double kPreviewWidth = 300.0;
 const QSize kCanvas(300, 300);
 
-// The copy turned on white. A copy taller than the canvas is shown scaled down
-// anyway: turning it at that size bounds each preview's time and memory by the
-// canvas, however tall the picture (a 300 x 32767 copy turned by 45 degrees
-// would need half a billion pixels).
-QImage turnedOnWhite(const QImage& reduced, const FreeRotation& params) {
-    const QSize shown = PreviewDialogBase::fitToCanvas(reduced.size(), kCanvas);
-    const QImage copy = shown == reduced.size() ? reduced
-                                                : reduced.scaled(shown, Qt::IgnoreAspectRatio,
-                                                                 Qt::SmoothTransformation);
-    return imaging::operations::applyOnWhite(copy, params);
+// A turned photo has at most twice its pixels; a long, thin picture many times
+// more (1 x 32767 turned by 45 degrees: half a billion).
+constexpr double kMostTurnedPixels = 64e6;
+
+double turnedPixels(QSize picture, int64_t degrees) {
+    const double radians = double(degrees) * M_PI / 180.0;
+    const double c = std::abs(std::cos(radians)), s = std::abs(std::sin(radians));
+    return (picture.width() * c + picture.height() * s) *
+           (picture.width() * s + picture.height() * c);
+}
+
+// The whole picture turned on white, as OK turns it. A picture that would
+// grow beyond what a preview may take is turned as its copy fitted to the
+// canvas instead, which bounds that preview's time and memory by the canvas.
+QImage turnedOnWhite(const QImage& whole, const FreeRotation& params) {
+    if (turnedPixels(whole.size(), params.Rotation) <= kMostTurnedPixels)
+        return imaging::operations::applyOnWhite(whole, params);
+    const QSize shown = PreviewDialogBase::fitToCanvas(whole.size(), kCanvas);
+    return imaging::operations::applyOnWhite(PreviewDialogBase::reducedCopy(whole, shown), params);
 }
 
 QFont boldFont(QFont font) {
@@ -46,10 +55,12 @@ const PreviewDialogDesign<FreeRotation>& winFreeRotation::design() {
         };
         d.cancelPlace = {365, 416, 60, 29};
         d.okPlace = {437, 416, 60, 29};
-        d.work = PreviewWork::Background;  // a turn can outlast a frame
+        // Turning a reduced copy resamples fine detail otherwise than turning
+        // the picture does; and a turn can outlast a frame.
+        d.work = PreviewWork::WholePicture;
         d.preview = turnedOnWhite;
         d.copySize = reducedSize;
-        d.previewShownWhole = true;  // a turned copy outgrows the canvas
+        d.previewShownWhole = true;  // a turned picture outgrows the canvas
         return d;
     }();
     return design;
