@@ -270,6 +270,17 @@ TEST_F(MatrixDialogTest, OkWithoutARunCancelAndNoPictureKeepThePicture) {
     EXPECT_EQ(ui->messages, QStringList{"No input image provided."});
 }
 
+// The canvas lies in the white frame: white shows around a smaller result and
+// through its transparent pixels, not the window's colour.
+TEST_F(MatrixDialogTest, ThePreviewShowsTheFramesWhiteAroundAndUnderThePicture) {
+    QImage clear(400, 200, QImage::Format_ARGB32);
+    clear.fill(Qt::transparent);
+    winMatrix& m = openWith(clear);
+    const QImage shown = m.grab(m.scr()->geometry()).toImage();
+    for (const QPoint at : {QPoint(5, 5), QPoint(5, 150)})  // under the picture; below it
+        EXPECT_EQ(shown.pixelColor(at), QColor(Qt::white)) << at.y();
+}
+
 TEST_F(MatrixDialogTest, ARunWithoutAResultSaysSoOnceAndOkThenHandsBackNoKernel) {
     winMatrix& m = openWith(QImage());  // nothing the filter could read
     stored<std::optional<MatrixFilter>>() = MatrixFilter{};

@@ -11,25 +11,29 @@ namespace {
 constexpr double kPreviewWidth = 300.0;
 const QSize kCanvas(300, 300);
 
-// A turned photo has at most twice its pixels; a long, thin picture many times
-// more (1 x 32767 turned by 45 degrees: half a billion).
-constexpr double kMostTurnedPixels = 64e6;
-
-double turnedPixels(QSize picture, int64_t degrees) {
-    const double radians = double(degrees) * M_PI / 180.0;
-    const double c = std::abs(std::cos(radians)), s = std::abs(std::sin(radians));
-    return (picture.width() * c + picture.height() * s) *
-           (picture.width() * s + picture.height() * c);
+// The picture is turned at no more than four times the size it is shown at: a
+// copy halved while it stays that large (its pixels averages of the picture's,
+// as the reduction that follows takes them) keeps the fine detail the canvas
+// can show, and bounds each turn's time and memory by the canvas, however
+// large or long the picture.
+QSize turnedSize(QSize picture) {
+    const QSize shown = PreviewDialogBase::fitToCanvas(picture, kCanvas);
+    QSize working = picture;
+    while (working.width() >= 4 * shown.width() && working.height() >= 4 * shown.height())
+        working = QSize(working.width() / 2, working.height() / 2);  // as halving drops odd lines
+    return working;
 }
 
-// The whole picture turned on white, as OK turns it. A picture that would
-// grow beyond what a preview may take is turned as its copy fitted to the
-// canvas instead, which bounds that preview's time and memory by the canvas.
+// The picture turned on white, as OK turns it.
 QImage turnedOnWhite(const QImage& whole, const FreeRotation& params) {
-    if (turnedPixels(whole.size(), params.Rotation) <= kMostTurnedPixels)
-        return imaging::operations::applyOnWhite(whole, params);
-    const QSize shown = PreviewDialogBase::fitToCanvas(whole.size(), kCanvas);
-    return imaging::operations::applyOnWhite(PreviewDialogBase::reducedCopy(whole, shown), params);
+    const QSize working = turnedSize(whole.size());
+    return imaging::operations::applyOnWhite(
+        working == whole.size() ? whole : PreviewDialogBase::reducedCopy(whole, working), params);
+}
+
+// The unturned copy, sized as the turn at 0 degrees is shown.
+QSize unturnedCopySize(QSize picture) {
+    return winFreeRotation::reducedSize(turnedSize(picture));
 }
 
 QFont boldFont(QFont font) {
@@ -55,11 +59,11 @@ const PreviewDialogDesign<FreeRotation>& winFreeRotation::design() {
         };
         d.cancelPlace = {365, 416, 60, 29};
         d.okPlace = {437, 416, 60, 29};
-        // Turning a reduced copy resamples fine detail otherwise than turning
-        // the picture does; and a turn can outlast a frame.
+        // From the picture, not from the 300-wide copy, which a turn resamples
+        // otherwise than the picture; and a turn can outlast a frame.
         d.work = PreviewWork::WholePicture;
         d.preview = turnedOnWhite;
-        d.copySize = reducedSize;
+        d.copySize = unturnedCopySize;
         d.previewShownWhole = true;  // a turned picture outgrows the canvas
         return d;
     }();
