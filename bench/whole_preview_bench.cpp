@@ -4,9 +4,13 @@
 // - latestMs: from the second change until its preview is on the canvas
 //   (the overtaken one stops at its next chunk of pixel work);
 // - busyMs: the longest the interface thread spent on one change;
+// - cpuMs: the processor time the process spent over latestMs, all threads:
+//   on a machine busy with other work latestMs grows, cpuMs far less, and
+//   cpuMs / cores is about what latestMs comes to on an idle machine;
 // - peakMB: the process's peak resident memory meanwhile (the picture, about
 //   92 MB, and whatever the benchmarks before left included).
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -53,6 +57,13 @@ double peakResidentMB() {
     return 0;
 }
 
+double processorMs() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
 void resetPeakResident() {
     QFile reset(QStringLiteral("/proc/self/clear_refs"));
     if (reset.open(QIODevice::WriteOnly)) reset.write("5");
@@ -65,7 +76,7 @@ void latestPreview(benchmark::State& state, const std::function<void(Dialog&)>& 
     auto& dialog = DefaultInstance<Changer<Dialog>>::get();
     set(dialog);
     dialog.waitForPreview();
-    double latest = 0, busy = 0;
+    double latest = 0, busy = 0, processor = 0;
     resetPeakResident();
     for (auto _ : state) {
         QElapsedTimer first;
@@ -75,17 +86,20 @@ void latestPreview(benchmark::State& state, const std::function<void(Dialog&)>& 
         std::this_thread::sleep_for(std::chrono::milliseconds(100));  // well under way
         QElapsedTimer second;
         second.start();
+        const double processorBefore = processorMs();
         dialog.change();
         busy = std::max(busy, double(second.nsecsElapsed()) / 1e6);
         dialog.waitForPreview();
         const double ms = double(second.nsecsElapsed()) / 1e6;
         latest = std::max(latest, ms);
+        processor = std::max(processor, processorMs() - processorBefore);
         state.SetIterationTime(ms / 1e3);
     }
     const double peak = peakResidentMB();
     DefaultInstance<Changer<Dialog>>::destroy();
     state.counters["latestMs"] = latest;
     state.counters["busyMs"] = busy;
+    state.counters["cpuMs"] = processor;
     state.counters["peakMB"] = peak;
     state.SetLabel("vs latestMs<=1500 busyMs<=50 peakMB<=1024");
 }
