@@ -60,8 +60,9 @@ private:
 // Subclasses build their controls, call SetPicture() from their opening and
 // compute the preview in Modify() from m_PictureSource with showPreview() or
 // schedulePreview(), or from the whole picture with
-// scheduleWholePicturePreview(). This base is the dialogs' one way to the main window: the
-// picture and base title in, ModalResult and the parameter store out.
+// scheduleWholePicturePreview(). This base is the dialogs' one way to the main
+// window: the picture and base title in, ModalResult and the parameter store
+// out.
 class PreviewDialogBase : public QDialog {
     Q_OBJECT
 public:
