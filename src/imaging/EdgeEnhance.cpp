@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "imaging/PixelAccess.h"
+#include "imaging/operations/ParameterCheck.h"
 
 namespace imaging {
 
@@ -41,10 +42,7 @@ QImage edgeEnhance(const QImage& picture, double radius) {
     const int side = 2 * reach + 1;
     const QImage in = asArgb32(picture);
     const int w = in.width(), h = in.height();
-    if (w < side || h < side)
-        throw std::runtime_error(
-            "The picture is too small for this filter: it needs several pixels in each "
-            "direction.");
+    operations::requireNeighbourhoodFits(w, h, side, side);
     QImage out = newPicture(in.size());
     const uchar* inBits = in.constBits();
     uchar* outBits = out.bits();
