@@ -1,15 +1,21 @@
-// The despeckle family in our own code (the median filters of Despeckle Large)
-// against GraphicsMagick's own operation through the same bridge: every pixel
-// equal, over noise, flat and smooth pictures, alpha, grey, odd sizes, pictures
-// as thin as the window and larger than one tile, for every radius.
+// The one-step filters in our own code (the median filters of Despeckle Large,
+// Despeckle, Enhance, Emboss) against GraphicsMagick's own operation through
+// the same bridge: every pixel equal, over noise, flat and smooth pictures,
+// alpha, grey, odd sizes, pictures as thin as the window and larger than one
+// tile, every radius; and the same refusal of pictures too small.
 #include <Magick++.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <random>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "imaging/LibraryMessages.h"
 #include "imaging/MagickBridge.h"
+#include "imaging/Progress.h"
 #include "imaging/operations/Despeckle.h"
 #include "imaging/operations/Emboss.h"
 #include "imaging/operations/Enhance.h"
@@ -112,7 +118,9 @@ TEST(Despeckle, PixelsAreGraphicsMagicks) {
     all.insert(all.end(), {{"one pixel", randomPicture(1, 1, true, 12)},
                            {"one row", randomPicture(37, 1, false, 13)},
                            {"one column with alpha", randomPicture(1, 29, true, 14)},
-                           {"two rows", randomPicture(23, 2, true, 15)}});
+                           {"two rows", randomPicture(23, 2, true, 15)},
+                           {"several tiles both ways", fixtures::pattern(300, 290, true)},
+                           {"several tiles of noise", randomPicture(290, 300, false, 25)}});
     for (const auto& [name, picture] : all) {
         SCOPED_TRACE(name);
         const QImage expected =
@@ -163,6 +171,27 @@ TEST(Emboss, PixelsAreGraphicsMagicks) {
         const QImage expected =
             imaging::withMagick(picture, [](Magick::Image& i) { i.emboss(0.0, 1.0); });
         EXPECT_TRUE(samePixels(ops::apply(picture, ops::Emboss{}), expected));
+    }
+}
+
+// The steps an operation reports, in order.
+class RecordedSteps : public imaging::Progress {
+public:
+    std::vector<std::pair<int, int>> steps;
+    void beginStep(int step, int of) override { steps.emplace_back(step, of); }
+};
+
+TEST(DespeckleFilters, TheLongFiltersReportAStepForEachChannel) {
+    using Steps = std::vector<std::pair<int, int>>;
+    const Steps colour = {{1, 3}, {2, 3}, {3, 3}};
+    const Steps withAlpha = {{1, 4}, {2, 4}, {3, 4}, {4, 4}};
+    for (bool alpha : {false, true}) {
+        const QImage picture = randomPicture(40, 30, alpha, 24);
+        RecordedSteps median, despeckle;
+        ops::apply(picture, ops::MedianFilter{3}, &median);
+        ops::apply(picture, ops::Despeckle{}, &despeckle);
+        EXPECT_EQ(median.steps, alpha ? withAlpha : colour);
+        EXPECT_EQ(despeckle.steps, alpha ? withAlpha : colour);
     }
 }
 

@@ -168,7 +168,7 @@ void filterTile(const ChannelWork& c, int x0, int x1, int y0, int y1, ColumnHist
 
 QImage apply(const QImage& picture, const MedianFilter& params, Progress* progress) {
     require(params.radius > 0 && params.radius <= 5,
-            "The median filter's radius must lie within 0 to 5.");
+            "The median filter's radius must lie above 0 and at most 5.");
     const int reach = int(std::ceil(params.radius));
     const int side = 2 * reach + 1;
     const QImage in = asArgb32(picture);
