@@ -34,6 +34,9 @@ constexpr int kLevels = 65536;
 constexpr int kTileWidth = 256;
 constexpr int kTileHeight = 64;
 constexpr int kLanes = 8;
+// Sums worked side by side: each sum's additions wait on the one before.
+constexpr int kVectors = 4;
+constexpr int kStep = kLanes * kVectors;
 
 using Kernel = std::array<float, kSide * kSide>;
 
@@ -67,11 +70,6 @@ struct Source {
     std::vector<int> channels;  // bytes of a pixel worked on (alpha as opacity)
 };
 
-// GraphicsMagick's 16-bit sample of one of our bytes.
-inline float sampleOf(int c, uchar byte) {
-    return float(257 * (c == kAlphaByte ? 255 - byte : byte));
-}
-
 // The 16-bit results of one tile, row by row: sink(y, x0, n, results) with the
 // results of pixels x0 .. x0 + n - 1 of row y, channel after channel, each
 // kTileWidth apart.
@@ -82,21 +80,30 @@ VEXLO_WIDE_VECTORS void convolveTile(const Source& s, const Kernel& kernel, QRec
     const int n = tile.width();
     // Ring of samples: row r of the picture in slot r mod kSide, a plane per
     // channel, the tile's columns and kReach more each side (edges repeated), padding
-    // up to whole lanes.
-    const int padded = (n + kLanes - 1) / kLanes * kLanes + 2 * kReach;
+    // up to whole steps.
+    const int padded = (n + kStep - 1) / kStep * kStep + 2 * kReach;
     const size_t channels = s.channels.size();
     std::vector<float> ring(size_t(kSide) * channels * size_t(padded), 0.0f);
     const auto plane = [&](int row, size_t c) {
         return ring.data() + ((size_t(row % kSide) * channels) + c) * size_t(padded);
     };
+    const int first = x0 - kReach, count = n + 2 * kReach;
+    // The columns left of the picture repeat its first, those right of it its last.
+    const int inside = std::max(0, -first), beyond = std::min(count, s.width - first);
     const auto load = [&](int row) {
-        const uchar* line = s.bits + s.stride * std::clamp(row, 0, s.height - 1);
+        const QRgb* line =
+            reinterpret_cast<const QRgb*>(s.bits + s.stride * std::clamp(row, 0, s.height - 1));
         for (size_t c = 0; c < channels; ++c) {
             float* samples = plane(row + kSide, c);  // kept non-negative for the modulo
-            for (int i = 0; i < n + 2 * kReach; ++i) {
-                const int x = std::clamp(x0 - kReach + i, 0, s.width - 1);
-                samples[i] = sampleOf(s.channels[c], line[4 * x + s.channels[c]]);
-            }
+            const int shift =
+                8 * (Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? s.channels[c] : 3 - s.channels[c]);
+            const uint32_t flip = s.channels[c] == kAlphaByte ? 255u : 0u;  // alpha as opacity
+            const auto sample = [&](QRgb p) {
+                return float(257u * (((p >> shift) & 0xFFu) ^ flip));
+            };
+            for (int i = 0; i < inside; ++i) samples[i] = sample(line[0]);
+            for (int i = inside; i < beyond; ++i) samples[i] = sample(line[first + i]);
+            for (int i = beyond; i < count; ++i) samples[i] = sample(line[s.width - 1]);
         }
     };
     std::vector<uint16_t> results(channels * kTileWidth);
@@ -104,22 +111,28 @@ VEXLO_WIDE_VECTORS void convolveTile(const Source& s, const Kernel& kernel, QRec
     for (int y = y0; y < y1; ++y) {
         load(y + kReach);
         for (size_t c = 0; c < channels; ++c)
-            for (int k = 0; k < n; k += kLanes) {
-                Floats sum{};
+            for (int k = 0; k < n; k += kStep) {
+                Floats sums[kVectors] = {};
                 for (int v = 0; v < kSide; ++v) {
                     const float* row = plane(y - kReach + v + kSide, c) + k;
                     for (int u = 0; u < kSide; ++u) {
-                        Floats samples;
-                        std::memcpy(&samples, row + u, sizeof samples);
-                        sum += kernel[size_t(v * kSide + u)] * samples;
+                        const float weight = kernel[size_t(v * kSide + u)];
+                        for (int q = 0; q < kVectors; ++q) {
+                            Floats samples;
+                            std::memcpy(&samples, row + u + q * kLanes, sizeof samples);
+                            sums[q] += weight * samples;
+                        }
                     }
                 }
-                // GraphicsMagick's rounding to a 16-bit sample: clamped, + 0.5, cut.
-                sum = sum < 0.0f ? Floats{} : sum;
-                sum = sum > 65535.0f ? Floats{} + 65535.0f : sum + 0.5f;
-                const Ints rounded = __builtin_convertvector(sum, Ints);
-                for (int lane = 0; lane < kLanes && k + lane < n; ++lane)
-                    results[c * kTileWidth + size_t(k + lane)] = uint16_t(rounded[lane]);
+                for (int q = 0; q < kVectors; ++q) {
+                    // GraphicsMagick's rounding to a 16-bit sample: clamped, + 0.5, cut.
+                    Floats sum = sums[q] < 0.0f ? Floats{} : sums[q];
+                    sum = sum > 65535.0f ? Floats{} + 65535.0f : sum + 0.5f;
+                    const Ints rounded = __builtin_convertvector(sum, Ints);
+                    const int first = k + q * kLanes;
+                    for (int lane = 0; lane < kLanes && first + lane < n; ++lane)
+                        results[c * kTileWidth + size_t(first + lane)] = uint16_t(rounded[lane]);
+                }
             }
         sink(y, x0, n, results.data());
     }
