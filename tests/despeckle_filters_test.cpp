@@ -81,7 +81,25 @@ std::vector<std::pair<const char*, QImage>> pictures() {
     };
 }
 
+// GraphicsMagick's references on one thread: its threads wait for each other
+// far longer than they work when the machine is loaded (its despeckle runs 256
+// short parallel loops a picture), and its pixels do not depend on how many
+// threads it uses.
+class OneMagickThread {
+public:
+    OneMagickThread()
+        : threads_((imaging::ensureMagickInitialised(),
+                    MagickLib::GetMagickResourceLimit(MagickLib::ThreadsResource))) {
+        MagickLib::SetMagickResourceLimit(MagickLib::ThreadsResource, 1);
+    }
+    ~OneMagickThread() { MagickLib::SetMagickResourceLimit(MagickLib::ThreadsResource, threads_); }
+
+private:
+    MagickLib::magick_int64_t threads_;
+};
+
 TEST(MedianFilter, PixelsAreGraphicsMagicksForEveryRadius) {
+    const OneMagickThread oneThread;
     for (const auto& [name, picture] : pictures())
         for (double radius : {2.0, 3.0, 4.0, 5.0, 0.5}) {
             const int side = 2 * int(std::ceil(radius)) + 1;
@@ -95,22 +113,6 @@ TEST(MedianFilter, PixelsAreGraphicsMagicksForEveryRadius) {
             EXPECT_TRUE(samePixels(ops::apply(picture, ops::MedianFilter{radius}), expected));
         }
 }
-
-// GraphicsMagick's despeckle runs 256 short parallel loops a picture, which
-// stall for milliseconds each on a loaded machine; its pixels do not depend on
-// how many threads it uses.
-class OneMagickThread {
-public:
-    OneMagickThread()
-        : threads_((imaging::ensureMagickInitialised(),
-                    MagickLib::GetMagickResourceLimit(MagickLib::ThreadsResource))) {
-        MagickLib::SetMagickResourceLimit(MagickLib::ThreadsResource, 1);
-    }
-    ~OneMagickThread() { MagickLib::SetMagickResourceLimit(MagickLib::ThreadsResource, threads_); }
-
-private:
-    MagickLib::magick_int64_t threads_;
-};
 
 TEST(Despeckle, PixelsAreGraphicsMagicks) {
     const OneMagickThread oneThread;
