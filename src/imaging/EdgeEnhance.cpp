@@ -13,8 +13,6 @@ namespace imaging {
 
 namespace {
 
-constexpr int kAlphaByte = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? 3 : 0;
-
 // One output row from the column sums of its neighbourhood's rows (`sums`,
 // four samples a pixel, Reach pixels of repeated edge on either side).
 // Opacity is 255 - alpha, so alpha's result is 255 less the clamped opacity

@@ -23,7 +23,6 @@ namespace imaging::operations {
 
 namespace {
 
-constexpr int kAlphaByte = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? 3 : 0;
 constexpr int kPasses = 32;
 constexpr int kTileSide = 256;
 
@@ -172,9 +171,8 @@ QImage apply(const QImage& picture, const Despeckle&, Progress* progress) {
     if (in.isNull()) return out;
 
     // An opaque picture stays opaque: its alpha is set, not filtered.
-    std::vector<int> channels = {0, 1, 2, 3};
     const bool transparent = hasTransparency(in);
-    if (!transparent) channels.erase(channels.begin() + kAlphaByte);
+    const std::vector<int> channels = channelBytes(transparent);
 
     const int across = (w + kTileSide - 1) / kTileSide, down = (h + kTileSide - 1) / kTileSide;
     for (size_t step = 0; step < channels.size(); ++step) {

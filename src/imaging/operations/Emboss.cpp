@@ -22,8 +22,6 @@ namespace imaging::operations {
 
 namespace {
 
-constexpr int kAlphaByte = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? 3 : 0;
-
 // GraphicsMagick's width: where a Gaussian of sigma 0.5 (not the kernel's own
 // sigma) falls below one 16-bit level.
 constexpr int kSide = 5;
@@ -180,9 +178,8 @@ QImage apply(const QImage& picture, const Emboss&) {
     requireNeighbourhoodFits(w, h, kSide, kSide);
     static const Kernel kernel = reliefKernel(1.0);
 
-    Source source{in.constBits(), in.bytesPerLine(), w, h, {0, 1, 2, 3}};
     const bool transparent = hasTransparency(in);
-    if (!transparent) source.channels.erase(source.channels.begin() + kAlphaByte);
+    const Source source{in.constBits(), in.bytesPerLine(), w, h, channelBytes(transparent)};
     const size_t channels = source.channels.size();
 
     // First the histograms of the convolved channels...

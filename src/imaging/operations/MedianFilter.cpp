@@ -32,8 +32,6 @@ namespace imaging::operations {
 
 namespace {
 
-constexpr int kAlphaByte = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? 3 : 0;
-
 // Tiles of output pixels: one channel's column histograms of a tile (some 70 KB)
 // stay in the core's own cache while the tile's rows pass beneath them.
 constexpr int kTileWidth = 256;
@@ -177,9 +175,8 @@ QImage apply(const QImage& picture, const MedianFilter& params, Progress* progre
     QImage out = newPicture(in.size());
 
     // An opaque picture stays opaque: its alpha is set, not filtered.
-    std::vector<int> channels = {0, 1, 2, 3};
     const bool transparent = hasTransparency(in);
-    if (!transparent) channels.erase(channels.begin() + kAlphaByte);
+    const std::vector<int> channels = channelBytes(transparent);
 
     const int across = (w + kTileWidth - 1) / kTileWidth;
     const int down = (h + kTileHeight - 1) / kTileHeight;
