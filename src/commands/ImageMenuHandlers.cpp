@@ -42,24 +42,21 @@ namespace {
 // A command whose work is one parameterless effect of the kit.
 template <class Effect>
 ImageCommand effectCommand() {
-    ImageCommand command;
-    command.apply = [](const QImage& current, winImageViewer&) {
-        return fx::apply(current, Effect{});
-    };
-    return command;
+    return workCommand(
+        [](const QImage& current, imaging::Progress*) { return fx::apply(current, Effect{}); });
 }
 
 // A command whose work is one of our own picture functions.
 ImageCommand pictureCommand(std::function<QImage(const QImage&)> work) {
-    ImageCommand command;
-    command.apply = [work](const QImage& current, winImageViewer&) { return work(current); };
-    return command;
+    return workCommand([work](const QImage& current, imaging::Progress*) { return work(current); });
 }
 
 // A command whose work is one operation of imaging/ with fixed parameters.
 template <class Params>
 ImageCommand fixedOperationCommand(Params params) {
-    return pictureCommand([params](const QImage& p) { return ops::apply(p, params); });
+    return workCommand([params](const QImage& picture, imaging::Progress* progress) {
+        return applyOperation(picture, params, progress);
+    });
 }
 
 }  // namespace
