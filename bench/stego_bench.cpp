@@ -1,13 +1,16 @@
 // Hidden messages: a 1 MB message round trip against a plain copy of the bytes
-// the round trip touches, and a read of a picture that holds no message.
+// the round trip touches, a read of a picture that holds no message, and the
+// reading window showing the longest message.
 #include <benchmark/benchmark.h>
 
+#include <QPlainTextEdit>
 #include <cstring>
 #include <vector>
 
 #include "BenchPicture.h"
 #include "imaging/PictureMemory.h"
 #include "stego/HiddenMessage.h"
+#include "stego/MessageDisplay.h"
 
 namespace {
 
@@ -62,3 +65,39 @@ static void BM_Stego_ReadWithoutMessage(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Stego_ReadWithoutMessage)->Unit(benchmark::kMicrosecond);
+
+// The reading window showing the longest message the reader accepts as one
+// line (10,000,000 characters), against the same text in lines of 80, which a
+// text area always showed quickly: a long line must cost no more.
+namespace {
+
+QString tenMillionCharacters(bool inLines) {
+    QString text;
+    text.reserve(10'000'000);
+    for (int i = 0; i < 10'000'000; ++i)
+        text.append(inLines && i % 81 == 80 ? QChar(u'\n') : QChar(33 + (i * 7) % 94));
+    return text;
+}
+
+void showInArea(benchmark::State& state, const QString& text) {
+    QPlainTextEdit area;
+    area.resize(710, 278);
+    area.show();
+    for (auto _ : state) {
+        stego::showMessage(area, text);
+        area.repaint();
+    }
+}
+
+}  // namespace
+
+static void BM_Baseline_StegoShowLinesOf80(benchmark::State& state) {
+    showInArea(state, tenMillionCharacters(true));
+}
+BENCHMARK(BM_Baseline_StegoShowLinesOf80)->Unit(benchmark::kMillisecond);
+
+static void BM_Stego_ShowOneLineOfTenMillion(benchmark::State& state) {
+    showInArea(state, tenMillionCharacters(false));
+    state.SetLabel("vs BM_Baseline_StegoShowLinesOf80<=1.5");
+}
+BENCHMARK(BM_Stego_ShowOneLineOfTenMillion)->Unit(benchmark::kMillisecond);

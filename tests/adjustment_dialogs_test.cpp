@@ -148,6 +148,19 @@ public:
     QSlider* radiusSlider() const { return control<QSlider>(QStringLiteral("radiusSlider")); }
 };
 
+// A picture too small for Sharpen fails in the preview and again in the
+// command: the user is told once.
+TEST_F(AdjustmentDialogTest, AFailureThePreviewToldOfIsNotToldAgainByTheCommand) {
+    const QImage thin = varied(1, 40);
+    open(thin);
+    runWithOk<winSharpen>("ImageSharpen", [](auto&) {});
+    EXPECT_EQ(ui->messages,
+              QStringList{"Error processing image: The picture is too small for this filter: it "
+                          "needs several pixels in each direction."});
+    EXPECT_EQ(doc().mypict, thin);
+    EXPECT_FALSE(window->lblWorking()->isVisibleTo(window));
+}
+
 TEST_F(AdjustmentDialogTest, AFailingPreviewIsReportedOnceAndKeepsTheLastPreview) {
     for (PreviewWork work : {PreviewWork::Background, PreviewWork::Immediate}) {
         FailingSharpen::failingDesign().work = work;

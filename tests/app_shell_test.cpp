@@ -1,5 +1,7 @@
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -101,6 +103,27 @@ TEST_F(ShellTest, ControlsFollowTheirLocksOnResize) {
     EXPECT_EQ(window->hScrollbar()->geometry(), hbar.translated(0, 50).adjusted(0, 0, 100, 0));
     EXPECT_EQ(window->lblZoomTitle()->geometry(), title);
     EXPECT_EQ(window->lblHeightWidth()->geometry(), size.translated(100, 50));
+}
+
+// A window manager that minimises a modal dialog anyway (its box asked for or
+// not) would leave nothing on screen that takes input: both come back.
+TEST_F(ShellTest, AMinimisedModalDialogComesBackWithItsMainWindow) {
+    window->show();
+    QDialog dialog(window);
+    dialog.setModal(true);
+    dialog.show();
+    window->setWindowState(Qt::WindowMinimized);
+    dialog.setWindowState(Qt::WindowMinimized);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(dialog.isMinimized());
+    EXPECT_FALSE(window->isMinimized());
+    dialog.hide();
+
+    QDialog modeless(window);  // any other window minimises as it is asked
+    modeless.show();
+    modeless.setWindowState(Qt::WindowMinimized);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(modeless.isMinimized());
 }
 
 TEST(ApplicationObject, VersionData) {

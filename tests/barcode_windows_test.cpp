@@ -124,12 +124,13 @@ TEST_F(BarcodeReaderWindow, SearchesOnceWhileOpen) {
 }
 
 TEST_F(BarcodeReaderWindow, NoCodesOrNoPicture) {
+    // Nothing found: the picture searched is shown, and a line says so.
     winBarcode* reader = openReader(fixtures::pattern(64, 48));
     ASSERT_NE(reader, nullptr);
     EXPECT_TRUE(rows(*reader).isEmpty());
     EXPECT_TRUE(reader->txtResult()->toPlainText().isEmpty());
-    EXPECT_TRUE(reader->lblCodeType()->text().isEmpty());
-    EXPECT_TRUE(reader->Canvas1()->picture().isNull());
+    EXPECT_EQ(reader->lblCodeType()->text(), QStringLiteral("No barcode was found."));
+    EXPECT_EQ(reader->Canvas1()->picture(), doc().mypict);
     reader->close();
 
     EXPECT_EQ(openReader(QImage()), nullptr);  // closes itself, silently

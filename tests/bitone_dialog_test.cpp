@@ -81,6 +81,19 @@ TEST_F(BitoneDialogTest, TheCheckBoxSwitchesTheModesAndTheFieldsFollowTheSliders
     EXPECT_EQ(b.gpbBasic()->title(), "Basic Threshhold");
     EXPECT_EQ(b.lbAdaptiveThreshod()->text(), "Adaptive Threshod");
     EXPECT_EQ(b.lblNaborhoodHeight()->text(), "Naborhood Height");
+    // The labels over both ends of each slider, in the group of their slider.
+    const QList<QLabel*> ends = {b.lblSliderLow(),           b.lblSliderHigh(),
+                                 b.lblAdaptiveThreshodLow(), b.lblAdaptiveThreshodHigh(),
+                                 b.lblNaborhoodWidthLow(),   b.lblNaborhoodWidthHigh(),
+                                 b.lblNaborhoodHeightLow(),  b.lblNaborhoodHeightHigh()};
+    QStringList endTexts;
+    for (QLabel* end : ends) {
+        ASSERT_NE(end, nullptr);
+        endTexts << end->text();
+        EXPECT_EQ(end->parentWidget(),
+                  end == ends[0] || end == ends[1] ? b.gpbBasic() : b.gpbAdaptive());
+    }
+    EXPECT_EQ(endTexts, (QStringList{"0", "255", "0", "255", "3", "50", "3", "50"}));
     EXPECT_EQ(texts(b), (QStringList{"50", "20", "5", "5"}));
     EXPECT_EQ(enabled(b), (std::vector<bool>{true, true, false, false, false, false, false}));
     EXPECT_TRUE(b.txtThreshold()->isReadOnly());

@@ -41,6 +41,9 @@ TEST_F(BorderDialogTest, OpensWithItsDesignAndOkHandsBackTheSixValues) {
     EXPECT_FALSE(border.txtWidth()->isReadOnly());
     EXPECT_EQ(border.txtWidth()->text(), "5");
     EXPECT_EQ(border.txtInnerBevelWidth()->text(), "0");
+    // OK and Cancel take the focus when clicked, but are no tab stops.
+    EXPECT_EQ(border.btnOK()->focusPolicy(), Qt::ClickFocus);
+    EXPECT_EQ(border.btnCancel()->focusPolicy(), Qt::ClickFocus);
 
     stored<AddBorder>() = AddBorder{};
     doc().ModalResult = 7;
@@ -110,6 +113,58 @@ TEST_F(BorderDialogTest, OkChecksTheBevelsAgainAndStaysOpenWhileTheyDoNotFit) {
     }
 }
 
+// OK checks the width and the size of the bordered picture in the dialog: a
+// refusal keeps the dialog open with its entries and colour.
+TEST_F(BorderDialogTest, OkRefusesAWidthTheCommandCouldNotDrawAndSaysWhy) {
+    struct Case {
+        QSize picture;
+        const char* width;
+        const char* said;  // empty: accepted
+    };
+    const Case cases[] = {
+        {{40, 30}, "0", ""},
+        {{40, 30}, "-5", "Error: The border width can't be negative."},
+        {{40, 30},
+         "32768",
+         "Error: With this border the picture would be wider and higher "
+         "than 32767 pixels."},
+        {{40, 30},
+         "99999999999999999999",
+         "Error: With this border the picture would be wider "
+         "and higher than 32767 pixels."},
+        {{30000, 10},
+         "2000",
+         "Error: With this border the picture would be 34000 x 4010 "
+         "pixels; no side may be larger than 32767 pixels."},
+        {{1, 1},
+         "9999",
+         "Error: With this border the picture would be 19999 x 19999 pixels, "
+         "more than 200 million pixels in all."},
+        {{1, 1}, "7070", ""},  // 14141 x 14141: just under 200 million
+    };
+    for (const Case& c : cases) {
+        doc().mypict = picture(c.picture.width(), c.picture.height());
+        winBorderSettings& border = open();
+        border.setCanvas1Color(QColor(10, 20, 30));
+        border.txtWidth()->setText(QString::fromLatin1(c.width));
+        const QString entered = border.txtWidth()->text();
+        ui->messages.clear();
+        doc().ModalResult = 0;
+        border.btnOK()->click();
+        const QString said = QString::fromLatin1(c.said);
+        if (said.isEmpty()) {
+            EXPECT_TRUE(ui->messages.isEmpty()) << c.width;
+            EXPECT_EQ(doc().ModalResult, 1) << c.width;
+            continue;
+        }
+        EXPECT_EQ(ui->messages, QStringList{said}) << c.width;
+        EXPECT_EQ(doc().ModalResult, 0) << c.width;
+        ASSERT_EQ(DefaultInstance<winBorderSettings>::existing(), &border) << c.width;
+        EXPECT_EQ(border.txtWidth()->text(), entered) << c.width;
+        EXPECT_EQ(border.Canvas1Color(), QColor(10, 20, 30)) << c.width;
+    }
+}
+
 TEST_F(BorderDialogTest, TheColourBoxTakesTheChosenColourOnly) {
     winBorderSettings& border = open();
     ui->colorAnswers = {QColor(200, 100, 50)};
@@ -148,14 +203,43 @@ TEST_F(BorderDialogTest, AddBorderFromAFreshDialogsOk) {
     EXPECT_TRUE(ui->messages.isEmpty());
 }
 
+TEST_F(BorderDialogTest, ABorderOfNothingLeavesThePictureAsItIs) {
+    doc().mypict = picture(40, 30);
+    const QImage before = doc().mypict;
+    ui->onModal = [](QDialog& dialog) {
+        auto& border = static_cast<winBorderSettings&>(dialog);
+        border.txtWidth()->setText("0");
+        border.btnOK()->click();
+        return int(QDialog::Accepted);
+    };
+    window->chooseMenuItem("ImageAddBorder");
+    EXPECT_TRUE(ui->messages.isEmpty());
+    EXPECT_EQ(doc().mypict, before);
+}
+
 TEST(AddBorderOperation, RefusesWhatItCannotDrawWithAMessage) {
     QImage p(6, 4, QImage::Format_ARGB32);
     p.fill(Qt::white);
-    const AddBorder refused[] = {{0, 0, 0, 0, 0, 255},   {-4, 0, 0, 0, 0, 255},
-                                 {40000, 0, 0, 0, 0, 0}, {4, 3, 2, 0, 0, 0},
-                                 {4, -1, 0, 0, 0, 0},    {4, 0, 0, 256, 0, 0}};
+    constexpr int64_t kHuge = INT64_MAX;
+    const AddBorder refused[] = {{-4, 0, 0, 0, 0, 255}, {40000, 0, 0, 0, 0, 0},
+                                 {4, 3, 2, 0, 0, 0},    {4, -1, 0, 0, 0, 0},
+                                 {4, 0, 0, 256, 0, 0},  {4, kHuge, kHuge, 0, 0, 0},
+                                 {kHuge, 1, 1, 0, 0, 0}};
     for (const AddBorder& b : refused)
         EXPECT_THROW(imaging::operations::apply(p, b), std::invalid_argument) << b.BorderWidth;
+    EXPECT_EQ(imaging::operations::apply(p, AddBorder{0, 0, 0, 0, 0, 255}), p);
+
+    // Too large a result is refused before it is drawn: 34000 x 4010.
+    QImage wide(30000, 10, QImage::Format_ARGB32);
+    wide.fill(Qt::white);
+    try {
+        imaging::operations::apply(wide, AddBorder{2000, 0, 0, 0, 0, 255});
+        ADD_FAILURE() << "a result wider than 32767 pixels was made";
+    } catch (const std::invalid_argument& error) {
+        EXPECT_STREQ(error.what(),
+                     "With this border the picture would be 34000 x 4010 pixels; no side may be "
+                     "larger than 32767 pixels.");
+    }
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QAction>
 #include <QCameraDevice>
 #include <QLabel>
@@ -61,6 +62,11 @@ TEST_F(CameraCapture, OpensWithTheDevicesListedAndOnlyCancelEnabled) {
         EXPECT_FALSE(camera.btnGetPicture()->isEnabled());
         EXPECT_TRUE(camera.btnCancel()->isEnabled());
         EXPECT_TRUE(camera.Canvas1()->text().isEmpty());
+        // Modal: no minimise box, which could hide the only window taking input.
+        EXPECT_FALSE(camera.windowFlags() & Qt::WindowMinimizeButtonHint);
+        EXPECT_TRUE(camera.windowFlags() & Qt::WindowMaximizeButtonHint);
+        for (QPushButton* button : {camera.btnGetPicture(), camera.btnCancel()})
+            EXPECT_EQ(button->focusPolicy(), Qt::ClickFocus);
         // Taller and wider: the list grows down, the video area only sideways,
         // the buttons follow their corners.
         camera.show();
@@ -154,6 +160,12 @@ TEST_F(CameraCapture, NoDevicesSaysSoAndAFailingDeviceGivesAMessage) {
     capture([](winCameraCapture& camera) {
         EXPECT_EQ(camera.List()->topLevelItemCount(), 0);
         EXPECT_EQ(camera.Canvas1()->text(), QStringLiteral("No camera was found."));
+        // Read out by assistive technology as it is shown.
+        QAccessibleInterface* read =
+            QAccessible::queryAccessibleInterface(camera.Canvas1()->message());
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->text(QAccessible::Name), QStringLiteral("No camera was found."));
+        EXPECT_TRUE(camera.Canvas1()->message()->isVisibleTo(&camera));
         EXPECT_FALSE(camera.ConnectButton()->isEnabled());
         camera.btnCancel()->click();
     });

@@ -200,12 +200,12 @@ TEST_F(ImageCommandTest, AnOperationThatFailsGivesAMessageAndKeepsThePicture) {
         const QImage before = doc().mypict;
         const QImage earlierUndo = doc().UndoMypict;
         ui->messages.clear();
-        ImageCommand command;
+        ImageCommand command = workCommand(
+            [&c](const QImage& current, imaging::Progress*) { return c.apply(current); });
         command.askParameters = [](winImageViewer& w) {
             w.doc().ImageWidth = 40000;  // a dialog's target size, say
             return true;
         };
-        command.apply = [&c](const QImage& current, winImageViewer&) { return c.apply(current); };
         runImageCommand(*window, command);
         ASSERT_EQ(ui->messages.size(), 1) << c.what;
         EXPECT_TRUE(ui->messages[0].startsWith("Error processing image: ")) << c.what;

@@ -92,6 +92,9 @@ TEST_F(LevelsDialogTest, OpensWithFullRangesAClearedResultAndAPreviewOfTheReduce
     EXPECT_EQ(dialog.previewCanvas()->picture().size(), QSize(366, 274));
     EXPECT_EQ(dialog.previewCanvas()->picture(), dialog.previewSource());
     EXPECT_EQ(dialog.Canvas1(), nullptr);
+    // OK and Cancel take the focus when clicked, but are no tab stops.
+    EXPECT_EQ(dialog.btnOK()->focusPolicy(), Qt::ClickFocus);
+    EXPECT_EQ(dialog.btnCancel()->focusPolicy(), Qt::ClickFocus);
 }
 
 TEST_F(LevelsDialogTest, WithoutAPictureNothingIsShownOrLeftBehind) {
@@ -264,6 +267,7 @@ TEST_F(LevelsDialogTest, TheHistogramCommandTakesTheResultOnlyAtOk) {
             EXPECT_EQ(shown.InRangeGreen, (UInt8Range{60, 255}));
             EXPECT_EQ(doc().mypict, apply(picture, shown));
             EXPECT_EQ(doc().UndoMypict, picture);
+            EXPECT_TRUE(doc().HistoResult.isNull());  // taken, no second copy kept
         }
     }
     EXPECT_EQ(ui->modalDialogs, QStringList({"winHistogram", "winHistogram"}));

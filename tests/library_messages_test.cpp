@@ -39,6 +39,15 @@ TEST(LibraryMessages, LibraryErrorsBecomeTheProgramsWords) {
         {"Magick: insufficient image data in file (/tmp/gmXYZ123) reported by x.c:1 (Y)",
          "Insufficient image data in file."},
         {"Magick: ", "Unknown error."},
+        // libtiff's words after the program's, its numbers signed as it meant them.
+        {"Magick: Read error on strip 0; got 18446744073709551389 bytes, expected 10980. "
+         "(TIFFFillStrip)",
+         "The TIFF file is damaged or in a form that cannot be read. The TIFF library reports: "
+         "Read error on strip 0; got -227 bytes, expected 10980."},
+        {"Magick: Read error at scanline 4294967295; got 227 bytes, expected 8052. "
+         "(TIFFReadEncodedStrip) reported by coders/tiff.c:2390 (ReadTIFFImage)",
+         "The TIFF file is damaged or in a form that cannot be read. The TIFF library reports: "
+         "Read error at scanline -1; got 227 bytes, expected 8052."},
     };
     for (const Case& c : cases) {
         const QString user = imaging::userTextForMagickException(QString::fromLatin1(c.library));

@@ -124,6 +124,7 @@ TEST_F(PictureFiles, ContentDecidesAmongRasterFormats) {
 
 TEST_F(PictureFiles, BadFilesAreRefusedWithTheReadersMessage) {
     const QByteArray jpeg = readFile(saved(pattern(200, 150), QStringLiteral("good.jpg")));
+    const QByteArray tiff = readFile(saved(pattern(60, 40), QStringLiteral("good.tif")));
     QByteArray png = readFile(saved(pattern(50, 50), QStringLiteral("good.png")));
     png[png.size() - 20] = char(png[png.size() - 20] ^ 0x55);  // inside the last chunk
     QDir(dir.path()).mkdir(QStringLiteral("folder.png"));
@@ -136,6 +137,10 @@ TEST_F(PictureFiles, BadFilesAreRefusedWithTheReadersMessage) {
     };
     const Case cases[] = {
         {"truncated.jpg", jpeg.left(jpeg.size() / 2), "Failed to load image: "},
+        // libtiff's own words only after the program's.
+        {"truncated.tif", tiff.left(tiff.size() / 2),
+         "Failed to load image: The TIFF file is damaged or in a form that cannot be read. The "
+         "TIFF library reports: "},
         {"badcrc.png", png, "Failed to load image: "},
         {"empty.png", QByteArray(), "Failed to load image: The file is empty."},
         {"random.jpg", QByteArray(4000, 'x'), "Failed to load image: "},
@@ -307,8 +312,8 @@ TEST_F(PictureFiles, FormatsNamedByTheirExtensionOpenThroughTheirPrograms) {
     writeFile(path(QStringLiteral("camera.nef")), QByteArray(5000, '\x42'));
     const PictureFileOutcome raw = readPictureFile(path(QStringLiteral("camera.nef")));
     EXPECT_FALSE(raw.ok);
-    EXPECT_TRUE(raw.message.startsWith(QLatin1String("Failed to load image: dcraw")))
-        << raw.message.toStdString();
+    EXPECT_EQ(raw.message, QStringLiteral("Failed to load image: dcraw does not know this file as "
+                                          "a camera RAW picture, or the file is damaged."));
 }
 
 TEST_F(PictureFiles, CmykAndGreyFilesOpenInTheirColours) {

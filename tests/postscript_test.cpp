@@ -76,6 +76,31 @@ TEST_F(PostScriptFiles, PdfPagesAreDrawnTheSameWay) {
     EXPECT_EQ(qBlue(out.picture.pixel(20, 15)), 255);
 }
 
+// A page larger than any picture the program opens is said to be so, not
+// told in Ghostscript's words.
+TEST_F(PostScriptFiles, AHugePdfPageIsToldAsTooLarge) {
+    const QByteArray page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 1000000 1000000] >>";
+    const QByteArray objects[] = {"<< /Type /Catalog /Pages 2 0 R >>",
+                                  "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", page};
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    for (int i = 0; i < 3; ++i) {
+        offsets << pdf.size();
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const qsizetype table = pdf.size();
+    pdf += "xref\n0 4\n0000000000 65535 f \n";
+    for (qsizetype offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf +=
+        "trailer\n<< /Size 4 /Root 1 0 R >>\nstartxref\n" + QByteArray::number(table) + "\n%%EOF\n";
+    writeFile(path(QStringLiteral("huge.pdf")), pdf);
+    const PictureFileOutcome out = readPictureFile(path(QStringLiteral("huge.pdf")));
+    EXPECT_FALSE(out.ok);
+    EXPECT_EQ(out.message, QStringLiteral("Failed to load image: The picture is larger than this "
+                                          "program opens (200 million pixels)."));
+}
+
 TEST(PostScriptTimeLimit, AnEndlessProgramIsStoppedWithAMessage) {
     // The real limit is 20 seconds; a short one takes the same path. The second
     // program also prints without end, which must not fill the viewer's memory.

@@ -104,6 +104,9 @@ TYPED_TEST(PreviewDialogContract, OpensAsItsTableSaysWithTheOperationAsPreview) 
     EXPECT_EQ(dialog.minimumSize(), design.size);
     EXPECT_EQ(dialog.maximumSize(), design.size);
     EXPECT_FALSE(dialog.isVisible());  // the command shows it modally
+    // No minimise box: minimised, the modal dialog would hide the only window
+    // that takes input.
+    EXPECT_FALSE(dialog.windowFlags() & Qt::WindowMinimizeButtonHint);
     for (size_t i = 0; i < design.rows.size(); ++i) {
         const double opening = design.opening == Opening::AtStoredValues
                                    ? storedBefore[i]

@@ -180,13 +180,36 @@ TEST_F(ResizeDialogTest, OkRefusesSizesOutsideOneTo32767AndStaysOpen) {
         EXPECT_EQ(doc().ModalResult, 0) << where;
         EXPECT_EQ(stored<ops::Resize>().width, 0) << where;  // nothing handed back
     }
-    winResize& dialog = openAt(800, 600);
-    dialog.ckbAspectRatio()->setChecked(true);
-    dialog.txtImageWidth()->setText("32767");
-    dialog.txtImageHeight()->setText("1");
-    dialog.btnOK()->click();
-    EXPECT_EQ(doc().ModalResult, 1);
-    EXPECT_EQ(stored<ops::Resize>().width, 32767);
+    // A result of more pixels than a picture may have is refused too, and says so;
+    // leading zeros do not make a small number large.
+    struct Sized {
+        const char *width, *height;
+        bool keepRatio;
+        const char* said;  // empty: accepted
+    };
+    const Sized sized[] = {
+        {"32767", "1", false, ""},
+        {"0000000000000005", "300", false, ""},
+        {"32767", "32767", false,
+         "The resized picture would be 32767 x 32767 pixels, more than 200 million pixels in "
+         "all."},
+        {"32767", "32767", true,
+         "The resized picture would be 32767 x 24575 pixels, more than 200 million pixels in "
+         "all."},
+    };
+    for (const Sized& c : sized) {
+        winResize& dialog = openAt(800, 600);
+        dialog.ckbAspectRatio()->setChecked(!c.keepRatio);
+        dialog.txtImageWidth()->setText(c.width);
+        dialog.txtImageHeight()->setText(c.height);
+        ui->messages.clear();
+        doc().ModalResult = 0;
+        dialog.btnOK()->click();
+        const QString said = QString::fromLatin1(c.said);
+        EXPECT_EQ(ui->messages, said.isEmpty() ? QStringList() : QStringList{said}) << c.width;
+        EXPECT_EQ(doc().ModalResult, said.isEmpty() ? 1 : 0) << c.width;
+        if (said.isEmpty()) EXPECT_EQ(stored<ops::Resize>().width, QString(c.width).toInt());
+    }
 }
 
 TEST_F(ResizeDialogTest, TheCommandResizesToWhatWasTypedAndARefusalLosesNothing) {
@@ -231,4 +254,13 @@ TEST(ResizeOperation, RefusesSizesAndFiltersItCannotTake) {
         {0, 10, 0, true}, {40000, 10, 0, true}, {10, -1, 0, true}, {10, 10, 6, true}};
     for (const ops::Resize& c : cases)
         EXPECT_THROW(ops::apply(picture, c), std::invalid_argument) << c.width << "x" << c.height;
+    // The result too large: said before GraphicsMagick is asked.
+    try {
+        ops::apply(picture, ops::Resize{32767, 32767, 0, true});
+        ADD_FAILURE() << "a result of a billion pixels was made";
+    } catch (const std::invalid_argument& error) {
+        EXPECT_STREQ(error.what(),
+                     "The resized picture would be 32767 x 32767 pixels, more than 200 million "
+                     "pixels in all.");
+    }
 }

@@ -1,17 +1,20 @@
 #include <QAction>
-#include <QDir>
-#include <QFile>
+#include <QApplication>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeWidget>
 #include <thread>
 
 #include "acquire/AcquireDevices.h"
-#include "acquire/ScannerChoice.h"
+#include "acquire/ScanAreaView.h"
+#include "acquire/ScanSettingsDialog.h"
 #include "acquire/winScanWindows.h"
 #include "support/MainWindowFixture.h"
 #include "support/PictureFixtures.h"
@@ -54,21 +57,25 @@ protected:
     }
 
     // Runs Scan Image with `drive` standing in for the user in the scan window;
-    // the scanner choice takes the first device.
+    // at each Scan, `onSettings` (if set) makes the choices, then Scan is pressed
+    // unless it answers false.
     void scanImage(std::function<void(winScanWindows&)> drive) {
         ui->onModal = [this, drive](QDialog& dialog) {
-            if (auto* choice = qobject_cast<ScannerChoice*>(&dialog)) {
-                choices << choice->lstScanners()->count();
-                if (onChoice) onChoice(dynamic_cast<winScanWindows&>(*choice->parentWidget()));
-                choice->btnOK()->click();
+            if (auto* settings = qobject_cast<ScanSettingsDialog*>(&dialog)) {
+                offered << settings->lstScanners()->count();
+                if (!onSettings || onSettings(*settings)) settings->btnOK()->click();
                 return dialog.result();
             }
-            auto& scan = dynamic_cast<winScanWindows&>(dialog);
-            scanFolder = stored<ScanHandBack>().folder;
-            drive(scan);
+            drive(dynamic_cast<winScanWindows&>(dialog));
             return dialog.result();
         };
         window->chooseMenuItem(QStringLiteral("FileScanImageWindows"));
+    }
+    // Chooses the entry of `box` that stands for `value`.
+    static void choose(QComboBox* box, int value) {
+        const int index = box->findData(value);
+        ASSERT_GE(index, 0) << value;
+        box->setCurrentIndex(index);
     }
     // Presses Scan; a device that never answers is cancelled rather than left
     // to hang the test.
@@ -81,11 +88,17 @@ protected:
     }
 
     QTemporaryDir& config = saneConfig();
-    std::function<void(winScanWindows&)> onChoice;  // runs as the choice is made
+    std::function<bool(ScanSettingsDialog&)> onSettings;
     QByteArray previousConfig;
-    QList<int> choices;  // devices offered at each scanner choice
-    QString scanFolder;
+    QList<int> offered;  // scanners offered at each Scan
 };
+
+QSet<int> greyLevels(const QImage& picture) {
+    QSet<int> levels;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) levels << qRed(picture.pixel(x, y));
+    return levels;
+}
 
 bool hasColour(const QImage& picture) {
     for (int y = 0; y < picture.height(); ++y)
@@ -101,6 +114,7 @@ TEST_F(ScanImage, OpensWithThePromptAndOkDisabled) {
         EXPECT_EQ(scan.windowTitle(), QStringLiteral("Vexlo Image Viewer - Scan Image"));
         EXPECT_EQ(scan.size(), QSize(611, 523));
         EXPECT_FALSE(scan.windowFlags() & Qt::WindowCloseButtonHint);
+        EXPECT_FALSE(scan.windowFlags() & Qt::WindowMinimizeButtonHint);
         EXPECT_EQ(scan.Canvas1()->geometry(), QRect(161, 8, 440, 507));
         EXPECT_TRUE(scan.btnScan()->isEnabled());
         EXPECT_FALSE(scan.btnOK()->isEnabled());
@@ -121,33 +135,138 @@ TEST_F(ScanImage, OpensWithThePromptAndOkDisabled) {
     });
 }
 
+// The whole page in colour at the device's own resolution (50 dpi), handed to
+// the main window in memory.
 TEST_F(ScanImage, ScansFromTheSaneTestDeviceIntoTheNamedDocument) {
     const QImage before = doc().mypict;
-    QString scanFile;
     scanImage([&](winScanWindows& scan) {
         pressScan(scan);
         ASSERT_TRUE(scan.btnOK()->isEnabled());
-        scanFile = stored<ScanHandBack>().file;
-        EXPECT_TRUE(QFileInfo(scanFile).isFile());
-        EXPECT_EQ(QFileInfo(scanFile).absolutePath(), QFileInfo(scanFolder).absoluteFilePath());
-        EXPECT_EQ(scan.shownPicture().size(), QSize(157, 196));  // fits: shown as it is
+        EXPECT_EQ(stored<ScanHandBack>().picture.size(), QSize(393, 393));
+        EXPECT_EQ(scan.shownPicture().size(), QSize(393, 393));  // fits: shown as it is
+        // The prompt is gone: white around the picture.
+        const QImage canvas = scan.Canvas1()->grab().toImage();
+        EXPECT_EQ(canvas.pixel(420, 450), qRgb(255, 255, 255));
+        EXPECT_EQ(canvas.pixel(20, 420), qRgb(255, 255, 255));
         scan.btnOK()->click();
     });
-    EXPECT_EQ(choices, QList<int>{2});  // the choice is shown, both devices in it
+    EXPECT_EQ(offered, QList<int>{2});  // the settings are asked, both devices offered
     EXPECT_TRUE(ui->messages.isEmpty()) << ui->messages.join('\n').toStdString();
     EXPECT_EQ(window->windowTitle(),
               QStringLiteral("Vexlo Image Viewer - Image Name = Scanned-Image.png"));
-    EXPECT_EQ(doc().mypict.size(), QSize(157, 196));
+    EXPECT_EQ(doc().mypict.size(), QSize(393, 393));
     EXPECT_TRUE(hasColour(doc().mypict));
     EXPECT_EQ(doc().UndoMypict, before);
-    EXPECT_EQ(window->lblHeightWidth()->text(), QStringLiteral("Width: 157, Height: 196"));
+    EXPECT_EQ(window->lblHeightWidth()->text(), QStringLiteral("Width: 393, Height: 393"));
     EXPECT_EQ(window->sldZoom()->value(), 100);
     EXPECT_TRUE(window->menuEntry(QStringLiteral("FileSave"))->isEnabled());
     EXPECT_EQ(QFileInfo(doc().OriginalFile).fileName(), QStringLiteral("Scanned-Image.png"));
     EXPECT_EQ(doc().f, doc().OriginalFile);
     EXPECT_FALSE(doc().OriginalFileIsOurs);  // named, not written: Save asks first
-    EXPECT_FALSE(QFile::exists(scanFile));
-    EXPECT_FALSE(QFileInfo::exists(scanFolder));
+    EXPECT_FALSE(QFileInfo::exists(doc().f));
+    EXPECT_TRUE(stored<ScanHandBack>().picture.isNull());  // taken, not kept twice
+}
+
+// The picture type, resolution and area chosen reach the scan: a 100 dpi
+// greyscale page of 200 x 200 mm is 787 x 787 grey pixels.
+TEST_F(ScanImage, TheChosenSettingsReachTheScan) {
+    struct Case {
+        PictureType type;
+        int resolution;
+        QRectF area;
+        QSize size;
+    };
+    const Case cases[] = {
+        {PictureType::Greyscale, 100, {0, 0, 1, 1}, {787, 787}},
+        {PictureType::BlackAndWhite, 100, {0, 0, 0.5, 0.25}, {393, 196}},
+        {PictureType::Colour, 75, {0, 0, 1, 1}, {590, 590}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(pictureTypeName(c.type).toStdString() + " " + std::to_string(c.resolution));
+        onSettings = [&c](ScanSettingsDialog& settings) {
+            choose(settings.cmbType(), int(c.type));
+            choose(settings.cmbResolution(), c.resolution);
+            settings.areaView()->setArea(c.area);
+            return true;
+        };
+        scanImage([](winScanWindows& scan) {
+            pressScan(scan);
+            scan.btnOK()->click();
+        });
+        EXPECT_TRUE(ui->messages.isEmpty()) << ui->messages.join('\n').toStdString();
+        const QImage& scanned = doc().mypict;
+        EXPECT_EQ(scanned.size(), c.size);
+        EXPECT_EQ(hasColour(scanned), c.type == PictureType::Colour);
+        if (c.type == PictureType::BlackAndWhite) {
+            EXPECT_EQ(greyLevels(scanned), (QSet<int>{0, 255}));
+        }
+        if (c.type == PictureType::Greyscale) {
+            EXPECT_GT(greyLevels(scanned).size(), 2);
+        }
+    }
+}
+
+// The settings open on the device's own choices, then on the last scan's.
+TEST_F(ScanImage, TheSettingsOfferTheDevicesOwnListAndKeepTheLastChoices) {
+    QList<QStringList> resolutions;
+    QStringList types, chosenResolutions, areas;
+    onSettings = [&](ScanSettingsDialog& settings) {
+        QStringList offeredResolutions;
+        for (int i = 0; i < settings.cmbResolution()->count(); ++i)
+            offeredResolutions << settings.cmbResolution()->itemText(i);
+        resolutions << offeredResolutions;
+        chosenResolutions << settings.cmbResolution()->currentText();
+        types << settings.cmbType()->currentText();
+        areas << settings.lblArea()->text();
+        choose(settings.cmbType(), int(PictureType::Greyscale));
+        choose(settings.cmbResolution(), 100);
+        settings.areaView()->setArea({0.25, 0.25, 0.5, 0.5});
+        return true;
+    };
+    for (int scans = 0; scans < 2; ++scans)
+        scanImage([](winScanWindows& scan) {
+            pressScan(scan);
+            scan.btnCancel()->click();
+        });
+    ASSERT_EQ(resolutions.size(), 2);
+    // The test device's range is 1..1200 dpi and it stands at 50: the usual steps and 50.
+    EXPECT_EQ(resolutions[0], (QStringList{"50 dpi", "75 dpi", "100 dpi", "150 dpi", "200 dpi",
+                                           "300 dpi", "400 dpi", "600 dpi", "1200 dpi"}));
+    EXPECT_EQ(resolutions[1], resolutions[0]);
+    // Its default first, then what was chosen for the scan before.
+    EXPECT_EQ(chosenResolutions, (QStringList{"50 dpi", "100 dpi"}));
+    EXPECT_EQ(types, (QStringList{"Colour picture", "Greyscale picture"}));
+    EXPECT_EQ(areas, (QStringList{"Whole page", "Part of the page: 50 % x 50 %"}));
+}
+
+// A preview scan of the whole page, on which a drag chooses the part to scan.
+TEST_F(ScanImage, APartOfThePageIsChosenOnAPreview) {
+    onSettings = [](ScanSettingsDialog& settings) {
+        settings.btnPreview()->click();
+        ScanAreaView& view = *settings.areaView();
+        EXPECT_EQ(view.preview().size(), QSize(393, 393));  // the page at 50 dpi
+        view.resize(300, 370);
+        const QRect page = view.pageRect();
+        const auto at = [&page](double x, double y) {
+            return QPointF(page.left() + x * page.width(), page.top() + y * page.height());
+        };
+        for (const auto& [type, where] : {std::pair{QEvent::MouseButtonPress, at(0.5, 0.5)},
+                                          std::pair{QEvent::MouseMove, at(0.8, 0.7)},
+                                          std::pair{QEvent::MouseButtonRelease, at(1.0, 0.75)}}) {
+            QMouseEvent event(type, where, where, Qt::LeftButton,
+                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(&view, &event);
+        }
+        EXPECT_EQ(settings.lblArea()->text(), "Part of the page: 50 % x 25 %");
+        return true;
+    };
+    scanImage([](winScanWindows& scan) {
+        pressScan(scan);
+        scan.btnOK()->click();
+    });
+    EXPECT_TRUE(ui->messages.isEmpty()) << ui->messages.join('\n').toStdString();
+    EXPECT_EQ(doc().mypict.size(), QSize(196, 98));  // 100 x 50 mm at 50 dpi
 }
 
 TEST_F(ScanImage, ReadsEveryWayTheDeviceSendsAColourPicture) {
@@ -162,7 +281,7 @@ TEST_F(ScanImage, ReadsEveryWayTheDeviceSendsAColourPicture) {
         return doc().mypict;
     };
     const QImage plain = scanWith({});
-    ASSERT_EQ(plain.size(), QSize(157, 196));
+    ASSERT_EQ(plain.size(), QSize(393, 393));
     ASSERT_TRUE(hasColour(plain));
     // The three-pass colours merge into the same picture; at other depths the
     // test device draws its pattern a little differently.
@@ -182,21 +301,18 @@ TEST_F(ScanImage, ReadsEveryWayTheDeviceSendsAColourPicture) {
     }
 }
 
-TEST_F(ScanImage, CancelAfterAScanLeavesThePictureAndRemovesTheScanFile) {
+TEST_F(ScanImage, CancelAfterAScanLeavesThePictureAndKeepsNoScan) {
     const QImage before = doc().mypict;
     const QString title = window->windowTitle();
-    QString scanFile;
     scanImage([&](winScanWindows& scan) {
         pressScan(scan);
-        scanFile = stored<ScanHandBack>().file;
+        EXPECT_FALSE(stored<ScanHandBack>().picture.isNull());
         scan.btnCancel()->click();
     });
-    EXPECT_FALSE(scanFile.isEmpty());
     EXPECT_EQ(doc().mypict.cacheKey(), before.cacheKey());
     EXPECT_EQ(window->windowTitle(), title);
     EXPECT_FALSE(window->lblWorking()->isVisible());
-    EXPECT_FALSE(QFile::exists(scanFile));
-    EXPECT_FALSE(QFileInfo::exists(scanFolder));
+    EXPECT_TRUE(stored<ScanHandBack>().picture.isNull());
 }
 
 TEST_F(ScanImage, AFailingDeviceOrNoDeviceGivesAMessageAndKeepsOkDisabled) {
@@ -227,46 +343,56 @@ TEST_F(ScanImage, AFailingDeviceOrNoDeviceGivesAMessageAndKeepsOkDisabled) {
     }
 }
 
-// A scanner that scans until it is cancelled.
+// A scanner that scans until it is cancelled, and then may say it sent nothing.
 class EndlessScanner : public Scanner {
 public:
-    explicit EndlessScanner(std::atomic<int>& cancels) : cancels_(cancels) {}
+    EndlessScanner(std::atomic<int>& cancels, bool complains)
+        : cancels_(cancels), complains_(complains) {}
     std::vector<ScannerDevice> devices() override {
         return {{QStringLiteral("slow:0"), QStringLiteral("Slow Scanner")}};
     }
-    QImage scan(const QString&, ScanProgress& progress) override {
+    ScannerOptions options(const QString&) override { return {}; }
+    QImage scan(const QString&, const ScanSettings&, ScanProgress& progress) override {
         while (!progress.cancelled) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (complains_) throw std::runtime_error("The scanner sent no picture.");
         return QImage();
     }
     void cancel() override { ++cancels_; }
 
 private:
     std::atomic<int>& cancels_;
+    bool complains_;
 };
 
-TEST_F(ScanImage, CancelDuringAScanStopsItAndTheWindowStaysUsable) {
-    std::atomic<int> cancels{0};
-    stored<AcquireDevices>().makeScanner = [&cancels] {
-        return std::make_unique<EndlessScanner>(cancels);
-    };
-    // The scan starts once the choice is made; Cancel comes while it runs.
-    onChoice = [](winScanWindows& scan) {
-        QTimer::singleShot(0, &scan, [&scan] {
-            EXPECT_FALSE(scan.btnCancel()->isEnabled());  // busy meanwhile
-            scan.cancelScan();
+// A cancelled scan says nothing, whatever the stopped device says.
+TEST_F(ScanImage, CancelDuringAScanStopsItQuietlyAndTheWindowStaysUsable) {
+    for (bool complains : {false, true}) {
+        SCOPED_TRACE(complains);
+        std::atomic<int> cancels{0};
+        stored<AcquireDevices>().makeScanner = [&cancels, complains] {
+            return std::make_unique<EndlessScanner>(cancels, complains);
+        };
+        // The scan starts once the settings are taken; Cancel comes while it runs.
+        onSettings = [](ScanSettingsDialog& settings) {
+            auto& scan = dynamic_cast<winScanWindows&>(*settings.parentWidget());
+            QTimer::singleShot(0, &scan, [&scan] {
+                EXPECT_FALSE(scan.btnCancel()->isEnabled());  // busy meanwhile
+                scan.cancelScan();
+            });
+            return true;
+        };
+        const QImage before = doc().mypict;
+        scanImage([&](winScanWindows& scan) {
+            scan.btnScan()->click();
+            EXPECT_EQ(cancels, 1);
+            EXPECT_FALSE(scan.btnOK()->isEnabled());
+            EXPECT_TRUE(scan.btnScan()->isEnabled());
+            EXPECT_TRUE(scan.btnCancel()->isEnabled());
+            scan.btnCancel()->click();
         });
-    };
-    const QImage before = doc().mypict;
-    scanImage([&](winScanWindows& scan) {
-        scan.btnScan()->click();
-        EXPECT_EQ(cancels, 1);
-        EXPECT_FALSE(scan.btnOK()->isEnabled());
-        EXPECT_TRUE(scan.btnScan()->isEnabled());
-        EXPECT_TRUE(scan.btnCancel()->isEnabled());
-        scan.btnCancel()->click();
-    });
-    EXPECT_TRUE(ui->messages.isEmpty());
-    EXPECT_EQ(doc().mypict.cacheKey(), before.cacheKey());
+        EXPECT_TRUE(ui->messages.isEmpty()) << ui->messages.join('\n').toStdString();
+        EXPECT_EQ(doc().mypict.cacheKey(), before.cacheKey());
+    }
 }
 
 }  // namespace

@@ -4,11 +4,14 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <functional>
 #include <variant>
 
 #include "canvas/CustomCanvas.h"
 #include "stego/HiddenMessage.h"
+#include "stego/MessageDisplay.h"
 #include "stego/winDecryptSteganography.h"
 #include "stego/winEncryptSteganography.h"
 #include "support/MainWindowFixture.h"
@@ -228,6 +231,56 @@ TEST_F(StegoWindowsTest, CopyTakesTheAreaAsItIsAndRefusesAnEmptyOne) {
         EXPECT_EQ(ui->clipboardText, text);
     }
     EXPECT_EQ(ui->messages.size(), 1);
+}
+
+// What the reading window shows gives back the hidden bytes exactly, and no
+// paragraph it shows is long.
+TEST(MessageDisplay, GivesBackEveryByteAndKeepsParagraphsShort) {
+    QString everyByte;
+    for (int b = 0; b < 256; ++b) everyByte += QChar(b);
+    const QString longLine = QString(5000, u'x') + QStringLiteral(" word ") + QString(3000, u'y');
+    const QString cases[] = {
+        everyByte,
+        QStringLiteral("one\r\ntwo\r\n"),
+        QStringLiteral("old\rmac\r"),
+        QStringLiteral("\r\r\n\n\r"),
+        longLine,
+        longLine + QStringLiteral("\r") + longLine + QStringLiteral("\r\n"),
+        QString(),
+    };
+    for (const QString& message : cases) {
+        const QString shown = stego::displayText(message);
+        EXPECT_EQ(stego::messageOf(shown), message) << message.size();
+        for (const QString& paragraph : shown.split(QChar(0x2029)))
+            EXPECT_LE(paragraph.size(), stego::kLongestParagraph + 1) << message.size();
+    }
+    // A carriage return is seen, and a lone one still ends its line.
+    EXPECT_EQ(stego::displayText(QStringLiteral("a\r\nb")), QStringLiteral("a\u21B5\u2029b"));
+    EXPECT_EQ(stego::displayText(QStringLiteral("a\rb")), QStringLiteral("a\u21B5\u2060\u2029b"));
+    // What the user types in the area counts as typed.
+    EXPECT_EQ(stego::messageOf(QStringLiteral("typed\u2029by\u00A0hand\u2028")),
+              QStringLiteral("typed\nby\u00A0hand\n"));
+}
+
+// A single line of a million characters is shown at once: the area lays out
+// short paragraphs only, and Copy gives the line back whole.
+TEST_F(StegoWindowsTest, AMillionCharacterLineShowsInShortParagraphsAndCopiesWhole) {
+    QString message;
+    message.reserve(1'000'010);
+    for (int i = 0; i < 1'000'000; ++i) message += QChar(33 + (i * 7) % 94);
+    message += QStringLiteral("\r\nend");
+    show(stego::HideTextInImage(fixtures::pattern(1700, 1600), message, QString()));
+    winDecryptSteganography& reader = openReader();
+    reader.btnDecrypt()->click();
+    const QTextDocument& shown = *reader.txtMessage()->document();
+    EXPECT_GT(shown.blockCount(), 1'000'000 / stego::kLongestParagraph);
+    int longest = 0;
+    for (QTextBlock block = shown.firstBlock(); block.isValid(); block = block.next())
+        longest = std::max(longest, block.length());
+    EXPECT_LE(longest, stego::kLongestParagraph + 2);
+    reader.btnCopy()->click();
+    EXPECT_EQ(ui->clipboardText, message);
+    EXPECT_TRUE(ui->messages.isEmpty());
 }
 
 TEST_F(StegoWindowsTest, ASavedPngCarriesTheMessage) {

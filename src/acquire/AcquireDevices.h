@@ -23,9 +23,7 @@ struct CameraHandBack {
     QImage frame;
 };
 
-// What the scan window is given and hands back: the private folder the scan
-// file goes into, and that file after a scan that gave a picture.
+// What the scan window hands back: the picture of its last scan, at full size.
 struct ScanHandBack {
-    QString folder;
-    QString file;
+    QImage picture;
 };

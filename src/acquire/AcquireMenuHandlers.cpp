@@ -1,19 +1,15 @@
 // Camera capture and scanning.
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <utility>
 
 #include "acquire/AcquireDevices.h"
 #include "acquire/winCameraCapture.h"
 #include "acquire/winScanWindows.h"
-#include "app/UiServices.h"
 #include "app/winImageViewer.h"
 #include "commands/CommandFrame.h"
 #include "document/CropAndUndo.h"
-#include "document/PictureFiles.h"
 #include "menus/MenuHandlerTable.h"
 
 namespace {
@@ -36,12 +32,11 @@ void nameTakenPicture(winImageViewer& window, const QString& file, const QString
 }
 
 bool FileCameraCapture_Action(winImageViewer& window) {
-    ImageCommand capture;
+    ImageCommand capture = takeCommand([](winImageViewer& w) {
+        return std::exchange(w.parameters().get<CameraHandBack>().frame, QImage());
+    });
     capture.showAtFullSize = true;
     capture.askParameters = askDialog<winCameraCapture>;
-    capture.apply = [](const QImage&, winImageViewer& w) {
-        return std::exchange(w.parameters().get<CameraHandBack>().frame, QImage());
-    };
     const bool taken = runPictureCommand(window, capture);
     window.parameters().get<CameraHandBack>() = {};
     // A frame has no file: Save must not write it over the file shown before.
@@ -49,39 +44,21 @@ bool FileCameraCapture_Action(winImageViewer& window) {
     return true;
 }
 
-// The scan file goes into a private folder of its own (QTemporaryDir: a
-// unique name, readable by this user only), removed with all it holds
-// however the command ends.
+// The scanned picture comes from the scan window in memory: nothing is written
+// to disk and nothing read back.
 bool FileScanImageWindows_Action(winImageViewer& window) {
-    QTemporaryDir folder(QDir(QDir::tempPath()).filePath(QStringLiteral("vexlo-scan-XXXXXX")));
-    if (!folder.isValid()) {
-        ui().showMessage(QStringLiteral("Error processing image: ") + folder.errorString());
-        return true;
-    }
-    ScanHandBack& handBack = window.parameters().get<ScanHandBack>();
-    handBack = {folder.path(), QString()};
-
-    ImageCommand scan;
+    window.parameters().get<ScanHandBack>() = {};
+    ImageCommand scan = takeCommand([](winImageViewer& w) {
+        return std::exchange(w.parameters().get<ScanHandBack>().picture, QImage());
+    });
     scan.showAtFullSize = true;
-    scan.askParameters = [](winImageViewer& w) {
-        const bool ok = askDialog<winScanWindows>(w);
-        w.doc().fTemp = w.parameters().get<ScanHandBack>().file;
-        return ok && !w.doc().fTemp.isEmpty();
-    };
-    scan.apply = [](const QImage&, winImageViewer& w) {
-        return LoadPictureFromFolderItem(w.doc().fTemp);
-    };
+    scan.askParameters = askDialog<winScanWindows>;
     const bool taken = runPictureCommand(window, scan);
+    window.parameters().get<ScanHandBack>() = {};
     if (taken) {
         window.doc().f = scannedImagePath();
         nameTakenPicture(window, window.doc().f, QFileInfo(window.doc().f).fileName());
     }
-
-    const QString scanFile = window.doc().fTemp;
-    QFile file(scanFile);
-    if (!scanFile.isEmpty() && file.exists() && !file.remove())
-        ui().showMessage(QStringLiteral("Error deleting file: ") + file.errorString());
-    window.parameters().get<ScanHandBack>() = {};
     return true;
 }
 

@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "acquire/SaneOptions.h"
+#include "imaging/Parallel.h"
 #include "imaging/PictureMemory.h"
 
 namespace {
@@ -36,29 +38,6 @@ public:
     SaneSession(const SaneSession&) = delete;
     SaneSession& operator=(const SaneSession&) = delete;
 };
-
-// Asks for colour where the device offers a scan mode called so.
-void chooseColourMode(SANE_Handle handle) {
-    for (SANE_Int option = 1;; ++option) {
-        const SANE_Option_Descriptor* d = sane_get_option_descriptor(handle, option);
-        if (!d) return;
-        if (!d->name || std::strcmp(d->name, SANE_NAME_SCAN_MODE) != 0) continue;
-        if (d->type != SANE_TYPE_STRING || !SANE_OPTION_IS_ACTIVE(d->cap) ||
-            !SANE_OPTION_IS_SETTABLE(d->cap) || d->constraint_type != SANE_CONSTRAINT_STRING_LIST ||
-            d->size <= 0)
-            return;
-        for (const SANE_String_Const* value = d->constraint.string_list; *value; ++value) {
-            if (std::strcmp(*value, SANE_VALUE_SCAN_MODE_COLOR) != 0) continue;
-            std::vector<char> text(size_t(d->size), '\0');
-            std::strncpy(text.data(), *value, text.size() - 1);
-            SANE_Int info = 0;
-            // A device that refuses scans in its own mode: still a picture.
-            sane_control_option(handle, option, SANE_ACTION_SET_VALUE, text.data(), &info);
-            return;
-        }
-        return;
-    }
-}
 
 // One sample of a line, 0..255: `depth` 1, 8 or 16 bits (16 in the machine's order).
 int sample(const unsigned char* line, int index, int depth) {
@@ -118,6 +97,7 @@ bool readFrame(SANE_Handle handle, const SANE_Parameters& p, ScanProgress& progr
                std::vector<unsigned char>& data) {
     const int64_t limit = int64_t(p.bytes_per_line) * kLargestSide;
     const int64_t expected = p.lines > 0 ? int64_t(p.bytes_per_line) * p.lines : -1;
+    if (expected > 0 && expected <= limit) data.reserve(size_t(expected));
     std::vector<unsigned char> chunk(64 * 1024);
     for (;;) {
         if (progress.cancelled) return false;
@@ -143,6 +123,40 @@ bool readFrame(SANE_Handle handle, const SANE_Parameters& p, ScanProgress& progr
     }
 }
 
+// One line of a frame into a row of the picture; `out` holds the other colour
+// parts already where the device sends them one at a time.
+void takeLine(const SANE_Parameters& p, const unsigned char* line, QRgb* out, int width) {
+    if (p.depth == 8 && p.format == SANE_FRAME_RGB) {  // the common case, plainly
+        for (int x = 0; x < width; ++x)
+            out[x] = qRgb(line[3 * x], line[3 * x + 1], line[3 * x + 2]);
+        return;
+    }
+    for (int x = 0; x < width; ++x) {
+        const QRgb was = out[x];
+        switch (p.format) {
+            case SANE_FRAME_GRAY: {
+                int v = sample(line, x, p.depth);
+                if (p.depth == 1) v = 255 - v;  // a set bit is black
+                out[x] = qRgb(v, v, v);
+                break;
+            }
+            case SANE_FRAME_RGB:
+                out[x] = qRgb(sample(line, 3 * x, p.depth), sample(line, 3 * x + 1, p.depth),
+                              sample(line, 3 * x + 2, p.depth));
+                break;
+            case SANE_FRAME_RED:
+                out[x] = qRgb(sample(line, x, p.depth), qGreen(was), qBlue(was));
+                break;
+            case SANE_FRAME_GREEN:
+                out[x] = qRgb(qRed(was), sample(line, x, p.depth), qBlue(was));
+                break;
+            default:
+                out[x] = qRgb(qRed(was), qGreen(was), sample(line, x, p.depth));
+                break;
+        }
+    }
+}
+
 // Writes one frame's samples into `picture` (made at the first frame).
 void takeFrame(const SANE_Parameters& p, const std::vector<unsigned char>& data, QImage& picture) {
     const int width = p.pixels_per_line;
@@ -150,37 +164,46 @@ void takeFrame(const SANE_Parameters& p, const std::vector<unsigned char>& data,
     if (height <= 0) fail(QStringLiteral("The scanner sent no picture."));
     if (picture.isNull()) {
         picture = imaging::newPicture(QSize(width, height));
-        picture.fill(QColor(Qt::black));
+        // Colour parts sent one at a time are put together over black.
+        if (p.format != SANE_FRAME_GRAY && p.format != SANE_FRAME_RGB)
+            picture.fill(QColor(Qt::black));
     } else if (picture.width() != width || picture.height() != height) {
         fail(QStringLiteral("The scanner sent colour parts of different sizes."));
     }
-    for (int y = 0; y < height; ++y) {
-        const unsigned char* line = data.data() + int64_t(y) * p.bytes_per_line;
-        auto* out = reinterpret_cast<QRgb*>(picture.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            const QRgb was = out[x];
-            switch (p.format) {
-                case SANE_FRAME_GRAY: {
-                    int v = sample(line, x, p.depth);
-                    if (p.depth == 1) v = 255 - v;  // a set bit is black
-                    out[x] = qRgb(v, v, v);
-                    break;
-                }
-                case SANE_FRAME_RGB:
-                    out[x] = qRgb(sample(line, 3 * x, p.depth), sample(line, 3 * x + 1, p.depth),
-                                  sample(line, 3 * x + 2, p.depth));
-                    break;
-                case SANE_FRAME_RED:
-                    out[x] = qRgb(sample(line, x, p.depth), qGreen(was), qBlue(was));
-                    break;
-                case SANE_FRAME_GREEN:
-                    out[x] = qRgb(qRed(was), sample(line, x, p.depth), qBlue(was));
-                    break;
-                default:
-                    out[x] = qRgb(qRed(was), qGreen(was), sample(line, x, p.depth));
-                    break;
-            }
-        }
+    uchar* pixels = picture.bits();
+    const qsizetype stride = picture.bytesPerLine();
+    // Rows on all cores: a page at 600 dpi is some 35 million pixels.
+    imaging::parallelFor(height, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            takeLine(p, data.data() + int64_t(y) * p.bytes_per_line,
+                     reinterpret_cast<QRgb*>(pixels + y * stride), width);
+    });
+}
+
+// Reads the frames of one scan into one picture; null when it was cancelled.
+QImage scanFrames(SANE_Handle handle, ScanProgress& progress) {
+    QImage picture;
+    for (;;) {
+        if (progress.cancelled) return QImage();
+        SANE_Status status = sane_start(handle);
+        if (status == SANE_STATUS_CANCELLED) return QImage();
+        if (status != SANE_STATUS_GOOD)
+            fail(QStringLiteral("The scan failed: %1").arg(statusText(status)));
+        SANE_Parameters p;
+        status = sane_get_parameters(handle, &p);
+        if (status != SANE_STATUS_GOOD)
+            fail(QStringLiteral("The scan failed: %1").arg(statusText(status)));
+        if (!validParameters(p))
+            fail(QStringLiteral(
+                "The scanner sends its picture in a form this program cannot read."));
+        if (p.pixels_per_line > kLargestSide || p.lines > kLargestSide)
+            fail(QStringLiteral("The scanned picture is wider or higher than %1 pixels.")
+                     .arg(kLargestSide));
+        std::vector<unsigned char> data;
+        // A scan cancelled from outside may also end as if the data had ended.
+        if (!readFrame(handle, p, progress, data) || progress.cancelled) return QImage();
+        takeFrame(p, data, picture);
+        if (p.last_frame) return picture;
     }
 }
 
@@ -204,32 +227,19 @@ std::vector<ScannerDevice> SaneScanner::devices() {
     return devices;
 }
 
-QImage SaneScanner::scan(const QString& device, ScanProgress& progress) {
+ScannerOptions SaneScanner::options(const QString& device) {
     SaneSession session;
     OpenDevice open(device, mutex_, handle_);
-    chooseColourMode(open.handle());
-    QImage picture;
-    for (;;) {
-        if (progress.cancelled) return QImage();
-        SANE_Status status = sane_start(open.handle());
-        if (status == SANE_STATUS_CANCELLED) return QImage();
-        if (status != SANE_STATUS_GOOD)
-            fail(QStringLiteral("The scan failed: %1").arg(statusText(status)));
-        SANE_Parameters p;
-        status = sane_get_parameters(open.handle(), &p);
-        if (status != SANE_STATUS_GOOD)
-            fail(QStringLiteral("The scan failed: %1").arg(statusText(status)));
-        if (!validParameters(p))
-            fail(QStringLiteral(
-                "The scanner sends its picture in a form this program cannot read."));
-        if (p.pixels_per_line > kLargestSide || p.lines > kLargestSide)
-            fail(QStringLiteral("The scanned picture is wider or higher than %1 pixels.")
-                     .arg(kLargestSide));
-        std::vector<unsigned char> data;
-        if (!readFrame(open.handle(), p, progress, data)) return QImage();
-        takeFrame(p, data, picture);
-        if (p.last_frame) return picture;
-    }
+    return readSaneOptions(open.handle());
+}
+
+QImage SaneScanner::scan(const QString& device, const ScanSettings& settings,
+                         ScanProgress& progress) {
+    SaneSession session;
+    OpenDevice open(device, mutex_, handle_);
+    const PictureType sent = applySaneSettings(open.handle(), settings);
+    QImage picture = scanFrames(open.handle(), progress);
+    return sent == settings.type ? picture : asPictureType(picture, settings.type);
 }
 
 void SaneScanner::cancel() {

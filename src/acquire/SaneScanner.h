@@ -10,7 +10,9 @@
 class SaneScanner : public Scanner {
 public:
     std::vector<ScannerDevice> devices() override;
-    QImage scan(const QString& device, ScanProgress& progress) override;
+    ScannerOptions options(const QString& device) override;
+    QImage scan(const QString& device, const ScanSettings& settings,
+                ScanProgress& progress) override;
     void cancel() override;
 
 private:

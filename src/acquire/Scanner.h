@@ -5,6 +5,8 @@
 #include <atomic>
 #include <vector>
 
+#include "acquire/ScanSettings.h"
+
 // One scanner as the system lists it.
 struct ScannerDevice {
     QString name;   // how the scanner is opened
@@ -17,19 +19,24 @@ struct ScanProgress {
     std::atomic<bool> cancelled{false};
 };
 
-// What the scan window needs of a scanning system. devices() and scan() may
-// block for seconds (a device on a slow bus, a scan in progress) and are run
-// off the user-interface thread; they throw std::runtime_error with a message
-// for the user when the system or the device fails.
+// What the scan windows need of a scanning system. Every call may block for
+// seconds (a device on a slow bus, a scan in progress) and is run off the
+// user-interface thread; a failing system or device throws
+// std::runtime_error with a message for the user.
 class Scanner {
 public:
     virtual ~Scanner() = default;
 
     virtual std::vector<ScannerDevice> devices() = 0;
 
-    // Scans one colour picture from the device named `device`. Stops early, with
-    // a null picture, once `progress.cancelled` is set and cancel() was called.
-    virtual QImage scan(const QString& device, ScanProgress& progress) = 0;
+    // What the device named `device` offers to choose from.
+    virtual ScannerOptions options(const QString& device) = 0;
+
+    // Scans one picture from the device named `device` as `settings` ask. Stops
+    // early, with a null picture, once `progress.cancelled` is set and cancel()
+    // was called.
+    virtual QImage scan(const QString& device, const ScanSettings& settings,
+                        ScanProgress& progress) = 0;
 
     // Asks a running scan to stop; may be called from any thread.
     virtual void cancel() = 0;

@@ -20,8 +20,11 @@ constexpr int kDeviceRole = Qt::UserRole;
 }  // namespace
 
 winCameraCapture::winCameraCapture() : anchors_(kDesignSize) {
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    // No minimise box: minimised, the modal window would hide the only one that
+    // takes input.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
+                   Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("Vexlo Image Viewer - Camera Capture"));
     setMinimumSize(64, 64);
     setMaximumSize(32000, 32000);
@@ -58,6 +61,8 @@ winCameraCapture::winCameraCapture() : anchors_(kDesignSize) {
         createButton(QStringLiteral("btnCancel"), QStringLiteral("Cancel"),
                      QColor(0xFF, 0x80, 0x80), cancelPlace, [this] { btnCancel_Pressed(); });
     anchors_.add(btnCancel_, cancelPlace, A::Right | A::Bottom);
+    // Both take the focus when clicked, but are no tab stops.
+    for (QPushButton* button : {btnGetPicture_, btnCancel_}) button->setFocusPolicy(Qt::ClickFocus);
 
     connect(List_, &QTreeWidget::itemSelectionChanged, this,
             [this] { runGuarded([this] { List_SelectionChanged(); }); });

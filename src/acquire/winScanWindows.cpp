@@ -1,18 +1,18 @@
 #include "acquire/winScanWindows.h"
 
-#include <QDir>
-#include <QFile>
 #include <QPainter>
+#include <QProgressDialog>
 #include <QPushButton>
-#include <QTemporaryFile>
 #include <stdexcept>
 
 #include "acquire/AcquireDevices.h"
-#include "acquire/BackgroundWork.h"
-#include "acquire/ScannerChoice.h"
+#include "acquire/ScanSettingsDialog.h"
+#include "app/BackgroundWork.h"
+#include "app/ExceptionGuard.h"
 #include "app/ParameterStore.h"
 #include "app/UiServices.h"
 #include "dialogs/common/PreviewDialogBase.h"
+#include "imaging/PictureDownscale.h"
 
 void ScanCanvas::setBackdrop(const QImage& backdrop) {
     backdrop_ = backdrop;
@@ -26,8 +26,13 @@ void ScanCanvas::setPicture(const QImage& picture) {
 
 void ScanCanvas::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    if (!backdrop_.isNull()) painter.drawImage(QPoint(0, 0), backdrop_);
-    if (!picture_.isNull()) painter.drawImage(QPoint(0, 0), picture_);
+    if (picture_.isNull()) {
+        if (!backdrop_.isNull()) painter.drawImage(QPoint(0, 0), backdrop_);
+        return;
+    }
+    // The prompt has done its work: none of it shows around the picture.
+    painter.fillRect(rect(), Qt::white);
+    painter.drawImage(QPoint(0, 0), picture_);
 }
 
 winScanWindows::winScanWindows() {
@@ -86,77 +91,109 @@ void winScanWindows::btnScan_Pressed() {
         ~Done() { w->setBusy(false); }
     } done{this};
 
-    // A failing system or device says why; the picture shown and the file of an
-    // earlier scan stay as they were.
+    // A failing system or device says why; the picture shown and the picture
+    // of an earlier scan stay as they were.
     try {
-        std::vector<ScannerDevice> devices = findScanners();
+        const std::vector<ScannerDevice> devices = findScanners();
         if (progress_->cancelled) return;
         if (devices.empty()) {
             ui().showMessage(QStringLiteral("No scanner was found."));
             return;
         }
-        ScannerChoice choice(devices, hostTitle() + QStringLiteral(" - Choose Scanner"), this);
-        if (ui().runModal(choice) != QDialog::Accepted) return;
-        const QImage scanned = scanPicture(choice.chosen());
-        if (!scanned.isNull()) keepScan(scanned);
+        ScanChoices& kept = parameterStore().get<ScanChoices>();
+        ScanSettingsDialog settings(
+            devices, kept,
+            {[this](QWidget* over, const ScannerDevice& d) { return readOptions(over, d); },
+             [this](QWidget* over, const ScannerDevice& d, const ScanSettings& s) {
+                 return previewScan(over, d, s);
+             }},
+            hostTitle() + QStringLiteral(" - Scan Settings"), this);
+        if (ui().runModal(settings) != QDialog::Accepted) return;
+        kept = settings.choices();
+        scanPicture(settings.chosen(), settings.settings());
     } catch (const std::runtime_error& error) {
         ui().showMessage(QString::fromStdString(error.what()));
     }
 }
 
-void winScanWindows::runScanJob(const QString& label,
+void winScanWindows::runScanJob(QWidget* over, const QString& label,
                                 const std::function<void(Scanner&, ScanProgress&)>& work) {
     // The worker holds its own references: nothing it uses goes with the window.
     const std::shared_ptr<Scanner> scanner = scanner_;
     const std::shared_ptr<ScanProgress> progress = std::make_shared<ScanProgress>();
     progress_ = progress;
-    runInBackground(
-        this, label, *progress, [scanner] { scanner->cancel(); },
-        [scanner, progress, work] { work(*scanner, *progress); });
+    // A progress window with Cancel over `over`, once the device has taken a second.
+    QProgressDialog window(label, QStringLiteral("Cancel"), 0, 0, over);
+    window.setWindowModality(Qt::WindowModal);
+    window.setAutoClose(false);
+    window.setAutoReset(false);
+    window.setMinimumDuration(1000);
+    window.setValue(0);
+    QObject::connect(&window, &QProgressDialog::canceled, &window, [scanner, progress] {
+        runGuarded([&] {
+            if (!progress->cancelled.exchange(true)) scanner->cancel();
+        });
+    });
+    const auto showPercent = [&window, progress] {
+        const int percent = progress->percent;
+        if (percent < 0) return;  // size not known yet: the bar stays busy
+        window.setMaximum(100);
+        window.setValue(percent);
+    };
+    try {
+        runOffInterfaceThread([scanner, progress, work] { work(*scanner, *progress); },
+                              showPercent);
+    } catch (const std::runtime_error&) {
+        // What a stopped device says about being stopped is no news to the user.
+        if (!progress->cancelled) throw;
+    }
 }
 
 std::vector<ScannerDevice> winScanWindows::findScanners() {
     std::vector<ScannerDevice> devices;
-    runScanJob(QStringLiteral("Looking for scanners..."),
+    runScanJob(this, QStringLiteral("Looking for scanners..."),
                [&devices](Scanner& scanner, ScanProgress&) { devices = scanner.devices(); });
     return devices;
 }
 
-QImage winScanWindows::scanPicture(const ScannerDevice& device) {
-    QImage scanned;
-    runScanJob(QStringLiteral("Scanning..."),
-               [&scanned, name = device.name](Scanner& scanner, ScanProgress& progress) {
-                   scanned = scanner.scan(name, progress);
+std::optional<ScannerOptions> winScanWindows::readOptions(QWidget* over,
+                                                          const ScannerDevice& device) {
+    ScannerOptions options;
+    runScanJob(over, QStringLiteral("Asking the scanner for its settings..."),
+               [&options, name = device.name](Scanner& scanner, ScanProgress&) {
+                   options = scanner.options(name);
                });
-    return progress_->cancelled ? QImage() : scanned;
+    if (progress_->cancelled) return std::nullopt;
+    return options;
 }
 
-void winScanWindows::keepScan(const QImage& scanned) {
-    ScanHandBack& handBack = parameterStore().get<ScanHandBack>();
-    if (handBack.folder.isEmpty() || !QDir(handBack.folder).exists())
-        throw std::runtime_error("There is no folder for the scan.");
-    QTemporaryFile file(QDir(handBack.folder).filePath(QStringLiteral("Scan-XXXXXX.png")));
-    file.setAutoRemove(false);
-    if (!file.open() || !scanned.save(&file, "PNG")) {
-        file.remove();
-        throw std::runtime_error("The scan could not be written to the temporary folder.");
-    }
-    file.close();
-    // Only the last scan is kept: an earlier file of this window goes.
-    if (!handBack.file.isEmpty()) QFile::remove(handBack.file);
-    handBack.file = file.fileName();
+QImage winScanWindows::previewScan(QWidget* over, const ScannerDevice& device,
+                                   const ScanSettings& settings) {
+    QImage preview;
+    runScanJob(over, QStringLiteral("Scanning a preview..."),
+               [&preview, name = device.name, settings](Scanner& scanner, ScanProgress& progress) {
+                   preview = scanner.scan(name, settings, progress);
+               });
+    return progress_->cancelled ? QImage() : preview;
+}
+
+void winScanWindows::scanPicture(const ScannerDevice& device, const ScanSettings& settings) {
+    QImage scanned, shown;
+    const QSize canvas = Canvas1_->size();
+    // The fitted copy is made on the worker too: the window only shows it.
+    runScanJob(this, QStringLiteral("Scanning..."),
+               [&, name = device.name](Scanner& scanner, ScanProgress& progress) {
+                   scanned = scanner.scan(name, settings, progress);
+                   if (scanned.isNull() || progress.cancelled) return;
+                   const QSize fitted = PreviewDialogBase::fitToCanvas(scanned.size(), canvas);
+                   shown = fitted == scanned.size() ? scanned : downscaleTo(scanned, fitted);
+               });
+    if (progress_->cancelled || scanned.isNull()) return;  // cancelled: nothing to say
+    parameterStore().get<ScanHandBack>().picture = scanned;
     pic = scanned;
-    SetPicture();
-    btnOK_->setEnabled(true);
-}
-
-void winScanWindows::SetPicture() {
-    if (pic.isNull()) return;
-    const QSize shown = PreviewDialogBase::fitToCanvas(pic.size(), Canvas1_->size());
-    m_Picture = shown == pic.size()
-                    ? pic
-                    : pic.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    m_Picture = shown;
     Canvas1_->setPicture(m_Picture);
+    btnOK_->setEnabled(true);
 }
 
 void winScanWindows::cancelScan() {
@@ -172,6 +209,6 @@ void winScanWindows::reject() {
 void winScanWindows::setBusy(bool busy) {
     busy_ = busy;
     for (QPushButton* button : {btnScan_, btnCancel_}) button->setEnabled(!busy);
-    const bool haveScan = !parameterStore().get<ScanHandBack>().file.isEmpty();
+    const bool haveScan = !parameterStore().get<ScanHandBack>().picture.isNull();
     btnOK_->setEnabled(!busy && haveScan);
 }

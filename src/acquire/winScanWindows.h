@@ -4,14 +4,16 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "acquire/AcquireDialog.h"
 #include "acquire/Scanner.h"
 
 class QPushButton;
 
-// The scan window's canvas: the prompt as its backdrop, the scanned picture
-// (already fitted) over it at the top-left corner.
+// The scan window's canvas: the prompt as its backdrop until there is a
+// scanned picture, which then stands alone (already fitted) at the top-left
+// corner on white.
 class ScanCanvas : public QWidget {
     Q_OBJECT
 public:
@@ -26,11 +28,11 @@ private:
     QImage backdrop_, picture_;
 };
 
-// File > Scan Image: "Scan" asks which scanner to use, scans a colour picture
-// from it off the user-interface thread and shows it fitted to the canvas;
-// the picture goes to a file in the folder the command gave (ScanHandBack).
-// "OK" is enabled once a scan of this window gave a picture; "OK" and
-// "Cancel" are the only ways out.
+// File > Scan Image: "Scan" asks for the scanner and the scan's settings
+// (ScanSettingsDialog), scans off the user-interface thread and shows the
+// picture fitted to the canvas; the picture itself is handed back to the
+// command in memory (ScanHandBack). "OK" is enabled once a scan of this window
+// gave a picture; "OK" and "Cancel" are the only ways out.
 class winScanWindows : public AcquireDialog {
     Q_OBJECT
 public:
@@ -53,7 +55,6 @@ public:
     void btnScan_Pressed();
     void btnOK_Pressed() { acceptWithResult(); }
     void btnCancel_Pressed() { reject(); }
-    void SetPicture();
 
     // Cancels the scan in progress, as the progress window's Cancel does.
     void cancelScan();
@@ -61,11 +62,14 @@ public:
     void reject() override;  // not while a scan runs
 
 private:
-    // Runs `work` with the scanner off the user-interface thread (BackgroundWork.h).
-    void runScanJob(const QString& label, const std::function<void(Scanner&, ScanProgress&)>& work);
+    // Runs `work` with the scanner off the user-interface thread (app/BackgroundWork.h),
+    // its progress window with Cancel over `over`; a failure after Cancel says nothing.
+    void runScanJob(QWidget* over, const QString& label,
+                    const std::function<void(Scanner&, ScanProgress&)>& work);
     std::vector<ScannerDevice> findScanners();
-    QImage scanPicture(const ScannerDevice& device);
-    void keepScan(const QImage& scanned);
+    std::optional<ScannerOptions> readOptions(QWidget* over, const ScannerDevice& device);
+    QImage previewScan(QWidget* over, const ScannerDevice& device, const ScanSettings& settings);
+    void scanPicture(const ScannerDevice& device, const ScanSettings& settings);
     void setBusy(bool busy);
 
     std::shared_ptr<Scanner> scanner_;

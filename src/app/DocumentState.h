@@ -26,7 +26,6 @@ struct DocumentState {
     // True once this document has read or written OriginalFile. A default name
     // (after Paste Image or a scan) is not ours: Save asks before overwriting it.
     bool OriginalFileIsOurs = false;
-    QString fTemp;         // the scanner's temporary file
     QString WindowTitles;  // base title of every window
     int64_t ImageWidth = 0;
     int64_t ImageHeight = 0;

@@ -1,11 +1,13 @@
 #include "app/winImageViewer.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -14,7 +16,9 @@
 
 #include "app/DefaultInstance.h"
 #include "app/ExceptionGuard.h"
+#include "app/ModalWindowGuard.h"
 #include "app/ParameterStore.h"
+#include "app/WorkingStatus.h"
 #include "canvas/CustomCanvas.h"
 #include "dialogs/charts/winLineChart.h"
 #include "imaging/operations/Bitone.h"
@@ -62,6 +66,17 @@ QImage makePlaceholder(QSize size) {
     return picture;
 }
 
+// A menu item as the progress strip names it: its caption, after its submenu's
+// ("Despeckle Large: Level 4 (Largest)").
+QString captionOf(const QAction* item) {
+    if (item == nullptr) return QString();
+    QString caption = item->text();
+    const auto* menu = qobject_cast<const QMenu*>(item->parent());
+    if (menu != nullptr && qobject_cast<const QMenu*>(menu->parent()) != nullptr)
+        caption = menu->title() + QStringLiteral(": ") + caption;
+    return caption.remove(QLatin1Char('&'));
+}
+
 }  // namespace
 
 winImageViewer& mainWindow() {
@@ -86,6 +101,7 @@ winImageViewer::winImageViewer()
     setCentralWidget(content_);
     createControls();
     content_->installEventFilter(this);
+    qApp->installEventFilter(new ModalWindowGuard(this));
 
     AddMenuHandlers(*this, *menuHandlers_);
     connect(menuBar_, &winImageViewerMenuBar::commandChosen, this,
@@ -215,6 +231,12 @@ void winImageViewer::createControls() {
                              {lblWorking_, lblAnnotationColor_, lblHeightWidth_});
     anchors_.relayout(kDesignContent);
 
+    // While long work runs: over the status row, up to the Working label.
+    workingStatus_ = new WorkingStatus(c);
+    anchors_.add(workingStatus_, {8, 634, lblWorking_->x() - 20, 24},
+                 E::Left | E::Right | E::Bottom);
+    anchors_.relayout(kDesignContent);
+
     // Tab visits the slider and the two scrollbars only.
     sldZoom_->setFocusPolicy(Qt::StrongFocus);
     setTabOrder(sldZoom_, hScrollbar_);
@@ -238,8 +260,12 @@ QAction* winImageViewer::menuEntry(const QString& name) const {
 }
 
 bool winImageViewer::chooseMenuItem(const QString& itemName, int index) {
+    // One command at a time: what is chosen while work runs is refused.
+    if (workingStatus_->isRunning()) return false;
+    workingStatus_->setCaption(captionOf(menuEntry(itemName)));
     bool handled = false;
     runGuarded([&] { handled = menuHandlers_->dispatch(itemName, index); });
+    workingStatus_->setCaption(QString());
     return handled;
 }
 
@@ -365,6 +391,12 @@ bool winImageViewer::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void winImageViewer::closeEvent(QCloseEvent* event) {
+    // Not while work runs: the picture it makes would be lost, and the program
+    // cannot end before the work does. The user may close once it has ended.
+    if (workingStatus_->isRunning()) {
+        event->ignore();
+        return;
+    }
     // Closing the main window ends the program; nothing is asked or saved.
     event->accept();
     QCoreApplication::exit(0);

@@ -17,6 +17,7 @@ class CustomCanvas;
 class MenuHandlerTable;
 class winImageViewerMenuBar;
 class ParameterStore;
+class WorkingStatus;
 
 // The main window: owns the document (DocumentState), shows it on the canvas with
 // the zoom row, scrollbars and status labels, and is the target of every menu
@@ -49,6 +50,8 @@ public:
     QLabel* lblAnnotationColor() const { return lblAnnotationColor_; }
     QLabel* lblHeightWidth() const { return lblHeightWidth_; }
     QWidget* contentArea() const { return content_; }
+    // Long work off the interface thread, with its progress and Cancel.
+    WorkingStatus* workingStatus() const { return workingStatus_; }
 
     // --- Menu bar and its entries by name ---
     winImageViewerMenuBar* menuBarEntries() const { return menuBar_; }
@@ -57,7 +60,8 @@ public:
 
     // The handlers registered under "_" + item name + "_Action".
     const MenuHandlerTable& menuHandlers() const { return *menuHandlers_; }
-    // Runs the handler of a menu item as choosing the item would.
+    // Runs the handler of a menu item as choosing the item would; false when
+    // there is none, or when work under way refuses the choice.
     bool chooseMenuItem(const QString& itemName, int index = -1);
 
     // --- Command enabling and the Working indicator ---
@@ -141,6 +145,7 @@ private:
     QComboBox* popMouseAction_ = nullptr;
     QLabel* lblAnnotationColor_ = nullptr;
     QLabel* lblHeightWidth_ = nullptr;
+    WorkingStatus* workingStatus_ = nullptr;
 };
 
 // The main window's default instance.

@@ -21,11 +21,10 @@ static bool ImageInfoReadBarcodes_Action(winImageViewer&) {
 }
 
 static bool ImageInfoGenerateBarcode_Action(winImageViewer& window) {
-    ImageCommand generate;
-    generate.askParameters = askDialog<winBarcodeGenerator>;
-    generate.apply = [](const QImage&, winImageViewer& w) {
+    ImageCommand generate = takeCommand([](winImageViewer& w) {
         return std::exchange(w.parameters().get<GeneratedBarcode>().picture, QImage());
-    };
+    });
+    generate.askParameters = askDialog<winBarcodeGenerator>;
     if (!runPictureCommand(window, generate)) return true;
     // A generated barcode has no file: Save asks where to put it and never
     // overwrites the picture opened before.

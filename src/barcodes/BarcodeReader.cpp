@@ -47,6 +47,7 @@ struct PixelFile {
     const imaging::PrivateFolder& folder;
     QString path;
     QImage pixels;
+    const std::atomic<bool>* stop;
 };
 
 struct RunOutput {
@@ -64,6 +65,7 @@ RunOutput runReader(const PixelFile& file, const QString& mode, bool invert,
     limits.memoryBytes = qint64(6) << 30;
     limits.fileBytes = 0;  // it writes no file
     limits.keptOutputBytes = 32 << 20;
+    limits.stop = file.stop;
     if (limits.timeLimitMs <= 0) {
         run.timedOut = true;
         return run;
@@ -74,7 +76,8 @@ RunOutput runReader(const PixelFile& file, const QString& mode, bool invert,
     if (invert) arguments << QStringLiteral("invert");
     const imaging::ChildOutcome outcome =
         imaging::runChildProgram(readerProgramPath(), arguments, file.folder, limits);
-    run.timedOut = outcome.timedOut;
+    // A search the user stopped ends as one out of time does.
+    run.timedOut = outcome.timedOut || outcome.stopped;
     for (const QByteArray& line : outcome.output.split('\n')) {
         if (line.startsWith("F ")) {
             run.lastFamily = line.mid(2).toInt();
@@ -217,7 +220,7 @@ QString readerProgramPath() {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/vexlo-barcode-reader");
 }
 
-QList<DecoderResult> detectBarcodes(const QImage& picture) {
+QList<DecoderResult> detectBarcodes(const QImage& picture, const std::atomic<bool>* stop) {
     QList<DecoderResult> results;
     if (picture.isNull() || picture.width() < 1 || picture.height() < 1) return results;
     const QImage pixels = readablePixels(picture);
@@ -232,7 +235,7 @@ QList<DecoderResult> detectBarcodes(const QImage& picture) {
         folder.reset();
     }
     if (!folder) throw std::runtime_error("The picture could not be handed to the barcode reader.");
-    const PixelFile file{*folder, path, pixels};
+    const PixelFile file{*folder, path, pixels, stop};
     const QDeadlineTimer deadline(kSearchLimitMs);
     Pass pass = readPass(file, false, deadline);
     if (pass.started && !pass.timedOut && !anyValid(pass.hits)) {

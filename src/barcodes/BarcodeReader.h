@@ -5,6 +5,7 @@
 #include <QPoint>
 #include <QString>
 #include <QVector>
+#include <atomic>
 #include <optional>
 
 // Finding every barcode in a picture, for the Read Barcodes window. The search
@@ -27,8 +28,10 @@ struct DecoderResult {
 // Every code in the picture, in the reader's order, and at the end a notice when
 // part of the picture could not be searched. Codes drawn light on dark are
 // found too (the inverted picture is searched when the plain one gives nothing).
-// A null or empty picture gives an empty list.
-QList<DecoderResult> detectBarcodes(const QImage& picture);
+// A null or empty picture gives an empty list. Once `stop` (when given) becomes
+// true the reader's child program is ended and the search stops early; what it
+// gives back then is incomplete, for the caller to drop.
+QList<DecoderResult> detectBarcodes(const QImage& picture, const std::atomic<bool>* stop = nullptr);
 
 // The line naming a symbology flag ("QR Code detected"; "No code detected" for 0);
 // nothing for a value that is not one flag the reader knows.

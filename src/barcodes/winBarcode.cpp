@@ -11,6 +11,8 @@
 
 #include "app/ExceptionGuard.h"
 #include "app/UiServices.h"
+#include "app/WorkingIndicator.h"
+#include "app/WorkingStatus.h"
 #include "app/winImageViewer.h"
 #include "barcodes/CaptionFit.h"
 #include "dialogs/common/PreviewDialogBase.h"
@@ -163,12 +165,24 @@ void winBarcode::Event_Opening() {
     placeOverMainWindow(*this);
     m_Image = doc.mypict;
     lstResults_->clear();
+    // The search may take long: the main window shows it working, with Cancel.
+    bool cancelled = false;
     {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        struct RestoreCursor {
-            ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
-        } restore;
-        results_ = barcodes::detectBarcodes(m_Image);
+        WorkingIndicator working(mainWindow());
+        results_ = runWhileWorking(
+            *mainWindow().workingStatus(),
+            [&cancelled, picture = m_Image](WorkProgress& progress) {
+                QList<barcodes::DecoderResult> found =
+                    barcodes::detectBarcodes(picture, &progress.stopFlag());
+                cancelled = progress.stopRequested();
+                return found;
+            },
+            true);
+    }
+    if (cancelled) {  // the user wants no reader after all
+        results_.clear();
+        close();
+        return;
     }
     int number = 0;
     for (const barcodes::DecoderResult& result : results_) {
@@ -177,8 +191,18 @@ void winBarcode::Event_Opening() {
         auto* row = new QTreeWidgetItem(lstResults_, {label});
         row->setData(0, Qt::UserRole, int(lstResults_->indexOfTopLevelItem(row)));
     }
-    if (lstResults_->topLevelItemCount() > 0)
+    if (lstResults_->topLevelItemCount() > 0) {
         lstResults_->setCurrentItem(lstResults_->topLevelItem(0));
+    } else {
+        // Nothing found: the picture searched, and a line that says so.
+        lblCodeType_->setText(noBarcodeText());
+        Canvas1_->setPicture(m_Image);
+    }
+}
+
+const QString& winBarcode::noBarcodeText() {
+    static const QString text = QStringLiteral("No barcode was found.");
+    return text;
 }
 
 void winBarcode::lstResults_SelectionChanged() {

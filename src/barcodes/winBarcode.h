@@ -48,8 +48,10 @@ public:
     QPushButton* btnCopyBarcodeData1() const { return btnCopyBarcodeData1_; }
 
     // Title, then the search of the main window's picture and the rows; closes
-    // itself, silently, when there is no picture.
+    // itself, silently, when there is no picture. With no code found it shows
+    // the picture and says so.
     void Event_Opening();
+    static const QString& noBarcodeText();
     bool designVisible() const { return true; }
 
     // The result behind a row (the codes, then a notice if any).

@@ -33,8 +33,10 @@ QFont designFont(bool bold) {
 winBarcodeGenerator::winBarcodeGenerator() : QDialog(&mainWindow()), anchors_(kDesignSize) {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("winBarcodeGenerator"));
+    // No minimise box: minimised, the modal window would hide the only one that
+    // takes input.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint);
+                   Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint);
     setWindowTitle(QStringLiteral("Vexlo Image Viewer - Barcode Generator"));
     setModal(true);
     setMinimumSize(64, 64);

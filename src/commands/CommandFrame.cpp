@@ -5,7 +5,9 @@
 
 #include "app/ExceptionGuard.h"
 #include "app/WorkingIndicator.h"
+#include "app/WorkingStatus.h"
 #include "canvas/CustomCanvas.h"
+#include "dialogs/common/PreviewDialogBase.h"
 #include "imaging/PictureMemory.h"
 
 namespace {
@@ -17,10 +19,33 @@ void syncImageSize(winImageViewer& window) {
     window.ShowImageSize();
 }
 
+// One message per failure: the dialog's preview may have told of this one.
+bool toldByPreview(winImageViewer& window, std::exception_ptr error) {
+    const QString& told = window.parameters().get<PreviewFailureShown>().message;
+    return !told.isEmpty() &&
+           told == QStringLiteral("Error processing image: ") + describeException(error);
+}
+
 bool hasPicture(winImageViewer& window) {
     if (!window.doc().mypict.isNull()) return true;
     ui().showMessage(QStringLiteral("No input image provided."));
     return false;
+}
+
+// The work's result as the current picture takes it: refused when too large,
+// else in the picture format (converted still off the interface thread).
+QImage acceptedResult(QImage result, const QImage& current) {
+    if (result.isNull()) return result;  // the command found nothing to change
+    // Only a side that grows past the limit is refused: an opened panorama may
+    // already be wider, and flipping it must still work.
+    const bool tooWide = result.width() > kLargestPictureSide && result.width() > current.width();
+    const bool tooHigh =
+        result.height() > kLargestPictureSide && result.height() > current.height();
+    if (tooWide || tooHigh)
+        throw std::runtime_error("The result would be wider or higher than 32767 pixels.");
+    result = imaging::asArgb32(result);
+    if (result.isNull()) throw std::bad_alloc();
+    return result;
 }
 }  // namespace
 
@@ -28,24 +53,25 @@ bool runImageCommand(winImageViewer& window, const ImageCommand& command) {
     std::optional<WorkingIndicator> working;
     if (command.showsWorking) working.emplace(window);
     bool replaced = false;
+    window.parameters().get<PreviewFailureShown>() = {};
     runGuarded([&] {
         const double zoom = window.Canvas1()->ZoomFactor();
         if (command.needsPictureBeforeDialog && !hasPicture(window)) return;
         if (command.askParameters && !command.askParameters(window)) return;
         if (!hasPicture(window)) return;
         const QImage current = window.doc().mypict;
-        QImage result = command.apply(current, window);
-        if (result.isNull()) return;  // the command found nothing to change
-        // Only a side that grows past the limit is refused: an opened panorama may
-        // already be wider, and flipping it must still work.
-        const bool tooWide =
-            result.width() > kLargestPictureSide && result.width() > current.width();
-        const bool tooHigh =
-            result.height() > kLargestPictureSide && result.height() > current.height();
-        if (tooWide || tooHigh)
-            throw std::runtime_error("The result would be wider or higher than 32767 pixels.");
-        result = imaging::asArgb32(result);
-        if (result.isNull()) throw std::bad_alloc();
+        const PictureWork work = command.prepare ? command.prepare(window) : PictureWork();
+        if (!work) return;
+        QImage result;
+        try {
+            result = runWhileWorking(*window.workingStatus(), [&](WorkProgress& progress) {
+                return acceptedResult(work(current, &progress), current);
+            });
+        } catch (...) {
+            if (toldByPreview(window, std::current_exception())) return;
+            throw;
+        }
+        if (result.isNull()) return;
         using Change = winImageViewer::PictureChange;
         window.ChangePicture(
             result,
@@ -57,4 +83,18 @@ bool runImageCommand(winImageViewer& window, const ImageCommand& command) {
     // fields and label go back to the picture's own.
     if (!replaced) runGuarded([&] { syncImageSize(window); });
     return true;
+}
+
+ImageCommand workCommand(PictureWork work) {
+    ImageCommand command;
+    command.prepare = [work = std::move(work)](winImageViewer&) { return work; };
+    return command;
+}
+
+ImageCommand takeCommand(std::function<QImage(winImageViewer&)> take) {
+    ImageCommand command;
+    command.prepare = [take = std::move(take)](winImageViewer& window) -> PictureWork {
+        return [taken = take(window)](const QImage&, imaging::Progress*) { return taken; };
+    };
+    return command;
 }

@@ -4,6 +4,8 @@
 
 #include "app/DefaultInstance.h"
 #include "app/UiServices.h"
+#include "app/WorkingIndicator.h"
+#include "app/WorkingStatus.h"
 #include "app/winImageViewer.h"
 #include "commands/PixelRoutineCommands.h"
 #include "dialogs/effect_parameters/winAWB.h"
@@ -59,17 +61,18 @@ QString groupedNumber(qint64 n) {
     return locale.toString(n);
 }
 
-// Shows a fact about the current picture with the Working label around it.
+// Shows a fact about the current picture with the Working label around it; the
+// fact is found off the interface thread (counting colours takes a while).
 template <class Describe>
 bool reportOnPicture(winImageViewer& window, Describe describe) {
-    window.WorkingOn();
-    const QImage& picture = window.doc().mypict;
+    WorkingIndicator working(window);
+    const QImage picture = window.doc().mypict;
     if (picture.isNull()) {
         ui().showMessage(QStringLiteral("No input image provided."));
     } else {
-        ui().showMessage(describe(picture));
+        ui().showMessage(runWhileWorking(*window.workingStatus(),
+                                         [&](WorkProgress&) { return describe(picture); }));
     }
-    window.WorkingOff();
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "app/ParameterStore.h"
 #include "app/UiServices.h"
@@ -26,8 +27,11 @@ ImageCommand autoWhiteBalance(ParameterDialog dialog) {
         }
         return true;
     };
-    command.apply = [](const QImage& current, winImageViewer& window) {
-        return imaging::awb::apply(current, window.parameters().get<imaging::awb::Params>());
+    command.prepare = [](winImageViewer& window) -> PictureWork {
+        return [params = window.parameters().get<imaging::awb::Params>()](const QImage& current,
+                                                                          imaging::Progress*) {
+            return imaging::awb::apply(current, params);
+        };
     };
     return command;
 }
@@ -37,9 +41,8 @@ ImageCommand posterize(ParameterDialog dialog) {
 }
 
 ImageCommand pencilSketchGray() {
-    return {{}, [](const QImage& current, winImageViewer&) {
-                return imaging::pencil::sketch(current);
-            }};
+    return workCommand(
+        [](const QImage& current, imaging::Progress*) { return imaging::pencil::sketch(current); });
 }
 
 ImageCommand pencilSketchColor(ParameterDialog dialog) {
@@ -51,19 +54,18 @@ ImageCommand prismScreenEffect() {
 }
 
 ImageCommand deskew() {
-    ImageCommand command;
-    command.apply = [](const QImage& current, winImageViewer&) {
-        return imaging::deskew::apply(current);
-    };
+    ImageCommand command = workCommand(
+        [](const QImage& current, imaging::Progress*) { return imaging::deskew::apply(current); });
     command.showAtFullSize = true;  // a straightened page is shown at 100 %, whatever the zoom
     return command;
 }
 
 ImageCommand histogram(ParameterDialog dialog) {
-    ImageCommand command;
+    // An empty result keeps the picture (the frame ignores a null result). The
+    // result is taken, not shared: the main window keeps no second full-size copy.
+    ImageCommand command = takeCommand(
+        [](winImageViewer& window) { return std::exchange(window.doc().HistoResult, QImage()); });
     command.askParameters = [dialog](winImageViewer& window) { return dialog && dialog(window); };
-    // An empty result keeps the picture (the frame ignores a null result).
-    command.apply = [](const QImage&, winImageViewer& window) { return window.doc().HistoResult; };
     return command;
 }
 
@@ -71,11 +73,14 @@ ImageCommand matrixFilter(ParameterDialog dialog) {
     ImageCommand command;
     command.needsPictureBeforeDialog = true;
     command.askParameters = [dialog](winImageViewer& window) { return dialog && dialog(window); };
-    command.apply = [](const QImage& current, winImageViewer& window) {
+    command.prepare = [](winImageViewer& window) -> PictureWork {
         using imaging::operations::MatrixFilter;
-        const auto& run = window.parameters().get<std::optional<MatrixFilter>>();
-        // No Run before OK: nothing to change.
-        return run ? imaging::operations::apply(current, *run) : QImage();
+        const std::optional<MatrixFilter> run =
+            window.parameters().get<std::optional<MatrixFilter>>();
+        if (!run) return {};  // no Run before OK: nothing to change
+        return [filter = *run](const QImage& current, imaging::Progress*) {
+            return imaging::operations::apply(current, filter);
+        };
     };
     return command;
 }

@@ -28,10 +28,7 @@ void copySelectionToClipboard(winImageViewer& window) {
 }
 
 void pasteImage(winImageViewer& window) {
-    ImageCommand paste;
-    paste.showsWorking = false;
-    paste.showAtFullSize = true;  // a new document, shown as one
-    paste.apply = [](const QImage&, winImageViewer&) -> QImage {
+    ImageCommand paste = takeCommand([](winImageViewer&) -> QImage {
         const QImage pasted = ui().clipboardImage();
         if (pasted.isNull()) {
             ui().showMessage(QStringLiteral("No picture available on the clipboard."));
@@ -42,7 +39,9 @@ void pasteImage(winImageViewer& window) {
         QImage own = pasted.copy();
         if (own.isNull()) throw std::bad_alloc();
         return own;
-    };
+    });
+    paste.showsWorking = false;
+    paste.showAtFullSize = true;  // a new document, shown as one
     if (!runPictureCommand(window, paste)) return;
 
     DocumentState& doc = window.doc();
@@ -62,16 +61,16 @@ void pasteIntoSelection(winImageViewer& window) {
 
     const QRect target =
         pasteTargetRect(*doc.mSelectedRect, currentViewMapping(window), pasted.size());
-    ImageCommand paste;
+    ImageCommand paste =
+        workCommand([pasted, target](const QImage& current, imaging::Progress*) -> QImage {
+            if (target.isEmpty() || !target.intersects(current.rect())) return QImage();
+            QImage result = current.copy();
+            QPainter painter(&result);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(target, pasted);
+            return result;
+        });
     paste.showsWorking = false;
-    paste.apply = [&pasted, target](const QImage& current, winImageViewer&) -> QImage {
-        if (target.isEmpty() || !target.intersects(current.rect())) return QImage();
-        QImage result = current.copy();
-        QPainter painter(&result);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(target, pasted);
-        return result;
-    };
     runPictureCommand(window, paste);
     clearSelection(window);
     window.UpdateScrollbars();

@@ -32,9 +32,12 @@ void clearSelection(winImageViewer& window) {
 
 void cropToSelection(winImageViewer& window) {
     ImageCommand crop;
-    crop.apply = [](const QImage& current, winImageViewer& w) -> QImage {
+    crop.prepare = [](winImageViewer& w) -> PictureWork {
         const std::optional<QRect> rect = currentSelectionPictureRect(w);
-        return rect ? cropPicture(current, *rect) : QImage();
+        if (!rect) return {};
+        return [rect = *rect](const QImage& current, imaging::Progress*) {
+            return cropPicture(current, rect);
+        };
     };
     crop.showAtFullSize = true;
     if (!runPictureCommand(window, crop)) return;

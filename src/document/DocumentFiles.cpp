@@ -10,7 +10,7 @@ bool loadDocumentFile(winImageViewer& window, const QString& file) {
     const bool sameFile =
         !doc.OriginalFile.isEmpty() &&
         (file == doc.OriginalFile || QFileInfo(file) == QFileInfo(doc.OriginalFile));
-    const QImage picture = LoadPictureFromFolderItem(file);
+    const QImage picture = LoadPictureFromFolderItem(file, *window.workingStatus());
     if (picture.isNull()) return false;
     // Another file's undo copy belongs to the previous document: undoing into it
     // and saving would write another picture over this file. Reading the same

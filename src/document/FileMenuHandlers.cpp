@@ -5,6 +5,7 @@
 
 #include "app/UiServices.h"
 #include "app/WorkingIndicator.h"
+#include "app/WorkingStatus.h"
 #include "app/winImageViewer.h"
 #include "document/DocumentFiles.h"
 #include "document/FileTypes1.h"
@@ -44,18 +45,22 @@ void SavingImage(winImageViewer& window) {
                                                FileTypes1::SaveAll().dialogFilter());
     window.doc().f = chosen;
     if (chosen.isEmpty()) return;
-    if (SavePictureToFolderItem(picture, chosen)) showSavedFile(window, picture, chosen);
+    if (SavePictureToFolderItem(picture, chosen, *window.workingStatus()))
+        showSavedFile(window, picture, chosen);
 }
 
 // A default name (after Paste Image or a scan) may name a file this document
 // never came from: ask before replacing it.
-bool mayReplace(const DocumentState& doc) {
+bool mayReplace(winImageViewer& window) {
+    const DocumentState& doc = window.doc();
     if (!QFileInfo::exists(doc.OriginalFile)) return true;
     const QFileInfo info(doc.OriginalFile);
     if (doc.OriginalFileIsOurs) {
         // Only the picture shown is written: the file's other frames or pages
         // would be lost without a word.
-        const int pictures = countPicturesInFile(doc.OriginalFile);
+        const int pictures = runWhileWorking(*window.workingStatus(), [&doc](WorkProgress&) {
+            return countPicturesInFile(doc.OriginalFile);
+        });
         if (pictures <= 1) return true;
         return ui().askYesNo(
             QStringLiteral("The file \"%1\" holds %2 pictures; saving keeps only the one shown.\n"
@@ -72,13 +77,14 @@ bool mayReplace(const DocumentState& doc) {
 
 void SavingImageToOriginal(winImageViewer& window) {
     const DocumentState& doc = window.doc();
-    if (doc.OriginalFile.isEmpty() || !mayReplace(doc)) {
+    if (doc.OriginalFile.isEmpty() || !mayReplace(window)) {
         SavingImage(window);
         return;
     }
     const QImage picture = doc.mypict;
     const QString file = doc.OriginalFile;
-    if (SavePictureToFolderItem(picture, file)) showSavedFile(window, picture, file);
+    if (SavePictureToFolderItem(picture, file, *window.workingStatus()))
+        showSavedFile(window, picture, file);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "app/DocumentState.h"
 #include "app/ExceptionGuard.h"
 #include "app/UiServices.h"
+#include "app/WorkingStatus.h"
 #include "document/SafeFileRead.h"
 #include "imaging/AvifCodec.h"
 #include "imaging/MagickFileCodec.h"
@@ -149,9 +150,11 @@ int countPicturesInFile(const QString& path) {
     }
 }
 
-QImage LoadPictureFromFolderItem(const QString& file) {
-    std::optional<PictureFileOutcome> ahead = takeReadingAhead(file);
-    PictureFileOutcome outcome = ahead ? std::move(*ahead) : readPictureFile(file);
+QImage LoadPictureFromFolderItem(const QString& file, WorkingStatus& working) {
+    PictureFileOutcome outcome = runWhileWorking(working, [&file](WorkProgress&) {
+        std::optional<PictureFileOutcome> ahead = takeReadingAhead(file);
+        return ahead ? std::move(*ahead) : readPictureFile(file);
+    });
     if (!outcome.ok) {
         if (!outcome.message.isEmpty()) ui().showMessage(outcome.message);
         return QImage();
@@ -159,8 +162,9 @@ QImage LoadPictureFromFolderItem(const QString& file) {
     return outcome.picture;
 }
 
-bool SavePictureToFolderItem(const QImage& picture, const QString& file) {
-    const PictureFileOutcome outcome = writePictureFile(picture, file);
+bool SavePictureToFolderItem(const QImage& picture, const QString& file, WorkingStatus& working) {
+    const PictureFileOutcome outcome = runWhileWorking(
+        working, [&picture, &file](WorkProgress&) { return writePictureFile(picture, file); });
     if (!outcome.ok && !outcome.message.isEmpty()) ui().showMessage(outcome.message);
     return outcome.ok;
 }

@@ -4,6 +4,7 @@
 #include <QString>
 
 struct DocumentState;
+class WorkingStatus;
 
 // Reading and writing picture files. A name ending in ".avif" (any letter case)
 // goes through libavif; every other file is recognised from its content when
@@ -39,10 +40,11 @@ PictureFileOutcome writePictureFile(const QImage& picture, const QString& path);
 // be read or told. AVIF files count as one: only their first picture is read.
 int countPicturesInFile(const QString& path);
 
-// Reads `file` (or takes the reading started ahead for it). On failure shows why
-// (unless no file was given) and returns a null picture.
-QImage LoadPictureFromFolderItem(const QString& file);
+// Reads `file` (or takes the reading started ahead for it), off the interface
+// thread as `working` runs work. On failure shows why (unless no file was given)
+// and returns a null picture.
+QImage LoadPictureFromFolderItem(const QString& file, WorkingStatus& working);
 
-// Writes `picture` to `file`. On failure shows why (unless no picture or no file
-// was given) and returns false.
-bool SavePictureToFolderItem(const QImage& picture, const QString& file);
+// Writes `picture` to `file`, off the interface thread as `working` runs work. On
+// failure shows why (unless no picture or no file was given) and returns false.
+bool SavePictureToFolderItem(const QImage& picture, const QString& file, WorkingStatus& working);

@@ -11,7 +11,23 @@ namespace imaging {
 
 namespace {
 constexpr int kDevelopTimeoutMs = 120'000;
+
+// dcraw's complaint, after our own sentence and without the copy's path
+// ("/tmp/...camera.raw: Unexpected end of file").
+QString failureText(QString reason, const QString& copyPath) {
+    reason = reason.trimmed();
+    if (reason.startsWith(QLatin1String("Cannot decode file")))
+        return QStringLiteral(
+            "dcraw does not know this file as a camera RAW picture, or the file is damaged.");
+    reason.remove(copyPath + QStringLiteral(": "));
+    reason.remove(copyPath);
+    reason = reason.simplified();
+    const QString sentence = QStringLiteral("dcraw could not develop the file.");
+    if (reason.isEmpty()) return sentence;
+    if (!reason.endsWith(QLatin1Char('.'))) reason += QLatin1Char('.');
+    return sentence + QStringLiteral(" dcraw reports: ") + reason;
 }
+}  // namespace
 
 QByteArray developCameraRaw(const QByteArray& bytes) {
     const QString dcraw = QStandardPaths::findExecutable(QStringLiteral("dcraw"));
@@ -39,12 +55,8 @@ QByteArray developCameraRaw(const QByteArray& bytes) {
                                              folder, limits);
     if (!run.started) throw CodecError(QStringLiteral("dcraw could not be started."));
     if (run.timedOut) throw CodecError(QStringLiteral("dcraw took too long and was stopped."));
-    if (run.crashed || run.exitCode != 0 || run.output.isEmpty()) {
-        QString reason = QString::fromLocal8Bit(run.errors).trimmed();
-        reason.replace(copyPath, QStringLiteral("the file"));
-        throw CodecError(QStringLiteral("dcraw could not develop the file") +
-                         (reason.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + reason));
-    }
+    if (run.crashed || run.exitCode != 0 || run.output.isEmpty())
+        throw CodecError(failureText(QString::fromLocal8Bit(run.errors), copyPath));
     return run.output;
 }
 

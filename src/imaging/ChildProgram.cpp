@@ -58,6 +58,11 @@ ChildOutcome runChildProgram(const QString& program, const QStringList& argument
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
 #endif
     });
+    const auto stopAsked = [&limits] { return limits.stop && limits.stop->load(); };
+    if (stopAsked()) {
+        outcome.stopped = true;
+        return outcome;
+    }
     process.start(program, arguments);
     if (!process.waitForStarted()) return outcome;
     outcome.started = true;
@@ -70,23 +75,24 @@ ChildOutcome runChildProgram(const QString& program, const QStringList& argument
         keep(outcome.output, process.readAllStandardOutput());
         keep(outcome.errors, process.readAllStandardError());
     };
-    // Short waits, emptying the pipes in between, up to the time limit.
-    constexpr int kSliceMs = 100;
+    // Short waits, emptying the pipes in between, up to the time limit or a stop.
+    constexpr int kSliceMs = 50;
     QElapsedTimer clock;
     clock.start();
     while (process.state() != QProcess::NotRunning) {
         const qint64 left = limits.timeLimitMs - clock.elapsed();
-        if (left <= 0) {
+        if (left <= 0 || stopAsked()) {
             process.kill();
             process.waitForFinished();
-            outcome.timedOut = true;
+            (left <= 0 ? outcome.timedOut : outcome.stopped) = true;
             break;
         }
         process.waitForFinished(int(std::min<qint64>(left, kSliceMs)));
         drain();
     }
     drain();
-    outcome.crashed = !outcome.timedOut && process.exitStatus() != QProcess::NormalExit;
+    outcome.crashed =
+        !outcome.timedOut && !outcome.stopped && process.exitStatus() != QProcess::NormalExit;
     outcome.exitCode = process.exitCode();
     return outcome;
 }

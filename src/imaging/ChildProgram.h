@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <atomic>
 
 // Helper programs (Ghostscript, dcraw) run as the program's own child processes,
 // never through a shell and never by GraphicsMagick: each one works in a private
@@ -33,11 +34,15 @@ struct ChildLimits {
     // Kept of each of standard output and standard error; the rest is read
     // and dropped, so a program that prints without end cannot fill our memory.
     qint64 keptOutputBytes = 64 * 1024;
+    // When given: the program is ended as soon as this becomes true (the user
+    // cancelled), and not started when it already is.
+    const std::atomic<bool>* stop = nullptr;
 };
 
 struct ChildOutcome {
     bool started = false;
     bool timedOut = false;  // killed at the time limit
+    bool stopped = false;   // ended because `stop` was set
     bool crashed = false;   // ended by a signal (a limit reached, say)
     int exitCode = -1;
     QByteArray output;  // standard output, up to keptOutputBytes
@@ -45,7 +50,8 @@ struct ChildOutcome {
 };
 
 // Runs `program` (an absolute path) with `arguments` in `folder` and waits for
-// it, at most `limits.timeLimitMs`; a program still running then is killed.
+// it, at most `limits.timeLimitMs`; a program still running then is killed, as
+// it is when `limits.stop` is set.
 ChildOutcome runChildProgram(const QString& program, const QStringList& arguments,
                              const PrivateFolder& folder, const ChildLimits& limits);
 

@@ -23,6 +23,11 @@ QString couldNotRead(const QString& why) {
     return QStringLiteral("The picture could not be read: ") + why;
 }
 
+QString tooLarge() {
+    return QStringLiteral("The picture is larger than this program opens (%1 million pixels).")
+        .arg(kMaxPicturePixels / 1'000'000);
+}
+
 // In points; the page's size in pixels, kept in doubles until it is known to
 // fit (a file may claim any numbers).
 struct BoundingBox {
@@ -81,9 +86,7 @@ QStringList pageArguments(const QByteArray& program, PageLanguage language) {
     if (language == PageLanguage::Pdf) return {QStringLiteral("-dUseCropBox")};
     const std::optional<BoundingBox> box = boundingBox(program);
     if (box && box->width() * box->height() > double(kMaxPicturePixels))
-        throw CodecError(
-            QStringLiteral("The picture is larger than this program opens (%1 million pixels).")
-                .arg(kMaxPicturePixels / 1'000'000));
+        throw CodecError(tooLarge());
     if (isEncapsulated(program) && box) return {QStringLiteral("-dEPSCrop")};
     const int w = box ? int(box->width()) : kDefaultPageWidth;
     const int h = box ? int(box->height()) : kDefaultPageHeight;
@@ -104,6 +107,16 @@ QString reportedError(const QByteArray& text) {
     return m.hasMatch() ? m.captured(1) : QString();
 }
 
+// A page Ghostscript could not set up is told with the size it was asked for,
+// in points: "Additional information: [/PageSize [1000000 1000000]]".
+std::optional<QSizeF> refusedPageSize(const QByteArray& text) {
+    static const QRegularExpression size(
+        QStringLiteral(R"(/PageSize \[\s*([0-9.eE+-]+)\s+([0-9.eE+-]+)\s*\])"));
+    const auto m = size.match(QString::fromLatin1(text));
+    if (!m.hasMatch()) return std::nullopt;
+    return QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble());
+}
+
 QString failureText(const ChildOutcome& run, PageLanguage language) {
     const bool pdf = language == PageLanguage::Pdf;
     if (run.timedOut)
@@ -113,7 +126,16 @@ QString failureText(const ChildOutcome& run, PageLanguage language) {
         return couldNotRead(QStringLiteral(
             "Ghostscript was stopped because the page needed more memory or disk space "
             "than it is given."));
-    const QString error = reportedError(run.output + '\n' + run.errors);
+    const QByteArray told = run.output + '\n' + run.errors;
+    if (const std::optional<QSizeF> page = refusedPageSize(told)) {
+        const double pixels =
+            page->width() * kDotsPerInch / 72.0 * page->height() * kDotsPerInch / 72.0;
+        if (pixels > double(kMaxPicturePixels)) return tooLarge();
+        return couldNotRead(QStringLiteral("Ghostscript could not make a page of %1 x %2 points.")
+                                .arg(page->width())
+                                .arg(page->height()));
+    }
+    const QString error = reportedError(told);
     if (!error.isEmpty()) return couldNotRead(postScriptErrorText(error));
     return couldNotRead(pdf ? QStringLiteral("Ghostscript could not draw the PDF page.")
                             : QStringLiteral("the PostScript program drew no page."));

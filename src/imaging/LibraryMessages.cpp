@@ -57,6 +57,37 @@ bool isPlainPhrase(const QString& text) {
     return phrase.match(text).hasMatch();
 }
 
+// libtiff names the routine that found a failure ("TIFFFillStrip") where
+// GraphicsMagick puts the description.
+bool isLibtiffRoutine(const QString& description) {
+    static const QRegularExpression routine(QStringLiteral(R"(^_?TIFF[A-Za-z0-9]*$)"));
+    return routine.match(description).hasMatch();
+}
+
+// libtiff prints some signed numbers as unsigned: a count of -227 comes as
+// 18446744073709551389, a line of -1 as 4294967295. No true count in a file
+// this program reads (at most 2 GB) comes near either.
+QString withSignedNumbers(const QString& text) {
+    static const QRegularExpression number(QStringLiteral(R"(\b[0-9]{10,20}\b)"));
+    QString fixed;
+    qsizetype done = 0;
+    auto matches = number.globalMatch(text);
+    while (matches.hasNext()) {
+        const auto m = matches.next();
+        bool ok = false;
+        const quint64 value = m.captured().toULongLong(&ok);
+        if (!ok) continue;
+        qint64 signedValue = qint64(value);
+        if (value >= (quint64(1) << 31) && value < (quint64(1) << 32))
+            signedValue = qint64(value) - (qint64(1) << 32);
+        fixed += QStringView(text).mid(done, m.capturedStart() - done);
+        fixed += QString::number(signedValue);
+        done = m.capturedEnd();
+    }
+    fixed += QStringView(text).mid(done);
+    return fixed;
+}
+
 QString asSentence(QString text) {
     text = text.trimmed();
     if (text.isEmpty()) return QStringLiteral("Unknown error.");
@@ -75,6 +106,11 @@ QString userTextForMagickFailure(const QString& reason, const QString& descripti
         if (both.contains(QLatin1String(known.libraryWords), Qt::CaseInsensitive))
             return known.text;
     }
+    if (isLibtiffRoutine(description))
+        return QStringLiteral(
+                   "The TIFF file is damaged or in a form that cannot be read. "
+                   "The TIFF library reports: ") +
+               asSentence(withSignedNumbers(reason));
     QString text = withoutLibraryNotes(reason);
     const QString detail = withoutLibraryNotes(description);
     if (isPlainPhrase(detail) && !text.contains(detail, Qt::CaseInsensitive))

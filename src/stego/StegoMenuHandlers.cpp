@@ -16,9 +16,11 @@ static bool EncryptAMessage_Action(winImageViewer& window) {
     ImageCommand command;
     command.needsPictureBeforeDialog = true;
     command.askParameters = askDialog<winEncryptSteganography>;
-    command.apply = [](const QImage& current, winImageViewer& host) {
-        const HiddenMessageRequest& request = host.parameters().get<HiddenMessageRequest>();
-        return stego::HideTextInImage(current, request.message, request.password);
+    command.prepare = [](winImageViewer& host) -> PictureWork {
+        return [request = host.parameters().get<HiddenMessageRequest>()](const QImage& current,
+                                                                         imaging::Progress*) {
+            return stego::HideTextInImage(current, request.message, request.password);
+        };
     };
     const qint64 before = window.doc().mypict.cacheKey();
     runImageCommand(window, command);

@@ -8,10 +8,12 @@
 
 #include "app/ExceptionGuard.h"
 #include "app/UiServices.h"
+#include "app/WorkingStatus.h"
 #include "app/winImageViewer.h"
 #include "dialogs/common/BevelButton.h"
 #include "info/WindowPlacement.h"
 #include "stego/HiddenMessage.h"
+#include "stego/MessageDisplay.h"
 
 winDecryptSteganography::winDecryptSteganography() : QWidget(nullptr, Qt::Window) {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -44,17 +46,21 @@ void winDecryptSteganography::btnDecrypt_Pressed() {
         ui().showMessage(QStringLiteral("No input image provided."));
         return;
     }
+    // A long message takes a while to read: the main window shows it working.
     const stego::ExtractedText result =
-        stego::ExtractTextFromImage(picture, fields_.txtPassword->text());
+        runWhileWorking(*mainWindow().workingStatus(),
+                        [&picture, password = fields_.txtPassword->text()](WorkProgress&) {
+                            return stego::ExtractTextFromImage(picture, password);
+                        });
     if (const auto* error = std::get_if<stego::StegoError>(&result)) {
         ui().showMessage(error->ErrorMessage);
         return;
     }
-    fields_.txtMessage->setPlainText(std::get<QString>(result));
+    stego::showMessage(*fields_.txtMessage, std::get<QString>(result));
 }
 
 void winDecryptSteganography::btnCopy_Pressed() {
-    const QString text = messageText(*fields_.txtMessage);
+    const QString text = stego::shownMessage(*fields_.txtMessage);
     if (text.isEmpty()) {
         ui().showMessage(QStringLiteral("There is not any text to copy."));
         return;

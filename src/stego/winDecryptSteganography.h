@@ -27,10 +27,10 @@ public:
     void Event_Opening();
     bool designVisible() const { return true; }
 
-    // Shows the message read, or the reader's reason in a message box (the area
-    // then keeps what it showed).
+    // Shows the message read, byte for byte (MessageDisplay.h), or the reader's
+    // reason in a message box (the area then keeps what it showed).
     void btnDecrypt_Pressed();
-    // Puts the area's text, as it is now, on the clipboard.
+    // Puts the area's message, as it is now, on the clipboard.
     void btnCopy_Pressed();
 
 protected:

@@ -16,9 +16,11 @@
 winEncryptSteganography::winEncryptSteganography() : QDialog(&mainWindow()) {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("winEncryptSteganography"));
-    // No close box: OK and Cancel are the ways out (Esc counts as Cancel).
+    // No close box: OK and Cancel are the ways out (Esc counts as Cancel). No
+    // minimise box either: minimised, the modal window would hide the only one
+    // that takes input.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
+                   Qt::WindowMaximizeButtonHint);
     setWindowTitle(QStringLiteral("Vexlo Image Editor - Encrypt a Message (Steganography)"));
     setModal(true);
     fields_ = buildStegoFields(*this, anchors_, 61, 91);

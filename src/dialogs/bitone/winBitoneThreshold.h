@@ -47,12 +47,24 @@ public:
     QLabel* lbAdaptiveThreshod() const { return caption(QStringLiteral("lbAdaptiveThreshod")); }
     QLabel* lblNaborhoodWidth() const { return caption(QStringLiteral("lblNaborhoodWidth")); }
     QLabel* lblNaborhoodHeight() const { return caption(QStringLiteral("lblNaborhoodHeight")); }
+    // The labels over both ends of each slider.
+    QLabel* lblSliderHigh() const { return rangeLabel("lblSliderHigh"); }
+    QLabel* lblSliderLow() const { return rangeLabel("lblSliderLow"); }
+    QLabel* lblAdaptiveThreshodHigh() const { return rangeLabel("lblAdaptiveThreshodHigh"); }
+    QLabel* lblAdaptiveThreshodLow() const { return rangeLabel("lblAdaptiveThreshodLow"); }
+    QLabel* lblNaborhoodWidthHigh() const { return rangeLabel("lblNaborhoodWidthHigh"); }
+    QLabel* lblNaborhoodWidthLow() const { return rangeLabel("lblNaborhoodWidthLow"); }
+    QLabel* lblNaborhoodHeightHigh() const { return rangeLabel("lblNaborhoodHeightHigh"); }
+    QLabel* lblNaborhoodHeightLow() const { return rangeLabel("lblNaborhoodHeightLow"); }
 
 protected:
     // The chosen mode's controls on, the others off, the values shown; then the preview.
     void Modify() override;
 
 private:
+    QLabel* rangeLabel(const char* name) const {
+        return findChild<QLabel*>(QString::fromLatin1(name));
+    }
     QLineEdit* valueField(const char* name, QRect place, QWidget* parent);
     void SliderChanged();
 

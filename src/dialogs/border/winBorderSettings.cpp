@@ -1,5 +1,6 @@
 #include "dialogs/border/winBorderSettings.h"
 
+#include <QPushButton>
 #include <algorithm>
 
 #include "app/ExceptionGuard.h"
@@ -86,11 +87,13 @@ winBorderSettings::winBorderSettings() : ParameterDialog(design()) {
         if (missing > 0)
             label->setGeometry(label->geometry().adjusted(-std::min(missing, label->x()), 0, 0, 0));
     }
-    // The colour fields only show the box's colour; of the fields, only they are tab stops.
+    // The colour fields only show the box's colour; of the controls, only they
+    // are tab stops (OK and Cancel take the focus when clicked).
     for (QLineEdit* shown : {TextRed(), TextGreen(), TextBlue()}) {
         shown->setReadOnly(true);
         shown->setFocusPolicy(Qt::StrongFocus);
     }
+    for (QPushButton* button : {btnOK(), btnCancel()}) button->setFocusPolicy(Qt::ClickFocus);
     for (QLineEdit* bevel : {txtInnerBevelWidth(), txtOuterBevelWidth()})
         connect(bevel, &QLineEdit::textChanged, this, [this, bevel](const QString& text) {
             runGuarded([&] { checkBevels(bevel, text); });
@@ -131,13 +134,29 @@ void winBorderSettings::checkBevels(QLineEdit* edited, const QString& text) {
     edited->setText(QStringLiteral("0"));
 }
 
-bool winBorderSettings::okAllowed() {
+const QString& winBorderSettings::widthMessage() {
+    static const QString message = QStringLiteral("Error: The border width can't be negative.");
+    return message;
+}
+
+QString winBorderSettings::refusal() const {
+    const int64_t width = wholeNumberOf(txtWidth()->text());
+    if (width < 0) return widthMessage();
     // Also refused here: bevels below 0, and a width lowered below bevels
     // accepted earlier, which the operation could not draw.
-    const bool fit = bevelsFit() && wholeNumberOf(txtInnerBevelWidth()->text()) >= 0 &&
-                     wholeNumberOf(txtOuterBevelWidth()->text()) >= 0;
-    if (!fit) ui().showMessage(bevelMessage());
-    return fit;
+    if (!bevelsFit() || wholeNumberOf(txtInnerBevelWidth()->text()) < 0 ||
+        wholeNumberOf(txtOuterBevelWidth()->text()) < 0)
+        return bevelMessage();
+    const QImage picture = hostPicture();
+    if (picture.isNull()) return QString();  // the command says so after OK
+    const QString tooLarge = imaging::operations::borderSizeRefusal(picture.size(), width);
+    return tooLarge.isEmpty() ? tooLarge : QStringLiteral("Error: ") + tooLarge;
+}
+
+bool winBorderSettings::okAllowed() {
+    const QString why = refusal();
+    if (!why.isEmpty()) ui().showMessage(why);
+    return why.isEmpty();
 }
 
 void winBorderSettings::Canvas1_MouseUp() {

@@ -9,8 +9,9 @@
 // The Border dialog: the border's width and its inner and outer bevels in whole
 // pixels (5, 0 and 0 at every opening) and its colour, picked by a click on
 // the colour box (blue at every opening). An edit that makes the bevels wider
-// together than the border is refused at once; OK checks the bevels again and
-// stays open while they do not fit. It has no preview.
+// together than the border is refused at once; OK checks the width, the
+// bevels again and the size of the bordered picture, and stays open, with its
+// entries and colour, while they do not fit. It has no preview.
 class winBorderSettings : public ParameterDialog<imaging::operations::AddBorder> {
     Q_OBJECT
 public:
@@ -43,6 +44,7 @@ public:
     void setCanvas1Color(const QColor& color);
 
     static const QString& bevelMessage();
+    static const QString& widthMessage();
 
 protected:
     bool okAllowed() override;
@@ -50,6 +52,8 @@ protected:
 private:
     QLineEdit* textField(const QString& name) const { return control<QLineEdit>(name); }
     bool bevelsFit() const;
+    // What OK refuses, in the message shown; empty when OK may close.
+    QString refusal() const;
     void checkBevels(QLineEdit* edited, const QString& text);
     void Canvas1_MouseUp();
 

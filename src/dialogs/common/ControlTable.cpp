@@ -60,11 +60,15 @@ const QRegularExpression& nonDigits() {
 }
 
 // Field text of a digits-only field as a number; beyond any picture size
-// the exact value no longer matters, only that it is out of range.
+// the exact value no longer matters, only that it is out of range. Leading
+// zeros add nothing: "0000000000000005" is 5.
 double digitsValue(const QString& text) {
-    if (text.isEmpty()) return 0;
-    if (text.size() > 15) return 1e15;
-    return text.toDouble();
+    qsizetype first = 0;
+    while (first < text.size() && text[first] == u'0') ++first;
+    const QStringView digits = QStringView(text).mid(first);
+    if (digits.isEmpty()) return 0;
+    if (digits.size() > 15) return 1e15;
+    return digits.toDouble();
 }
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include <new>
 
 #include "app/ExceptionGuard.h"
+#include "app/ParameterStore.h"
 #include "app/UiServices.h"
 #include "app/winImageViewer.h"
 #include "dialogs/common/BevelButton.h"
@@ -109,8 +110,10 @@ QImage PreviewDialogBase::reducedCopy(const QImage& picture, QSize size) {
 
 PreviewDialogBase::PreviewDialogBase(QSize size) : QDialog(&mainWindow()) {
     setAttribute(Qt::WA_DeleteOnClose);
+    // No minimise box: a minimised modal dialog would hide the only window
+    // that takes input.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
+                   Qt::WindowCloseButtonHint);
     setFixedSize(size);
     setModal(true);
     mainWindow().doc().ModalResult = 0;
@@ -248,7 +251,9 @@ void PreviewDialogBase::showPreview(const QImage& preview) {
 void PreviewDialogBase::previewFailed(std::exception_ptr error) {
     if (previewFailureShown_) return;
     previewFailureShown_ = true;
-    ui().showMessage(QStringLiteral("Error processing image: ") + describeException(error));
+    const QString message = QStringLiteral("Error processing image: ") + describeException(error);
+    parameterStore().get<PreviewFailureShown>().message = message;
+    ui().showMessage(message);
 }
 
 void PreviewDialogBase::schedulePreview(std::function<QImage()> compute) {

@@ -5,6 +5,7 @@
 #include <QFutureWatcher>
 #include <QImage>
 #include <QSize>
+#include <QString>
 #include <QWidget>
 #include <atomic>
 #include <exception>
@@ -16,6 +17,13 @@ class QLabel;
 class QPushButton;
 class QTimer;
 struct LabelDesign;
+
+// The failure a dialog's preview has told the user of, kept in the parameter
+// store while the command that opened the dialog runs: the command does not
+// tell of the same failure again.
+struct PreviewFailureShown {
+    QString message;
+};
 
 // A canvas that shows one picture at its top-left corner, at its own size, or
 // scaled down to be seen whole.

@@ -96,6 +96,14 @@ void winResize::Event_Opening() {
                                      QString::number(OriginalHeight));
 }
 
+bool winResize::okAllowed() {
+    if (!ParameterDialog::okAllowed()) return false;  // the sides first
+    const QString tooLarge =
+        imaging::operations::resizeSizeRefusal(hostImageSize(), currentParameters());
+    if (!tooLarge.isEmpty()) ui().showMessage(tooLarge);
+    return tooLarge.isEmpty();
+}
+
 void winResize::controlEdited(int row) {
     if (row != kWidthRow && row != kHeightRow) return;
     if (ckbAspectRatio()->isChecked()) return;

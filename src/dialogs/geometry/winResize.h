@@ -12,7 +12,8 @@
 // only and, unless "Don't Maintain The Aspect Ratio" is ticked, follow each
 // other in the proportion of the size it opened with; one of six resampling
 // filters. It opens on the size the main window records for its picture and
-// hands back at OK only a size of 1..32767 on each side.
+// hands back at OK only a size of 1..32767 on each side whose result is not
+// larger than a picture may be.
 class winResize : public ParameterDialog<imaging::operations::Resize> {
     Q_OBJECT
 public:
@@ -42,6 +43,7 @@ public:
 protected:
     // A size the user edits sets the other in proportion, unless the box is ticked.
     void controlEdited(int row) override;
+    bool okAllowed() override;
 
 private:
     QLabel* lblOriginalImageWidth_ = nullptr;

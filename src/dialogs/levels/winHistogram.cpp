@@ -1,6 +1,7 @@
 #include "dialogs/levels/winHistogram.h"
 
 #include <QFocusEvent>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <algorithm>
@@ -79,6 +80,8 @@ const PreviewDialogDesign<Levels>& winHistogram::design() {
 winHistogram::winHistogram() : ParameterDialog(design()) {
     // OK and Cancel are the only ways out: no close or minimize box.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    // OK and Cancel take the focus when clicked, but are no tab stops.
+    for (QPushButton* button : {btnOK(), btnCancel()}) button->setFocusPolicy(Qt::ClickFocus);
     Canvas2()->setObjectName(QStringLiteral("previewCanvas"));
 
     histo_ = new HistogramControl(this);

@@ -1,4 +1,5 @@
 // The operations GraphicsMagick does for us, in the units their dialogs hand back.
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -24,12 +25,26 @@ QImage apply(const QImage& picture, const Sharpen& params) {
                       [&](Magick::Image& image) { image.sharpen(params.radius, params.sigma); });
 }
 
+QString resizeSizeRefusal(QSize picture, const Resize& params) {
+    int64_t width = params.width, height = params.height;
+    if (!params.AspectRatio && !picture.isEmpty()) {
+        // GraphicsMagick's fit within width x height, the aspect ratio kept.
+        const double scale =
+            std::min(double(width) / picture.width(), double(height) / picture.height());
+        width = int64_t(std::floor(scale * picture.width() + 0.5));
+        height = int64_t(std::floor(scale * picture.height() + 0.5));
+    }
+    const QString refusal = resultSizeRefusal(width, height);
+    return refusal.isEmpty() ? refusal : QStringLiteral("The resized picture ") + refusal;
+}
+
 QImage apply(const QImage& picture, const Resize& params) {
     require(params.width >= 1 && params.width <= kLargestSide && params.height >= 1 &&
                 params.height <= kLargestSide,
             "The new width and height must each lie within 1 to 32767 pixels.");
     require(params.ImageResizeFilter >= 0 && params.ImageResizeFilter <= 5,
             "Unknown resize filter.");
+    require(resizeSizeRefusal(picture.size(), params));
     return withMagick(picture, [&](Magick::Image& image) {
         Magick::Geometry size(unsigned(params.width), unsigned(params.height));
         size.aspect(params.AspectRatio);  // true: exactly this size, ratio ignored
@@ -86,15 +101,32 @@ QImage applyOnWhite(const QImage& picture, const FreeRotation& params) {
     return rotate(picture, params, qRgb(255, 255, 255));
 }
 
+QString borderSizeRefusal(QSize picture, int64_t width) {
+    const QString prefix = QStringLiteral("With this border the picture ");
+    // Checked first, so the sides below cannot overflow.
+    if (width > kLargestSide)
+        return prefix +
+               QStringLiteral("would be wider and higher than %1 pixels.").arg(kLargestSide);
+    const QString refusal =
+        resultSizeRefusal(picture.width() + 2 * width, picture.height() + 2 * width);
+    return refusal.isEmpty() ? refusal : prefix + refusal;
+}
+
 QImage apply(const QImage& picture, const AddBorder& params) {
-    require(params.BorderWidth >= 1 && params.BorderWidth <= kLargestSide,
-            "The border width must lie within 1 to 32767 pixels.");
+    require(params.BorderWidth >= 0 && params.BorderWidth <= kLargestSide,
+            "The border width must lie within 0 to 32767 pixels.");
+    // Each bevel within the width before the sum, which then cannot overflow.
     require(params.BorderInnerBevel >= 0 && params.BorderOuterBevel >= 0 &&
+                params.BorderInnerBevel <= params.BorderWidth &&
+                params.BorderOuterBevel <= params.BorderWidth &&
                 params.BorderInnerBevel + params.BorderOuterBevel <= params.BorderWidth,
             "The bevels may not be wider together than the border.");
     require(withinLevels(params.BorderRed) && withinLevels(params.BorderGreen) &&
                 withinLevels(params.BorderBlue),
             "Each colour component of the border must lie within 0 to 255.");
+    // Before any pixel of the result is allocated.
+    require(borderSizeRefusal(picture.size(), params.BorderWidth));
+    if (params.BorderWidth == 0) return asArgb32(picture);  // a border of nothing
     // Our own frame, GraphicsMagick's pixels.
     return addFrame(picture, int(params.BorderWidth), int(params.BorderInnerBevel),
                     int(params.BorderOuterBevel),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QString>
 #include <cstdint>
 
 namespace imaging::operations {
@@ -17,5 +18,9 @@ struct Resize {
 };
 
 QImage apply(const QImage& picture, const Resize& params);
+
+// Why resizing a picture of `picture`'s size with these sides (each 1..32767)
+// cannot be done: the result would have too many pixels. Empty when it can.
+QString resizeSizeRefusal(QSize picture, const Resize& params);
 
 }  // namespace imaging::operations

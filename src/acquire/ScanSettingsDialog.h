@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QDialog>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "acquire/Scanner.h"
+
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class ScanAreaView;
+
+// Asked before every scan, in place of the system's own scan dialog: the
+// scanner, the picture type, the resolution (the scanner's own list, its
+// default chosen) and the area (the whole page, or a part dragged out on a
+// preview scan where the scanner allows it). It opens on the choices of the
+// last scan of this run; "Scan" hands back the choices, which are kept for
+// the next one.
+class ScanSettingsDialog : public QDialog {
+    Q_OBJECT
+public:
+    // How the dialog reaches the scanner: both may take seconds and throw
+    // std::runtime_error with a message for the user; both give nothing when
+    // the user cancelled them. `over` is the window a progress window would
+    // stand over.
+    struct Services {
+        std::function<std::optional<ScannerOptions>(QWidget* over, const ScannerDevice&)>
+            readOptions;
+        std::function<QImage(QWidget* over, const ScannerDevice&, const ScanSettings&)> preview;
+    };
+
+    ScanSettingsDialog(const std::vector<ScannerDevice>& devices, const ScanChoices& kept,
+                       Services services, const QString& title, QWidget* parent);
+
+    QListWidget* lstScanners() const { return lstScanners_; }
+    QComboBox* cmbType() const { return cmbType_; }
+    QComboBox* cmbResolution() const { return cmbResolution_; }
+    QLabel* lblArea() const { return lblArea_; }
+    ScanAreaView* areaView() const { return areaView_; }
+    QPushButton* btnPreview() const { return btnPreview_; }
+    QPushButton* btnWholePage() const { return btnWholePage_; }
+    QPushButton* btnOK() const { return btnOK_; }  // "Scan"
+    QPushButton* btnCancel() const { return btnCancel_; }
+
+    // The scanner and the settings as the controls stand.
+    const ScannerDevice& chosen() const;
+    ScanSettings settings() const;
+    // What to keep for the next scan.
+    ScanChoices choices() const;
+
+    void btnPreview_Pressed();
+
+private:
+    void showDevice(int row);
+    void showArea(const QRectF& area);
+    void btnOK_Pressed();
+
+    std::vector<ScannerDevice> devices_;
+    ScanChoices kept_;
+    Services services_;
+    ScannerOptions options_;
+    bool optionsRead_ = false;
+    QListWidget* lstScanners_ = nullptr;
+    QComboBox* cmbType_ = nullptr;
+    QComboBox* cmbResolution_ = nullptr;
+    QLabel* lblArea_ = nullptr;
+    ScanAreaView* areaView_ = nullptr;
+    QPushButton* btnPreview_ = nullptr;
+    QPushButton* btnWholePage_ = nullptr;
+    QPushButton* btnOK_ = nullptr;
+    QPushButton* btnCancel_ = nullptr;
+};

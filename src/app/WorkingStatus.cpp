@@ -1,0 +1,137 @@
+#include "app/WorkingStatus.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include "app/BackgroundWork.h"
+
+void WorkProgress::beginStep(int step, int steps) {
+    stepAndSteps_.store(std::uint64_t(std::uint32_t(step)) << 32 | std::uint32_t(steps),
+                        std::memory_order_relaxed);
+}
+
+std::pair<int, int> WorkProgress::step() const {
+    const std::uint64_t both = stepAndSteps_.load(std::memory_order_relaxed);
+    return {int(std::uint32_t(both >> 32)), int(std::uint32_t(both))};
+}
+
+namespace {
+
+// What a person does to a window; everything else (painting, resizing, timers)
+// goes on while work runs. Closing is the main window's to refuse.
+bool isUserInput(QEvent::Type type) {
+    switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Shortcut:
+        case QEvent::ContextMenu:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+        case QEvent::TabletPress:
+        case QEvent::TabletMove:
+        case QEvent::TabletRelease:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::NativeGesture:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+WorkingStatus::WorkingStatus(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("WorkingStatus"));
+    setAutoFillBackground(true);  // covers the status row beneath it
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+
+    lblProgress_ = new QLabel(this);
+    lblProgress_->setObjectName(QStringLiteral("lblProgress"));
+    lblProgress_->setTextFormat(Qt::PlainText);
+    QFont bold = lblProgress_->font();
+    bold.setPixelSize(12);
+    bold.setBold(true);
+    lblProgress_->setFont(bold);
+    row->addWidget(lblProgress_, 1);
+
+    barProgress_ = new QProgressBar(this);
+    barProgress_->setObjectName(QStringLiteral("barProgress"));
+    barProgress_->setTextVisible(false);
+    barProgress_->setFixedWidth(180);
+    row->addWidget(barProgress_);
+
+    btnCancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+    btnCancel_->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel_->setAutoDefault(false);
+    row->addWidget(btnCancel_);
+    connect(btnCancel_, &QPushButton::clicked, this, [this] {
+        if (progress_) progress_->requestStop();
+        btnCancel_->setEnabled(false);
+    });
+    hide();
+}
+
+void WorkingStatus::run(const std::function<void(WorkProgress&)>& work, bool cancellable) {
+    WorkProgress progress;
+    if (running_) {
+        work(progress);
+        return;
+    }
+    running_ = true;
+    progress_ = &progress;
+    btnCancel_->setVisible(cancellable);
+    btnCancel_->setEnabled(true);
+    clock_.start();
+    qApp->installEventFilter(this);
+    struct Ending {
+        WorkingStatus& status;
+        ~Ending() {
+            qApp->removeEventFilter(&status);
+            status.hide();
+            status.progress_ = nullptr;
+            status.running_ = false;
+        }
+    } ending{*this};
+    runOffInterfaceThread([&work, &progress] { work(progress); }, [this] { showProgress(); });
+}
+
+void WorkingStatus::showProgress() {
+    if (!progress_ || clock_.elapsed() < kShowAfterMs) return;
+    const auto [step, steps] = progress_->step();
+    QString text = caption_;
+    if (steps > 0) {
+        if (!text.isEmpty()) text += QLatin1Char(' ');
+        text += QStringLiteral("%1 of %2").arg(step).arg(steps);
+        barProgress_->setRange(0, steps);
+        barProgress_->setValue(qBound(0, step - 1, steps));
+    } else {
+        barProgress_->setRange(0, 0);  // busy
+    }
+    lblProgress_->setText(text);
+    if (!isVisible()) {
+        raise();
+        show();
+    }
+}
+
+bool WorkingStatus::eventFilter(QObject* watched, QEvent* event) {
+    if (!running_ || !isUserInput(event->type())) return false;
+    // A shortcut goes to its action, never reaching a widget.
+    if (event->type() == QEvent::Shortcut) return true;
+    // The system's windows hand their input on to widgets: it is refused there,
+    // all of it but what goes to the Cancel button.
+    return watched->isWidgetType() && watched != btnCancel_;
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QString>
+#include <QWidget>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <type_traits>
+#include <utility>
+
+#include "imaging/Progress.h"
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+// How far the main window's background work has come, and whether the user
+// asked it to stop. The work's thread writes, the window reads: both cheap,
+// neither blocks.
+class WorkProgress final : public imaging::Progress {
+public:
+    void beginStep(int step, int steps) override;
+    // The step begun and the number of steps; {0, 0} while the work has told none.
+    std::pair<int, int> step() const;
+
+    void requestStop() { stop_ = true; }
+    bool stopRequested() const { return stop_; }
+    // For code that watches the flag itself (a child program to end).
+    const std::atomic<bool>& stopFlag() const { return stop_; }
+
+private:
+    std::atomic<std::uint64_t> stepAndSteps_{0};
+    std::atomic<bool> stop_{false};
+};
+
+// The main window's work in progress. While a piece of work runs off the
+// interface thread, every window of the program stays alive (repaints, moves,
+// resizes) but takes no input: no command, menu choice, shortcut, drop or
+// canvas gesture, nothing but this strip's Cancel. After a moment the strip
+// shows, over the status row, what runs (the command's caption and its step:
+// "Despeckle 2 of 4"), a bar (busy while the work tells no steps) and, for work
+// that can stop early, a Cancel button.
+class WorkingStatus : public QWidget {
+    Q_OBJECT
+public:
+    explicit WorkingStatus(QWidget* parent);
+
+    // True while run() is running work.
+    bool isRunning() const { return running_; }
+    // What the next piece of work is called (the menu item chosen); empty for none.
+    void setCaption(const QString& caption) { caption_ = caption; }
+
+    // Runs `work` off the interface thread as said above and returns when it
+    // has ended; an exception it throws is thrown again here. With `cancellable`,
+    // Cancel asks it to stop (WorkProgress::stopRequested); the work then ends as
+    // soon as it can. Work started while other work runs runs at once, here.
+    void run(const std::function<void(WorkProgress&)>& work, bool cancellable = false);
+
+    QLabel* lblProgress() const { return lblProgress_; }
+    QProgressBar* barProgress() const { return barProgress_; }
+    QPushButton* btnCancel() const { return btnCancel_; }
+
+    // The strip shows once work has run this long.
+    static constexpr int kShowAfterMs = 300;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void showProgress();
+
+    QLabel* lblProgress_ = nullptr;
+    QProgressBar* barProgress_ = nullptr;
+    QPushButton* btnCancel_ = nullptr;
+    QString caption_;
+    bool running_ = false;
+    WorkProgress* progress_ = nullptr;  // the running work's, while it runs
+    QElapsedTimer clock_;
+};
+
+// What `work(progress)` returns, the work run by `status` as run() runs it.
+template <class Work>
+auto runWhileWorking(WorkingStatus& status, Work&& work, bool cancellable = false) {
+    using Result = std::invoke_result_t<Work&, WorkProgress&>;
+    std::optional<Result> result;
+    status.run([&](WorkProgress& progress) { result.emplace(work(progress)); }, cancellable);
+    return std::move(*result);
+}

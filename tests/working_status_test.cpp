@@ -1,0 +1,222 @@
+// Long work off the interface thread: the window goes on while a command works,
+// shows its progress, refuses all other input and stops work that can stop.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDropEvent>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "app/WorkingStatus.h"
+#include "barcodes/winBarcode.h"
+#include "canvas/CustomCanvas.h"
+#include "commands/CommandFrame.h"
+#include "imaging/ChildProgram.h"
+#include "support/MainWindowFixture.h"
+#include "support/PictureFixtures.h"
+
+// A slow operation with steps, as the frame meets one: its parameters stored,
+// its progress told step by step. It turns the picture over.
+namespace slow {
+struct Steps {
+    int count = 4;
+};
+QImage apply(const QImage& current, const Steps& steps, imaging::Progress* progress) {
+    for (int step = 1; step <= steps.count; ++step) {
+        progress->beginStep(step, steps.count);
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    return current.mirrored(true, true);
+}
+}  // namespace slow
+
+namespace {
+
+constexpr int kSteps = 4;
+
+// About a second in four steps.
+ImageCommand slowCommand() {
+    return operationCommand<slow::Steps>();
+}
+
+// Calls `check` at every turn of the event loop while it lives.
+class LoopTurns {
+public:
+    explicit LoopTurns(std::function<void()> check) {
+        QObject::connect(&timer_, &QTimer::timeout, std::move(check));
+        timer_.start(0);
+    }
+
+private:
+    QTimer timer_;
+};
+
+class WorkingStatusTest : public MainWindowFixture {
+protected:
+    void SetUp() override {
+        MainWindowFixture::SetUp();
+        doc().mypict = fixtures::pattern(64, 48);
+        window->ShowTakenInPicture();
+        original = doc().mypict;
+    }
+    WorkingStatus& status() { return *window->workingStatus(); }
+
+    QImage original;
+};
+
+}  // namespace
+
+TEST_F(WorkingStatusTest, TheWindowGoesOnAndShowsTheStepsWhileACommandWorks) {
+    QElapsedTimer clock;
+    qint64 lastTurn = 0, longestGap = 0;
+    QStringList shown;
+    status().setCaption(QStringLiteral("Despeckle"));
+    LoopTurns turns([&] {
+        longestGap = std::max(longestGap, clock.nsecsElapsed() - lastTurn);
+        lastTurn = clock.nsecsElapsed();
+        if (status().isVisible() && !shown.contains(status().lblProgress()->text())) {
+            shown << status().lblProgress()->text();
+            EXPECT_FALSE(status().btnCancel()->isVisible());  // this work cannot stop early
+            EXPECT_EQ(status().barProgress()->maximum(), kSteps);
+            EXPECT_TRUE(window->lblWorking()->isVisible());
+        }
+    });
+    clock.start();
+    runImageCommand(*window, slowCommand());
+    longestGap = std::max(longestGap, clock.nsecsElapsed() - lastTurn);
+
+    // The interface thread was never held for long: the goal is 100 ms, the
+    // margin is for a loaded machine; a blocked thread would show the whole second.
+    std::printf("Longest gap between event-loop turns: %.1f ms\n", double(longestGap) / 1e6);
+    EXPECT_LT(longestGap, 250'000'000);
+    for (const QString& text : shown)
+        EXPECT_TRUE(
+            QRegularExpression(QStringLiteral("^Despeckle [1-4] of 4$")).match(text).hasMatch())
+            << text.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Despeckle 3 of 4")));
+    EXPECT_EQ(doc().mypict, original.mirrored(true, true));
+    EXPECT_EQ(doc().UndoMypict, original);
+    EXPECT_FALSE(status().isVisible());
+    EXPECT_FALSE(status().isRunning());
+    EXPECT_FALSE(window->lblWorking()->isVisible());
+}
+
+// While a command works nothing else reaches the document: not another command,
+// nor a menu choice or shortcut, a drop, a canvas gesture or closing the window.
+TEST_F(WorkingStatusTest, NothingElseIsTakenWhileACommandWorks) {
+    doc().UndoMypict = fixtures::pattern(10, 10);  // Undo would bring this back
+    window->popMouseAction()->setCurrentIndex(CustomCanvas::Select);
+    CustomCanvas* canvas = window->Canvas1();
+    struct Attempt {
+        const char* what;
+        std::function<void()> attempt;
+    };
+    const Attempt attempts[] = {
+        {"another command",
+         [&] { EXPECT_FALSE(window->chooseMenuItem(QStringLiteral("ImageNegative"))); }},
+        {"a menu choice", [&] { window->menuEntry(QStringLiteral("ImageNegative"))->trigger(); }},
+        {"a shortcut",
+         [&] {
+             QShortcutEvent ctrlZ(QKeySequence(QStringLiteral("Ctrl+Z")), 0);
+             QApplication::sendEvent(window->menuEntry(QStringLiteral("EditUndo")), &ctrlZ);
+         }},
+        {"a drop",
+         [&] {
+             QMimeData data;
+             data.setImageData(fixtures::pattern(8, 8));
+             QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton,
+                                   Qt::NoModifier);
+             QApplication::sendEvent(canvas, &enter);
+             QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton,
+                             Qt::NoModifier);
+             QApplication::sendEvent(canvas, &drop);
+         }},
+        {"a selection dragged on the canvas",
+         [&] {
+             for (auto [type, at] : {std::pair{QEvent::MouseButtonPress, QPointF(5, 5)},
+                                     std::pair{QEvent::MouseMove, QPointF(40, 30)},
+                                     std::pair{QEvent::MouseButtonRelease, QPointF(40, 30)}}) {
+                 QMouseEvent event(
+                     type, at, canvas->mapToGlobal(at), Qt::LeftButton,
+                     type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                     Qt::NoModifier);
+                 QApplication::sendEvent(canvas, &event);
+             }
+             EXPECT_FALSE(doc().mSelectedRect);
+         }},
+        {"closing the window",
+         [&] {
+             EXPECT_FALSE(window->close());
+             EXPECT_TRUE(window->isVisible());
+         }},
+    };
+    bool tried = false;
+    LoopTurns turns([&] {
+        if (tried || !status().isRunning()) return;
+        tried = true;
+        for (const Attempt& a : attempts) {
+            a.attempt();
+            EXPECT_EQ(doc().mypict, original) << a.what;
+        }
+    });
+    runImageCommand(*window, slowCommand());
+    ASSERT_TRUE(tried);
+    EXPECT_EQ(doc().mypict, original.mirrored(true, true));
+    EXPECT_EQ(doc().UndoMypict, original);
+    EXPECT_TRUE(ui->messages.isEmpty());
+    // Once the work has ended, the window takes commands again.
+    EXPECT_TRUE(window->chooseMenuItem(QStringLiteral("EditUndo")));
+    EXPECT_EQ(doc().mypict, original);
+}
+
+// Cancel shows for work that can stop early, asks it to stop, and a child
+// program that work runs (the barcode reader) ends at once.
+TEST_F(WorkingStatusTest, CancelStopsWorkAndItsChildProgram) {
+    const QString sleep = QStandardPaths::findExecutable(QStringLiteral("sleep"));
+    ASSERT_FALSE(sleep.isEmpty());
+    imaging::ChildOutcome outcome;
+    bool pressed = false;
+    LoopTurns turns([&] {
+        if (pressed || !status().btnCancel()->isVisible()) return;
+        pressed = true;
+        status().btnCancel()->click();
+    });
+    status().run(
+        [&](WorkProgress& progress) {
+            const imaging::PrivateFolder folder;
+            imaging::ChildLimits limits;
+            limits.timeLimitMs = 60'000;
+            limits.stop = &progress.stopFlag();
+            outcome = imaging::runChildProgram(sleep, {QStringLiteral("60")}, folder, limits);
+        },
+        true);
+    EXPECT_TRUE(pressed);
+    EXPECT_TRUE(outcome.started);
+    EXPECT_TRUE(outcome.stopped);
+    EXPECT_FALSE(outcome.timedOut);
+    EXPECT_FALSE(status().isVisible());
+}
+
+// Read Barcodes cancelled: no reader window, no message, nothing left on.
+TEST_F(WorkingStatusTest, ReadBarcodesCancelledOpensNoReader) {
+    LoopTurns turns([&] {
+        if (status().isRunning()) status().btnCancel()->click();
+    });
+    EXPECT_TRUE(window->chooseMenuItem(QStringLiteral("ImageInfoReadBarcodes")));
+    EXPECT_EQ(DefaultInstance<winBarcode>::existing(), nullptr);
+    EXPECT_TRUE(ui->messages.isEmpty());
+    EXPECT_FALSE(window->lblWorking()->isVisible());
+    EXPECT_FALSE(status().isRunning());
+}
