@@ -264,6 +264,9 @@ void PreviewDialogBase::schedulePreview(std::function<QImage()> compute) {
         *runningOvertaken_ = true;
         return;
     }
+    // The one that ran may have ended before its notice came, leaving an older
+    // request waiting: this one replaces it too.
+    waitingPreview_ = nullptr;
     startPreview(std::move(compute));
 }
 
