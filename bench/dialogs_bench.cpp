@@ -1,9 +1,10 @@
 // The parameter dialogs on the 6000x4000 picture, each next to its baseline:
 // - opening (the one reduction, the first preview) against a plain smooth
 //   downscale of the picture to the canvas;
-// - one preview step on the reduced copy against a plain copy of that copy
-//   (at blur radius 0 the step is all framework: controls read, parameters
-//   built, effect called, canvas updated);
+// - one preview step against a plain copy of the reduced copy (at blur radius
+//   0 the step is all framework: controls read, parameters built, effect
+//   called, canvas updated); brightness and contrast, gain and bias and
+//   sharpen preview the whole picture, reduced, so theirs are for the record;
 // - OK (the command frame on the whole picture) against the bare operation.
 #include <benchmark/benchmark.h>
 
@@ -128,16 +129,14 @@ static void BM_PreviewStep_BrightContrast(benchmark::State& state) {
             d.sldBrightness()->setValue(120);
             d.sldContrast()->setValue(-80);
         },
-        "vs BM_Baseline_PreviewCopy<=3");
+        "");
 }
 BENCHMARK(BM_PreviewStep_BrightContrast)->Unit(benchmark::kMicrosecond)->UseRealTime();
 static void BM_PreviewStep_GainBias(benchmark::State& state) {
     previewStep<winGainBias>(
-        state, [](winGainBias& d) { d.gainSlider()->setValue(70); },
-        "vs BM_Baseline_PreviewCopy<=3");
+        state, [](winGainBias& d) { d.gainSlider()->setValue(70); }, "");
 }
 BENCHMARK(BM_PreviewStep_GainBias)->Unit(benchmark::kMicrosecond)->UseRealTime();
-// A GraphicsMagick pass: aimed at under a frame (16 ms), not at a few copies.
 static void BM_PreviewStep_Sharpen(benchmark::State& state) {
     previewStep<winSharpen>(
         state, [](winSharpen& d) { d.radiusSlider()->setValue(500); }, "");

@@ -1,6 +1,7 @@
-// One preview step of the oil paint, convolution and sepia dialogs on their
-// reduced copies (the 6000x4000 picture fitted to their canvases), at their
-// dearest settings, against a plain copy of that copy and against a frame.
+// One preview step of the oil paint, convolution and sepia dialogs, until the
+// preview is on the canvas, at their dearest settings: on a picture that fits
+// the canvas against a frame; on the 6000x4000 picture (the whole picture,
+// reduced: whole_preview_bench holds its goals) for the record.
 #include <benchmark/benchmark.h>
 
 #include <QComboBox>
@@ -20,7 +21,10 @@ namespace {
 template <class Dialog>
 class Step : public Dialog {
 public:
-    void step() { this->Modify(); }
+    void step() {
+        this->Modify();
+        this->waitForPreview();
+    }
     const QImage& source() const { return this->m_PictureSource; }
 };
 
@@ -36,27 +40,7 @@ void previewStep(benchmark::State& state, Set set, const char* label,
     DefaultInstance<Step<Dialog>>::destroy();
 }
 
-template <class Dialog>
-void copyOfTheCopy(benchmark::State& state) {
-    DefaultInstance<winImageViewer>::get().doc().mypict = benchPicture();
-    DefaultInstance<Step<Dialog>>::destroy();
-    const QImage reduced = DefaultInstance<Step<Dialog>>::get().source();
-    for (auto _ : state) benchmark::DoNotOptimize(reduced.copy().constBits());
-    DefaultInstance<Step<Dialog>>::destroy();
-}
-
 }  // namespace
-
-// 295x196 and 350x233 copies.
-static void BM_Baseline_PreviewCopy295(benchmark::State& state) {
-    copyOfTheCopy<winOilPaint>(state);
-}
-BENCHMARK(BM_Baseline_PreviewCopy295)->Unit(benchmark::kMicrosecond)->UseRealTime();
-
-static void BM_Baseline_PreviewCopy350(benchmark::State& state) {
-    copyOfTheCopy<winSepia>(state);
-}
-BENCHMARK(BM_Baseline_PreviewCopy350)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // One frame at 60 Hz: a preview within it keeps up with a dragged slider.
 static void BM_Baseline_Frame(benchmark::State& state) {
@@ -64,8 +48,8 @@ static void BM_Baseline_Frame(benchmark::State& state) {
 }
 BENCHMARK(BM_Baseline_Frame)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(20);
 
-// A picture that fits the canvas keeps the largest brush in the preview (a
-// reduced one would reduce the brush too): the dearest preview there is.
+// A picture that fits the canvas, at the largest brush: a preview a dragged
+// slider waits for.
 static void BM_PreviewStep_OilPaint(benchmark::State& state) {
     static const QImage fits = benchPicture().copy(2000, 1500, 295, 295);
     previewStep<winOilPaint>(
@@ -84,7 +68,7 @@ static void BM_PreviewStep_OilPaintReduced(benchmark::State& state) {
             d.sldBrushSize()->setValue(5);
             d.sldSmoothness()->setValue(4);
         },
-        "vs BM_Baseline_PreviewCopy295<=3 BM_Baseline_Frame<=1");
+        "");
 }
 BENCHMARK(BM_PreviewStep_OilPaintReduced)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_PreviewStep_OilPaint)->Unit(benchmark::kMicrosecond)->UseRealTime();
@@ -96,13 +80,12 @@ static void BM_PreviewStep_ConvolutionSmooth(benchmark::State& state) {
             d.cmbConvolutionType()->setCurrentIndex(0);
             d.slSmoothWeight()->setValue(100);
         },
-        "vs BM_Baseline_PreviewCopy295<=3 BM_Baseline_Frame<=1");
+        "");
 }
 BENCHMARK(BM_PreviewStep_ConvolutionSmooth)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 static void BM_PreviewStep_Sepia(benchmark::State& state) {
     previewStep<winSepia>(
-        state, [](winSepia& d) { d.Slider1()->setValue(1000); },
-        "vs BM_Baseline_PreviewCopy350<=3 BM_Baseline_Frame<=1");
+        state, [](winSepia& d) { d.Slider1()->setValue(1000); }, "");
 }
 BENCHMARK(BM_PreviewStep_Sepia)->Unit(benchmark::kMicrosecond)->UseRealTime();

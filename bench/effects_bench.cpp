@@ -15,6 +15,10 @@
 #include "imaging/QuickCommands.h"
 #include "imaging/effects/Effects.h"
 #include "imaging/operations/Bitone.h"
+#include "imaging/operations/Despeckle.h"
+#include "imaging/operations/Emboss.h"
+#include "imaging/operations/Enhance.h"
+#include "imaging/operations/MedianFilter.h"
 
 namespace fx = imaging::effects;
 namespace ops = imaging::operations;
@@ -97,6 +101,9 @@ GM_BASELINE(Flop, image.flop())
 GM_BASELINE(Rotate90, image.rotate(90))
 GM_BASELINE(Despeckle, image.despeckle())
 GM_BASELINE(Median2, image.medianFilter(2))
+GM_BASELINE(Median3, image.medianFilter(3))
+GM_BASELINE(Median4, image.medianFilter(4))
+GM_BASELINE(Median5, image.medianFilter(5))
 GM_BASELINE(Edge1, image.edge(1))
 GM_BASELINE(Edge3, image.edge(3))
 GM_BASELINE(Emboss, image.emboss(0, 1))
@@ -149,24 +156,21 @@ KIT(Levels, ([] {
     }                                                                           \
     BENCHMARK(BM_Command_##Name)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(0.3);
 
-COMMAND(Despeckle, image.despeckle(), "BM_Baseline_GM_Despeckle")
-COMMAND(DespeckleLarge1, image.medianFilter(2), "BM_Baseline_GM_Median2")
-COMMAND(Emboss, image.emboss(0, 1), "BM_Baseline_GM_Emboss")
-COMMAND(Enhance, image.enhance(), "BM_Baseline_GM_Enhance")
 COMMAND(Sharpen, image.sharpen(1, 1), "BM_Baseline_GM_Sharpen")
 COMMAND(Resize, image.resize(Magick::Geometry(3000, 2000)), "BM_Baseline_GM_Resize")
 
 // --- The commands that moved to our own pixel code, against GraphicsMagick's
 // bare operation (the image already in its pixels) ---
-#define OWN(Name, body, baseline)                                                    \
+#define OWN_WITHIN(Name, body, baseline, limit)                                      \
     void BM_Own_##Name(benchmark::State& state) {                                    \
         for (auto _ : state) {                                                       \
             QImage out = [](const QImage& picture) { return body; }(benchPicture()); \
             benchmark::DoNotOptimize(out.constBits());                               \
         }                                                                            \
-        state.SetLabel("vs " baseline "<=0.5");                                      \
+        state.SetLabel("vs " baseline "<=" limit);                                   \
     }                                                                                \
     BENCHMARK(BM_Own_##Name)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(0.3);
+#define OWN(Name, body, baseline) OWN_WITHIN(Name, body, baseline, "0.5")
 
 OWN(Negative, fx::apply(picture, fx::Invert{}), "BM_Baseline_GM_Negate")
 OWN(GrayScale, imaging::greyByLightness(picture), "BM_Baseline_GM_ModulateGrey")
@@ -179,6 +183,18 @@ OWN(EdgeHigh, imaging::edgeEnhance(picture, 3), "BM_Baseline_GM_Edge3")
 OWN(Normalize, imaging::normalizeLevels(picture), "BM_Baseline_GM_Normalize")
 // Ours works out the grey as well; the baselines' steps start from the picture.
 OWN(Bitone, ops::apply(picture, (ops::Bitone{false, 100, 0, 0, 0})), "BM_Baseline_GM_Threshold")
+// The Despeckle Large levels: a median whose work does not grow with the window.
+OWN_WITHIN(DespeckleLarge1, ops::apply(picture, ops::MedianFilter{2}), "BM_Baseline_GM_Median2",
+           "0.15")
+OWN_WITHIN(DespeckleLarge2, ops::apply(picture, ops::MedianFilter{3}), "BM_Baseline_GM_Median3",
+           "0.15")
+OWN_WITHIN(DespeckleLarge3, ops::apply(picture, ops::MedianFilter{4}), "BM_Baseline_GM_Median4",
+           "0.15")
+OWN_WITHIN(DespeckleLarge4, ops::apply(picture, ops::MedianFilter{5}), "BM_Baseline_GM_Median5",
+           "0.15")
+OWN(Despeckle, ops::apply(picture, ops::Despeckle{}), "BM_Baseline_GM_Despeckle")
+OWN(Emboss, ops::apply(picture, ops::Emboss{}), "BM_Baseline_GM_Emboss")
+OWN(Enhance, ops::apply(picture, ops::Enhance{}), "BM_Baseline_GM_Enhance")
 OWN(BitoneAdaptive, ops::apply(picture, (ops::Bitone{true, 0, 20, 5, 5})),
     "BM_Baseline_GM_AdaptiveThreshold")
 

@@ -1,5 +1,5 @@
 // The levels dialog on the 6000x4000 picture: a drag step of a handle (the
-// preview of the reduced copy, the fields and the repaint) against one frame
+// fields, the repaint and the preview asked for off the interface thread) against one frame
 // of 16 ms; the full result at OK against a plain table lookup pass; the
 // histograms of the opening against a plain copy.
 #include <benchmark/benchmark.h>
@@ -88,7 +88,7 @@ static void BM_Levels_Histograms(benchmark::State& state) {
 BENCHMARK(BM_Levels_Histograms)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One drag step of the input maximum with live update on: the bound, the
-// fields, the preview of the reduced copy and the repaints that follow.
+// fields, the preview asked for and the repaints that follow.
 static void BM_Levels_DragStep(benchmark::State& state) {
     DefaultInstance<winImageViewer>::get().doc().mypict = benchPicture();
     DefaultInstance<winHistogram>::destroy();

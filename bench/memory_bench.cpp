@@ -11,11 +11,11 @@
 
 #include "BenchPicture.h"
 #include "document/PictureFiles.h"
-#include "imaging/MagickBridge.h"
 #include "imaging/NormalizeLevels.h"
 #include "imaging/QuickCommands.h"
 #include "imaging/effects/Effects.h"
 #include "imaging/operations/Bitone.h"
+#include "imaging/operations/Despeckle.h"
 
 namespace {
 
@@ -78,7 +78,7 @@ MEMORY(AddBorder, imaging::addFrame(picture, 20, 3, 3, qRgb(90, 120, 200)))
 MEMORY(Normalize, imaging::normalizeLevels(picture))
 MEMORY(BitoneAdaptive,
        imaging::operations::apply(picture, (imaging::operations::Bitone{true, 0, 20, 5, 5})))
-MEMORY(Despeckle, imaging::withMagick(picture, [](Magick::Image& i) { i.despeckle(); }))
+MEMORY(Despeckle, imaging::operations::apply(picture, imaging::operations::Despeckle{}))
 // A save keeps nothing.
 MEMORY(SavePng, (writePictureFile(picture, jpegFile() + QStringLiteral(".png")), QImage()), ,
        "vs peakAddedMB<=750 settledMB<=16")

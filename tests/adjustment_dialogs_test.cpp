@@ -5,6 +5,7 @@
 #include <QSlider>
 #include <functional>
 
+#include "dialogs/adjust/winBlur.h"
 #include "dialogs/adjust/winBrightContrast.h"
 #include "dialogs/adjust/winGainBias.h"
 #include "dialogs/adjust/winSharpen.h"
@@ -91,7 +92,7 @@ TEST_F(AdjustmentDialogTest, OkAppliesExactlyWhatThePreviewShowed) {
     EXPECT_TRUE(ui->messages.isEmpty()) << ui->messages.join("; ").toStdString();
 }
 
-TEST_F(AdjustmentDialogTest, ThePictureIsFittedToEachDialogsCanvasAndSharpenScalesItsDistances) {
+TEST_F(AdjustmentDialogTest, ThePictureIsFittedToEachDialogsCanvasAndDistancesScaleByBothSides) {
     struct Case {
         QSize picture, brightContrast, gainBias;
     };
@@ -114,15 +115,13 @@ TEST_F(AdjustmentDialogTest, ThePictureIsFittedToEachDialogsCanvasAndSharpenScal
         EXPECT_EQ(gb.Canvas1()->picture().size(), c.gainBias) << c.picture.width();
         EXPECT_FALSE(gb.Canvas2()->picture().isNull());
     }
-    // A 590 x 550 picture is shown at half size: the preview sharpens with
-    // half the distances, as the result looks at that size.
-    doc().mypict = varied(590, 550);
-    auto& sharpen = DefaultInstance<winSharpen>::get();
-    sharpen.waitForPreview();
-    EXPECT_EQ(sharpen.Canvas1()->picture().size(), QSize(295, 275));
-    EXPECT_DOUBLE_EQ(sharpen.previewParameters().sigma, 0.5);
-    EXPECT_DOUBLE_EQ(sharpen.previewParameters().radius, 0.5);
-    EXPECT_DOUBLE_EQ(stored<ops::Sharpen>().sigma, 1.0);  // handed back unscaled
+    // A 2 x 5000 picture is shown 1 x 283: the blur's radius shrinks by the
+    // height's reduction, the stronger one, not by the width's.
+    doc().mypict = varied(2, 5000);
+    auto& blur = DefaultInstance<winBlur>::get();
+    EXPECT_EQ(blur.Canvas1()->picture().size(), QSize(1, 283));
+    EXPECT_DOUBLE_EQ(blur.previewParameters().radius, 30 * (283.0 / 5000));
+    EXPECT_DOUBLE_EQ(stored<ops::Blur>().radius, 30.0);  // handed back unscaled
     EXPECT_TRUE(ui->messages.isEmpty()) << ui->messages.join("; ").toStdString();
 }
 

@@ -187,24 +187,22 @@ TEST_F(EffectDialogTest, NumbersAreWrittenAndReadInTheCLocaleWhateverTheUsersLoc
     EXPECT_EQ(table.value(0), 2.25);
 }
 
-TEST_F(EffectDialogTest, OilPaintFitsItsCanvasAndPreviewsWithABrushScaledByTheReduction) {
-    winOilPaint& dialog = open<winOilPaint>(varied(1000, 750));
+TEST_F(EffectDialogTest, OilPaintFitsItsCanvasAndPreviewsTheWholePictureWithTheFullBrush) {
+    const QImage picture = varied(1000, 750);
+    winOilPaint& dialog = open<winOilPaint>(picture);
     EXPECT_EQ(dialog.Canvas1()->picture().size(), QSize(295, 221));
     EXPECT_EQ(dialog.txtBrushSize()->text(), "4");
     EXPECT_EQ(dialog.txtSmoothness()->text(), "70");
     EXPECT_TRUE(dialog.txtBrushSize()->isReadOnly());
-    // 4 pixels of the picture are about 1 of the copy.
-    EXPECT_EQ(dialog.previewParameters().OilBrushSize, 1);
-    EXPECT_EQ(dialog.previewParameters().OilSmoothness, 70);
     dialog.sldSmoothness()->setValue(35);
     EXPECT_EQ(dialog.txtSmoothness()->text(), "35");
+    dialog.waitForPreview();
+    EXPECT_EQ(
+        dialog.Canvas2()->picture(),
+        PreviewDialogBase::reducedCopy(ops::apply(picture, ops::OilPaint{4, 35}), QSize(295, 221)));
     dialog.btnOK()->click();
-    EXPECT_EQ(stored<ops::OilPaint>().OilBrushSize, 4);  // the full picture gets the full brush
+    EXPECT_EQ(stored<ops::OilPaint>().OilBrushSize, 4);
     EXPECT_EQ(stored<ops::OilPaint>().OilSmoothness, 35);
-
-    // A picture that fits is previewed with the brush as it is.
-    winOilPaint& small = open<winOilPaint>(varied(200, 100));
-    EXPECT_EQ(small.previewParameters().OilBrushSize, 4);
 }
 
 TEST_F(EffectDialogTest, ConvolutionWeightShowsOnlyForSmoothAndKeepsItsValue) {
@@ -225,6 +223,7 @@ TEST_F(EffectDialogTest, ConvolutionWeightShowsOnlyForSmoothAndKeepsItsValue) {
     dialog.slSmoothWeight()->setValue(75);
     type->setCurrentIndex(5);
     EXPECT_FALSE(dialog.slSmoothWeight()->isVisibleTo(&dialog));
+    dialog.waitForPreview();
     EXPECT_EQ(dialog.Canvas2()->picture(),
               ops::apply(dialog.previewSource(), ops::ConvolutionFilter{5, 75}));
     dialog.btnOK()->click();
@@ -251,7 +250,10 @@ TEST_F(EffectDialogTest, SepiaFieldMovesTheSliderOnlyWithANumberInRange) {
     field->setText(QStringLiteral("750"));
     emit field->textEdited(field->text());
     EXPECT_EQ(dialog.Slider1()->value(), 750);
-    EXPECT_EQ(dialog.Canvas2()->picture(), ops::apply(dialog.previewSource(), ops::Sepia{750}));
+    dialog.waitForPreview();
+    EXPECT_EQ(
+        dialog.Canvas2()->picture(),
+        PreviewDialogBase::reducedCopy(ops::apply(doc().mypict, ops::Sepia{750}), QSize(350, 196)));
 
     // Letters and commas cannot be typed; numbers out of range or with a
     // fraction leave the slider, and leaving the field shows its value again.
@@ -285,6 +287,7 @@ TEST_F(EffectDialogTest, PreviewDialogCommandsGiveWhatThePreviewShowed) {
     runWith<winOilPaint>("ImageOilPainting", [&](winOilPaint& d) {
         d.sldBrushSize()->setValue(5);
         d.sldSmoothness()->setValue(20);
+        d.waitForPreview();
         preview = d.Canvas2()->picture();
     });
     EXPECT_EQ(doc().mypict, preview);
@@ -294,6 +297,7 @@ TEST_F(EffectDialogTest, PreviewDialogCommandsGiveWhatThePreviewShowed) {
     runWith<winConvolutionFilter>("ImageConvolutionFilter", [&](winConvolutionFilter& d) {
         d.cmbConvolutionType()->setCurrentIndex(0);
         d.slSmoothWeight()->setValue(12);
+        d.waitForPreview();
         preview = d.Canvas2()->picture();
     });
     EXPECT_EQ(doc().mypict, preview);
@@ -301,6 +305,7 @@ TEST_F(EffectDialogTest, PreviewDialogCommandsGiveWhatThePreviewShowed) {
     open();
     runWith<winSepia>("ImageSepia", [&](winSepia& d) {
         d.Slider1()->setValue(1000);
+        d.waitForPreview();
         preview = d.Canvas2()->picture();
     });
     EXPECT_EQ(doc().mypict, preview);

@@ -78,17 +78,24 @@ TEST_F(FreeRotationDialogTest, OpensAtZeroWithTheCopyAndItsLabels) {
               ops::applyOnWhite(dialog.previewSource(), ops::FreeRotation{0}));
 }
 
-TEST_F(FreeRotationDialogTest, TheTurnedCopyIsShownWholeWithWhiteCorners) {
-    winFreeRotation& dialog = openWith(gradient(300, 300));
+TEST_F(FreeRotationDialogTest, TheTurnedPictureIsShownWholeWithWhiteCorners) {
+    const QImage picture = gradient(600, 600);
+    doc().mypict = picture;
+    winFreeRotation& dialog = DefaultInstance<winFreeRotation>::get();
     dialog.sldRotation()->setValue(45);
     EXPECT_EQ(dialog.txtRotation()->text(), QString::fromUtf8("45\u00B0"));
+    // The unturned copy until the first turn arrives, never an empty canvas.
+    EXPECT_EQ(dialog.previewCanvas()->picture(), dialog.previewSource());
+    EXPECT_EQ(dialog.previewSource().size(), QSize(300, 300));
+    EXPECT_TRUE(dialog.previewCanvas()->isPending());
     dialog.waitForPreview();
+    EXPECT_FALSE(dialog.previewCanvas()->isPending());
     const QImage turned = dialog.previewCanvas()->picture();
-    EXPECT_EQ(turned, ops::applyOnWhite(dialog.previewSource(), ops::FreeRotation{45}));
-    ASSERT_GT(turned.width(), 400);  // about 424 square
+    // About 424 square, reduced into the canvas, not cut to its top-left 300 x 300.
+    EXPECT_EQ(turned, PreviewDialogBase::reducedCopy(
+                          ops::applyOnWhite(picture, ops::FreeRotation{45}), QSize(300, 300)));
     EXPECT_EQ(turned.pixel(0, 0), qRgb(255, 255, 255));
     EXPECT_EQ(turned.pixel(turned.width() - 1, turned.height() - 1), qRgb(255, 255, 255));
-    // Drawn scaled into the canvas, not cut to its top-left 300 x 300.
     EXPECT_EQ(dialog.previewCanvas()->pictureArea(), QRect(0, 0, 300, 300));
 
     dialog.sldRotation()->setValue(90);  // 300 x 300 stays within the canvas as it is

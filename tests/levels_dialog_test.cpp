@@ -32,7 +32,19 @@ protected:
     winHistogram& openWith(const QImage& picture) {
         DefaultInstance<winHistogram>::destroy();
         doc().mypict = picture;
-        return DefaultInstance<winHistogram>::get();
+        winHistogram& dialog = DefaultInstance<winHistogram>::get();
+        dialog.waitForPreview();
+        return dialog;
+    }
+    // The preview once it has arrived.
+    static QImage previewOf(winHistogram& dialog) {
+        dialog.waitForPreview();
+        return dialog.previewCanvas()->picture();
+    }
+    // The levels of the whole picture, reduced as the preview is.
+    static QImage reducedResult(const QImage& picture, const Levels& levels) {
+        return PreviewDialogBase::reducedCopy(
+            apply(picture, levels), PreviewDialogBase::fitToCanvas(picture.size(), {366, 366}));
     }
     // Types into a field and leaves it.
     static void type(QLineEdit* field, const QString& text) {
@@ -145,7 +157,7 @@ TEST_F(LevelsDialogTest, TypedBoundsAreReadSafelyOrderedAndKeptWithin0To255) {
         EXPECT_EQ(r.InRangeBlue, c.inAfter) << c.name;
         EXPECT_EQ(r.OutRangeGreen, c.outAfter) << c.name;
         // The preview follows, and always from a sound range.
-        EXPECT_EQ(dialog.previewCanvas()->picture(), apply(dialog.previewSource(), r)) << c.name;
+        EXPECT_EQ(previewOf(dialog), apply(dialog.previewSource(), r)) << c.name;
     }
 }
 
@@ -179,16 +191,16 @@ TEST_F(LevelsDialogTest, WithLiveUpdateOffOnlyAReleasePreviewsButOkTakesTheRange
     winHistogram& dialog = openWith(picture);
     const QImage opening = dialog.previewCanvas()->picture();
     dialog.chkLiveUpdate()->setChecked(false);
-    EXPECT_EQ(dialog.previewCanvas()->picture(), opening);  // switching computes nothing
+    EXPECT_EQ(previewOf(dialog), opening);  // switching computes nothing
 
     type(dialog.tbInputTo(), "100");
     dialog.PopupMenu1()->setCurrentIndex(1);
-    EXPECT_EQ(dialog.previewCanvas()->picture(), opening);
+    EXPECT_EQ(previewOf(dialog), opening);
 
     dragInputMinimum(dialog, 30);  // a release still previews
     const Levels set = dialog.ranges();
     EXPECT_EQ(set.InRangeRed, (UInt8Range{30, 100}));
-    EXPECT_EQ(dialog.previewCanvas()->picture(), apply(dialog.previewSource(), set));
+    EXPECT_EQ(previewOf(dialog), reducedResult(picture, set));
 
     type(dialog.tbOutputTo(), "180");  // after the last preview
     const Levels atOk = dialog.ranges();

@@ -232,9 +232,10 @@ TEST_F(MatrixDialogTest, RunPreviewsTheWholeResultAndOkMakesItThePicture) {
         m.demo_pop()->setCurrentIndex(2);
         lastRun = m.init_pmx();
         m.btnRun()->click();  // from the picture, not from the first result
-        EXPECT_EQ(m.img_dst(), imaging::operations::apply(start, lastRun));
+        m.waitForPreview();
         EXPECT_EQ(m.scr()->picture(),
-                  m.img_dst().scaled(200, 150, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+                  PreviewDialogBase::reducedCopy(imaging::operations::apply(start, lastRun),
+                                                 QSize(200, 150)));
         m.demo_pop()->setCurrentIndex(0);  // edited after the Run: not what OK hands back
         m.btnOK()->click();
         return dialog.result();
@@ -269,12 +270,22 @@ TEST_F(MatrixDialogTest, OkWithoutARunCancelAndNoPictureKeepThePicture) {
     EXPECT_EQ(ui->messages, QStringList{"No input image provided."});
 }
 
+// The canvas lies in the white frame: white shows around a smaller result and
+// through its transparent pixels, not the window's colour.
+TEST_F(MatrixDialogTest, ThePreviewShowsTheFramesWhiteAroundAndUnderThePicture) {
+    QImage clear(400, 200, QImage::Format_ARGB32);
+    clear.fill(Qt::transparent);
+    winMatrix& m = openWith(clear);
+    const QImage shown = m.grab(m.scr()->geometry()).toImage();
+    for (const QPoint at : {QPoint(5, 5), QPoint(5, 150)})  // under the picture; below it
+        EXPECT_EQ(shown.pixelColor(at), QColor(Qt::white)) << at.y();
+}
+
 TEST_F(MatrixDialogTest, ARunWithoutAResultSaysSoOnceAndOkThenHandsBackNoKernel) {
     winMatrix& m = openWith(QImage());  // nothing the filter could read
     stored<std::optional<MatrixFilter>>() = MatrixFilter{};
     m.btnRun()->click();
     EXPECT_EQ(ui->messages, QStringList{"Could not load the requested file"});
-    EXPECT_TRUE(m.img_dst().isNull());
     EXPECT_TRUE(m.scr()->picture().isNull());
     m.btnOK()->click();
     EXPECT_EQ(doc().ModalResult, 1);

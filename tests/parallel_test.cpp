@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 TEST(Parallel, WorkSharingVisitsEveryRowOnceAndPassesErrorsOn) {
@@ -27,4 +28,25 @@ TEST(Parallel, WorkSharingVisitsEveryRowOnceAndPassesErrorsOn) {
                      },
                      1),
                  std::runtime_error);
+}
+
+TEST(Parallel, WorkInACancelledScopeStopsAtItsNextChunk) {
+    std::atomic<bool> cancelled{false};
+    std::atomic<int> chunks{0};
+    {
+        const imaging::CancellationScope scope(cancelled);
+        EXPECT_THROW(imaging::parallelFor(
+                         100000,
+                         [&](int, int) {
+                             if (++chunks == 2) cancelled = true;
+                         },
+                         1),
+                     imaging::WorkCancelled);
+        // Each thread finishes at most the chunk it holds.
+        EXPECT_LE(chunks.load(), 2 + int(std::thread::hardware_concurrency()));
+    }
+    chunks = 0;  // outside the scope the flag means nothing
+    imaging::parallelFor(
+        100000, [&](int, int) { ++chunks; }, 1);
+    EXPECT_GT(chunks.load(), 2);
 }

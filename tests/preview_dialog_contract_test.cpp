@@ -72,11 +72,22 @@ protected:
             values.push_back(dialog.controls().value(i));
         return values;
     }
+    // The operation on the reduced copy, or on the whole picture reduced as
+    // the left canvas is.
     void expectPreviewIsTheOperation(Dialog& dialog) {
         dialog.waitForPreview();
-        const QImage expected =
-            Dialog::previewOf(Dialog::design(), dialog.previewSource(), dialog.previewParameters());
+        QImage expected;
+        if (Dialog::design().work == PreviewWork::WholePicture) {
+            const QImage result =
+                Dialog::previewOf(Dialog::design(), doc().mypict, dialog.currentParameters());
+            expected =
+                PreviewDialogBase::reducedCopy(result, dialog.resultPreviewSize(result.size()));
+        } else {
+            expected = Dialog::previewOf(Dialog::design(), dialog.previewSource(),
+                                         dialog.previewParameters());
+        }
         EXPECT_EQ(dialog.Canvas2()->picture(), expected);
+        EXPECT_FALSE(dialog.Canvas2()->isPending());
     }
 };
 

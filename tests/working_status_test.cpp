@@ -98,9 +98,10 @@ TEST_F(WorkingStatusTest, TheWindowGoesOnAndShowsTheStepsWhileACommandWorks) {
     longestGap = std::max(longestGap, clock.nsecsElapsed() - lastTurn);
 
     // The interface thread was never held for long: the goal is 100 ms, the
-    // margin is for a loaded machine; a blocked thread would show the whole second.
+    // margin is for a machine busy with other tests (a stall of 300 ms has been
+    // seen there); a blocked thread would show the whole second.
     std::printf("Longest gap between event-loop turns: %.1f ms\n", double(longestGap) / 1e6);
-    EXPECT_LT(longestGap, 250'000'000);
+    EXPECT_LT(longestGap, 500'000'000);
     for (const QString& text : shown)
         EXPECT_TRUE(
             QRegularExpression(QStringLiteral("^Despeckle [1-4] of 4$")).match(text).hasMatch())

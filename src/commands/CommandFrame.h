@@ -80,6 +80,16 @@ struct TakesProgress<
                                        std::declval<imaging::Progress*>()))>> : std::true_type {};
 }  // namespace command_frame_detail
 
+// Runs an operation of imaging/ on `picture`, handing it `progress` when it
+// takes one.
+template <class Params>
+QImage applyOperation(const QImage& picture, const Params& params, imaging::Progress* progress) {
+    if constexpr (command_frame_detail::TakesProgress<Params>::value)
+        return apply(picture, params, progress);
+    else
+        return apply(picture, params);
+}
+
 // A command whose work is one operation of imaging/ (`apply(picture, Params)`,
 // or `apply(picture, Params, progress)` for one with steps), run with the
 // parameters stored for it: those its dialog handed back, or those stored
@@ -91,10 +101,7 @@ ImageCommand operationCommand(std::function<bool(winImageViewer&)> askParameters
     command.prepare = [](winImageViewer& window) -> PictureWork {
         return [params = window.parameters().get<Params>()](const QImage& current,
                                                             imaging::Progress* progress) {
-            if constexpr (command_frame_detail::TakesProgress<Params>::value)
-                return apply(current, params, progress);
-            else
-                return apply(current, params);
+            return applyOperation(current, params, progress);
         };
     };
     return command;

@@ -1,5 +1,6 @@
-// Image commands built on our effects kit and on GraphicsMagick. Each one is a
-// dialog step (or none) and a pure picture-to-picture step, run by the frame.
+// Image commands built on our effects kit and the operations of imaging/. Each
+// one is a dialog step (or none) and a pure picture-to-picture step, run by the
+// frame.
 // A command whose dialog does not exist yet runs its operation with the
 // parameters stored for it; its dialog plugs in as `dialogCommand<winX>()`.
 #include "app/winImageViewer.h"
@@ -16,7 +17,6 @@
 #include "dialogs/geometry/winFreeRotation.h"
 #include "dialogs/geometry/winResize.h"
 #include "imaging/EdgeEnhance.h"
-#include "imaging/MagickBridge.h"
 #include "imaging/NormalizeLevels.h"
 #include "imaging/QuickCommands.h"
 #include "imaging/effects/Effects.h"
@@ -24,7 +24,11 @@
 #include "imaging/operations/Bitone.h"
 #include "imaging/operations/BrightnessContrast.h"
 #include "imaging/operations/ConvolutionFilter.h"
+#include "imaging/operations/Despeckle.h"
+#include "imaging/operations/Emboss.h"
+#include "imaging/operations/Enhance.h"
 #include "imaging/operations/GainBias.h"
+#include "imaging/operations/MedianFilter.h"
 #include "imaging/operations/OilPaint.h"
 #include "imaging/operations/Sepia.h"
 #include "imaging/operations/Sharpen.h"
@@ -42,17 +46,17 @@ ImageCommand effectCommand() {
         [](const QImage& current, imaging::Progress*) { return fx::apply(current, Effect{}); });
 }
 
-// A command whose work is a short GraphicsMagick sequence on the picture.
-template <class Operation>
-ImageCommand magickCommand(Operation operation) {
-    return workCommand([operation](const QImage& current, imaging::Progress*) {
-        return imaging::withMagick(current, operation);
-    });
-}
-
 // A command whose work is one of our own picture functions.
 ImageCommand pictureCommand(std::function<QImage(const QImage&)> work) {
     return workCommand([work](const QImage& current, imaging::Progress*) { return work(current); });
+}
+
+// A command whose work is one operation of imaging/ with fixed parameters.
+template <class Params>
+ImageCommand fixedOperationCommand(Params params) {
+    return workCommand([params](const QImage& picture, imaging::Progress* progress) {
+        return applyOperation(picture, params, progress);
+    });
 }
 
 }  // namespace
@@ -115,11 +119,11 @@ static bool ImageEqualize_Action(winImageViewer& window) {
     return runImageCommand(window, effectCommand<fx::Equalize>());
 }
 
-// --- GraphicsMagick one-step commands ---
+// --- One-step filters ---
 
 namespace {
 ImageCommand medianCommand(double radius) {
-    return magickCommand([radius](Magick::Image& image) { image.medianFilter(radius); });
+    return fixedOperationCommand(ops::MedianFilter{radius});
 }
 ImageCommand edgeCommand(double radius) {
     return pictureCommand([radius](const QImage& p) { return imaging::edgeEnhance(p, radius); });
@@ -149,15 +153,15 @@ static bool EdgeEnhancementHigh_Action(winImageViewer& window) {
 }
 
 static bool ImageDespeckle_Action(winImageViewer& window) {
-    return runImageCommand(window, magickCommand([](Magick::Image& i) { i.despeckle(); }));
+    return runImageCommand(window, fixedOperationCommand(ops::Despeckle{}));
 }
 
 static bool ImageEmboss_Action(winImageViewer& window) {
-    return runImageCommand(window, magickCommand([](Magick::Image& i) { i.emboss(0.0, 1.0); }));
+    return runImageCommand(window, fixedOperationCommand(ops::Emboss{}));
 }
 
 static bool ImageEnhance_Action(winImageViewer& window) {
-    return runImageCommand(window, magickCommand([](Magick::Image& i) { i.enhance(); }));
+    return runImageCommand(window, fixedOperationCommand(ops::Enhance{}));
 }
 
 static bool ImageNormalize_Action(winImageViewer& window) {

@@ -7,12 +7,11 @@
 #include <vector>
 
 #include "imaging/PixelAccess.h"
+#include "imaging/operations/ParameterCheck.h"
 
 namespace imaging {
 
 namespace {
-
-constexpr int kAlphaByte = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? 3 : 0;
 
 // One output row from the column sums of its neighbourhood's rows (`sums`,
 // four samples a pixel, Reach pixels of repeated edge on either side).
@@ -41,10 +40,7 @@ QImage edgeEnhance(const QImage& picture, double radius) {
     const int side = 2 * reach + 1;
     const QImage in = asArgb32(picture);
     const int w = in.width(), h = in.height();
-    if (w < side || h < side)
-        throw std::runtime_error(
-            "The picture is too small for this filter: it needs several pixels in each "
-            "direction.");
+    operations::requireNeighbourhoodFits(w, h, side, side);
     QImage out = newPicture(in.size());
     const uchar* inBits = in.constBits();
     uchar* outBits = out.bits();

@@ -8,8 +8,27 @@
 
 namespace imaging {
 
+namespace {
+thread_local const std::atomic<bool>* cancelledHere = nullptr;
+
+void stopIfCancelled(const std::atomic<bool>* cancelled) {
+    if (cancelled && cancelled->load(std::memory_order_relaxed)) throw WorkCancelled();
+}
+}  // namespace
+
+CancellationScope::CancellationScope(const std::atomic<bool>& cancelled) : outer_(cancelledHere) {
+    cancelledHere = &cancelled;
+}
+
+CancellationScope::~CancellationScope() {
+    cancelledHere = outer_;
+}
+
 void parallelFor(int count, const std::function<void(int, int)>& work, int minimumPerSlice) {
     if (count <= 0) return;
+    // Read here: the threads below have no scope of their own.
+    const std::atomic<bool>* const cancelled = cancelledHere;
+    stopIfCancelled(cancelled);
     const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
     const int threads = std::clamp(count / std::max(1, minimumPerSlice), 1, cores);
     if (threads == 1) {
@@ -27,6 +46,7 @@ void parallelFor(int count, const std::function<void(int, int)>& work, int minim
         try {
             for (;;) {
                 if (failed.load(std::memory_order_relaxed)) return;
+                stopIfCancelled(cancelled);
                 const int begin = next.fetch_add(chunk);
                 if (begin >= count) return;
                 work(begin, std::min(count, begin + chunk));

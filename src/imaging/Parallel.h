@@ -1,8 +1,28 @@
 #pragma once
 
+#include <atomic>
+#include <exception>
 #include <functional>
 
 namespace imaging {
+
+// Work whose result nobody waits for any more (a preview overtaken by a newer
+// setting): parallelFor on a thread inside a CancellationScope whose flag is
+// set stops at its next chunk by throwing WorkCancelled.
+struct WorkCancelled : std::exception {
+    const char* what() const noexcept override { return "The work was cancelled."; }
+};
+
+class CancellationScope {
+public:
+    explicit CancellationScope(const std::atomic<bool>& cancelled);
+    ~CancellationScope();
+    CancellationScope(const CancellationScope&) = delete;
+    CancellationScope& operator=(const CancellationScope&) = delete;
+
+private:
+    const std::atomic<bool>* outer_;
+};
 
 // Runs work(begin, end) on slices of [0, count) that together cover it once, on
 // several threads when there is enough work, and returns when every slice is

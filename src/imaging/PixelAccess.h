@@ -3,6 +3,7 @@
 #include <QImage>
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "imaging/Parallel.h"
 #include "imaging/PictureMemory.h"
@@ -32,6 +33,17 @@ inline uint32_t greyLevel(QRgb p) {
 
 // Whether an ARGB32 picture has a pixel that is not fully opaque.
 bool hasTransparency(const QImage& picture);
+
+// The byte of an ARGB32 pixel in memory that holds alpha.
+constexpr int kAlphaByte = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? 3 : 0;
+
+// The bytes of an ARGB32 pixel a filter works on one by one: the colours, and
+// alpha when `withAlpha` (an opaque picture's alpha is left at 255, not worked).
+inline std::vector<int> channelBytes(bool withAlpha) {
+    std::vector<int> bytes = {0, 1, 2, 3};
+    if (!withAlpha) bytes.erase(bytes.begin() + kAlphaByte);
+    return bytes;
+}
 
 // Rows of a picture `width` pixels wide that are worth a thread of their own
 // (about a megapixel), for parallelFor.

@@ -32,6 +32,9 @@ const PreviewDialogDesign<BrightnessContrast>& winBrightContrast::design() {
         };
         d.cancelPlace = {479, 375, 60, 29};
         d.okPlace = {551, 375, 60, 29};
+        // Curves clipped at black and white: on fine detail the reduced copy's
+        // averages would take them otherwise than the picture's own pixels.
+        d.work = PreviewWork::WholePicture;
         return d;
     }();
     return design;

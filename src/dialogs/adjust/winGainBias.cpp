@@ -28,6 +28,9 @@ const PreviewDialogDesign<GainBias>& winGainBias::design() {
         d.cancelPlace = {471, 434, 60, 29};
         d.okPlace = {543, 434, 60, 29};
         d.handBack = HandBack::AtOpeningEveryPreviewAndOk;
+        // A curve: on fine detail the reduced copy's averages would take it
+        // otherwise than the picture's own pixels.
+        d.work = PreviewWork::WholePicture;
         return d;
     }();
     return design;

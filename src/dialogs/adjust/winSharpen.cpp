@@ -11,8 +11,6 @@ const PreviewDialogDesign<Sharpen>& winSharpen::design() {
         d.after = {308, 10, 295, 275};
         d.group = GroupBoxDesign{
             QStringLiteral("GroupBox1"), QStringLiteral("Sharpen Settings"), {10, 297, 593, 124}};
-        // Both are distances in pixels of the picture: on the reduced copy they
-        // shrink with it, or the preview would look sharper than the result.
         d.rows = {
             slider(&Sharpen::sigma, QStringLiteral("sigmaSlider"))
                 .units(&Sharpen::sigma, 100)
@@ -21,8 +19,7 @@ const PreviewDialogDesign<Sharpen>& winSharpen::design() {
                          true)
                 .range(50, 200)
                 .initial(100)
-                .steps(1, 20)
-                .scalesWithPreview(),
+                .steps(1, 20),
             slider(&Sharpen::radius, QStringLiteral("radiusSlider"))
                 .units(&Sharpen::radius, 100)
                 .at({69, 380, 501, 24})
@@ -30,14 +27,16 @@ const PreviewDialogDesign<Sharpen>& winSharpen::design() {
                          true)
                 .range(50, 500)
                 .initial(100)
-                .steps(1, 20)
-                .scalesWithPreview(),
+                .steps(1, 20),
         };
         d.cancelPlace = {471, 434, 60, 29};
         d.okPlace = {543, 433, 60, 29};
         d.handBack = HandBack::AtOpeningAndOk;
-        // A GraphicsMagick pass per step: off the user-interface thread.
-        d.work = PreviewWork::Background;
+        // Both are distances in pixels of the picture, below one pixel of the
+        // reduced copy; and what is sharpened on fine detail is clipped before
+        // it is averaged. So the whole picture is sharpened, off the
+        // user-interface thread.
+        d.work = PreviewWork::WholePicture;
         return d;
     }();
     return design;

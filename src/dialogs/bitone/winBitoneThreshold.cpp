@@ -75,7 +75,10 @@ const PreviewDialogDesign<Bitone>& winBitoneThreshold::design() {
         };
         d.cancelPlace = {798, 404, 60, 29};
         d.okPlace = {870, 404, 60, 29};
-        d.work = PreviewWork::Background;  // GraphicsMagick
+        // A neighbourhood of pixels of the picture, and a threshold of its fine
+        // detail: neither can be seen on a reduced copy.
+        d.work = PreviewWork::WholePicture;
+        d.copySize = reducedSize;
         return d;
     }();
     return design;

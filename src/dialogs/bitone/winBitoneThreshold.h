@@ -11,8 +11,9 @@
 // or, with "Adaptive Threshhold" ticked, an adaptive one (offset 0..255 and a
 // neighbourhood of 3..50 by 3..50 pixels). Only the chosen mode's sliders are
 // enabled; read-only fields beside the sliders show their values. The preview
-// is the operation on a copy 300 pixels wide, its height in proportion, drawn
-// unscaled from the canvas's top-left corner. OK hands back all five values.
+// is the operation's result reduced to 300 pixels wide, its height in
+// proportion, drawn unscaled from the canvas's top-left corner. OK hands back
+// all five values.
 class winBitoneThreshold : public ParameterDialog<imaging::operations::Bitone> {
     Q_OBJECT
 public:
@@ -55,8 +56,6 @@ public:
     QLabel* lblNaborhoodWidthLow() const { return rangeLabel("lblNaborhoodWidthLow"); }
     QLabel* lblNaborhoodHeightHigh() const { return rangeLabel("lblNaborhoodHeightHigh"); }
     QLabel* lblNaborhoodHeightLow() const { return rangeLabel("lblNaborhoodHeightLow"); }
-
-    QSize previewSize(QSize picture) const override { return reducedSize(picture); }
 
 protected:
     // The chosen mode's controls on, the others off, the values shown; then the preview.

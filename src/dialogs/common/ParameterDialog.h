@@ -20,9 +20,11 @@
 //   };
 //
 // The preview is the operation's apply() on the reduced copy, with the values
-// the table marks as scaling multiplied by the reduction; the command applies
-// the same function to the whole picture with the values handed back. A design
-// without canvases makes a plain parameter dialog: no picture, no preview.
+// the table marks as scaling multiplied by the reduction, or, for an operation
+// that no reduced copy previews truly, apply() on the whole picture reduced as
+// the left canvas is (PreviewWork::WholePicture); the command applies the same
+// function to the whole picture with the values handed back. A design without
+// canvases makes a plain parameter dialog: no picture, no preview.
 template <class ParamsT>
 class ParameterDialog : public PreviewDialogBase {
 public:
@@ -40,6 +42,7 @@ public:
         for (const LabelDesign& label : design.labels) createLabel(label);
         createButtons(design.cancelPlace, design.okPlace);
         if (Canvas2()) Canvas2()->setShownWhole(design.previewShownWhole);
+        if (design.copySize) setCopySize(design.copySize);
     }
 
     void Event_Opening() {
@@ -83,11 +86,6 @@ public:
     const ControlTable& controls() const { return *table_; }
     const QImage& previewSource() const { return m_PictureSource; }
 
-    QSize previewSize(QSize picture) const override {
-        if (design_.copySize) return design_.copySize(picture);
-        return PreviewDialogBase::previewSize(picture);
-    }
-
 protected:
     template <class Control>
     Control* control(const QString& name) const {
@@ -112,6 +110,15 @@ protected:
     void Modify() override {
         if (m_PictureSource.isNull()) return;
         if (design_.handBack == HandBack::AtOpeningEveryPreviewAndOk) writeParameters();
+        // The copy and the design outlive this call; the design is static.
+        const PreviewDialogDesign<Params>* design = &design_;
+        if (design_.work == PreviewWork::WholePicture) {
+            scheduleWholePicturePreview(
+                [design, params = currentParameters()](const QImage& whole) {
+                    return previewOf(*design, whole, params);
+                });
+            return;
+        }
         const Params params = previewParameters();
         if (design_.work == PreviewWork::Immediate) {
             try {
@@ -121,8 +128,6 @@ protected:
             }
             return;
         }
-        // The copy and the design outlive this call; the design is static.
-        const PreviewDialogDesign<Params>* design = &design_;
         schedulePreview([design, source = m_PictureSource, params] {
             return previewOf(*design, source, params);
         });

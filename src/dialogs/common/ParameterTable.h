@@ -148,8 +148,13 @@ enum class HandBack {
 
 // How a preview is computed.
 enum class PreviewWork {
-    Immediate,   // at once, in the change handler: our own effects, well within a frame
-    Background,  // off the user-interface thread, only the latest setting
+    Immediate,   // on the reduced copy, at once, in the change handler
+    Background,  // on the reduced copy, off the user-interface thread, only the latest setting
+    // On the whole picture, then reduced as the left canvas is; off the
+    // user-interface thread, only the latest setting. For operations whose
+    // reduced copy would look otherwise than their reduced result: a kernel or
+    // a neighbourhood of fixed pixels, a threshold or a curve on fine detail.
+    WholePicture,
 };
 
 // Everything a preview dialog is: its window, its table, its behaviour.
@@ -166,7 +171,8 @@ struct PreviewDialogDesign {
     Opening opening = Opening::AtDesignValues;
     HandBack handBack = HandBack::AtOk;
     PreviewWork work = PreviewWork::Immediate;
-    // The preview of the reduced copy; empty: the operation's own apply().
+    // The preview of the reduced copy (of the whole picture, for WholePicture);
+    // empty: the operation's own apply().
     std::function<QImage(const QImage&, const Params&)> preview;
     // The size of the reduced copy for a picture's size; empty: fitted to the
     // first canvas, never enlarged.

@@ -3,9 +3,10 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
-#include <cstdint>
+#include <cmath>
 #include <new>
 
 #include "app/ExceptionGuard.h"
@@ -14,10 +15,56 @@
 #include "app/winImageViewer.h"
 #include "dialogs/common/BevelButton.h"
 #include "dialogs/common/ControlTable.h"
+#include "imaging/Parallel.h"
 #include "imaging/PictureDownscale.h"
 #include "imaging/PictureMemory.h"
 
+namespace {
+constexpr int kBusyTick = 150;  // ms: also how long a preview may take before the sign shows
+constexpr int kBusyTurns = 8;
+}  // namespace
+
 PreviewCanvas::PreviewCanvas(QWidget* parent) : QWidget(parent) {}
+
+void PreviewCanvas::setPending(bool pending) {
+    if (pending == pending_) return;
+    pending_ = pending;
+    busyTurn_ = 0;
+    if (pending) {
+        if (!busyTimer_) {
+            busyTimer_ = new QTimer(this);
+            busyTimer_->setInterval(kBusyTick);
+            connect(busyTimer_, &QTimer::timeout, this, [this] {
+                busyTurn_ = busyTurn_ % kBusyTurns + 1;
+                update();
+            });
+        }
+        busyTimer_->start();
+        setCursor(Qt::BusyCursor);
+    } else {
+        if (busyTimer_) busyTimer_->stop();
+        unsetCursor();
+        update();
+    }
+}
+
+void PreviewCanvas::paintBusySign(QPainter& painter) const {
+    // A ring of dots in the canvas's top-right corner, one of them bright,
+    // going round: the picture below stays in view.
+    const int radius = 12;
+    const QPointF centre(width() - radius - 6, radius + 6);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, 150));
+    painter.drawEllipse(centre, radius + 4, radius + 4);
+    for (int i = 0; i < kBusyTurns; ++i) {
+        const double angle = 2 * M_PI * i / kBusyTurns - M_PI / 2;
+        const QPointF dot = centre + QPointF(std::cos(angle), std::sin(angle)) * (radius - 3);
+        const bool lit = i == busyTurn_ - 1;
+        painter.setBrush(lit ? QColor(255, 255, 255) : QColor(255, 255, 255, 90));
+        painter.drawEllipse(dot, lit ? 3.0 : 2.2, lit ? 3.0 : 2.2);
+    }
+}
 
 void PreviewCanvas::setPicture(const QImage& picture) {
     picture_ = picture;
@@ -35,21 +82,30 @@ void PreviewCanvas::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     // A translucent preview shows over the window's colour, as the result does on
     // the main canvas, never over a canvas lying beneath this one.
-    painter.fillRect(rect(), palette().window());
+    painter.fillRect(rect(), background_.isValid() ? QBrush(background_) : palette().window());
     const QRect area = pictureArea();
     if (area.size() != picture_.size()) painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(area, picture_);
+    if (pending_ && busyTurn_ > 0) paintBusySign(painter);
 }
 
 QSize PreviewDialogBase::fitToCanvas(QSize picture, QSize canvas) {
     if (picture.isEmpty() || canvas.isEmpty()) return QSize();
-    const int64_t w = picture.width(), h = picture.height();
-    const int64_t cw = canvas.width(), ch = canvas.height();
-    if (w <= cw && h <= ch) return picture;  // never enlarged
-    // The tighter side fills the canvas; the other is truncated, in whole numbers
-    // so no rounding error loses a pixel, and a long, thin picture keeps 1.
-    if (w * ch >= h * cw) return QSize(int(cw), int(std::max<int64_t>(1, h * cw / w)));
-    return QSize(int(std::max<int64_t>(1, w * ch / h)), int(ch));
+    // In doubles, truncated: 562 x (300 / 562) comes to 299.99999999999994, so
+    // such a side is one pixel short of the canvas, as the reduced copies are.
+    const double scale = std::min({double(canvas.width()) / picture.width(),
+                                   double(canvas.height()) / picture.height(), 1.0});
+    if (scale == 1.0) return picture;  // never enlarged
+    const auto side = [scale](int length) {
+        return std::max(1, int(std::trunc(double(length) * scale)));
+    };
+    return QSize(side(picture.width()), side(picture.height()));
+}
+
+QImage PreviewDialogBase::reducedCopy(const QImage& picture, QSize size) {
+    const QImage reduced = imaging::asArgb32(downscaleTo(picture, size));
+    if (reduced.isNull() && !picture.isNull()) throw std::bad_alloc();
+    return reduced;
 }
 
 PreviewDialogBase::PreviewDialogBase(QSize size) : QDialog(&mainWindow()) {
@@ -66,9 +122,10 @@ PreviewDialogBase::PreviewDialogBase(QSize size) : QDialog(&mainWindow()) {
 }
 
 PreviewDialogBase::~PreviewDialogBase() {
-    // A preview still computing works on its own copies; wait so none outlives
-    // the dialog's thread pool slot needlessly.
+    // A preview still computing works on its own copies; it is told to stop and
+    // waited for, so none outlives the dialog's thread pool slot needlessly.
     waitingPreview_ = nullptr;
+    if (runningOvertaken_) *runningOvertaken_ = true;
     previewWatcher_.waitForFinished();
 }
 
@@ -152,22 +209,34 @@ void PreviewDialogBase::btnOK_Pressed() {
     accept();
 }
 
-QSize PreviewDialogBase::previewSize(QSize picture) const {
+std::function<QSize(QSize)> PreviewDialogBase::previewSizing() const {
+    if (copySize_) return copySize_;
     const PreviewCanvas* canvas = Canvas1_ ? Canvas1_ : Canvas2_;
-    return canvas ? fitToCanvas(picture, canvas->size()) : QSize();
+    if (!canvas) return [](QSize) { return QSize(); };
+    return [canvas = canvas->size()](QSize picture) { return fitToCanvas(picture, canvas); };
+}
+
+std::function<QSize(QSize)> PreviewDialogBase::resultSizing() const {
+    const std::function<QSize(QSize)> copy = previewSizing();
+    if (!Canvas2_ || !Canvas2_->shownWhole()) return copy;
+    return [copy, canvas = Canvas2_->size()](QSize result) {
+        return fitToCanvas(copy(result), canvas);
+    };
 }
 
 void PreviewDialogBase::SetPicture(const QImage& picture) {
     if (picture.isNull() || !Canvas2_) return;  // nothing to preview, or nowhere
     const QSize shown = previewSize(picture.size());
     if (shown.isEmpty()) return;
+    wholePicture_ = picture;  // shared, not copied
     if (shown == picture.size()) {
-        m_Picture = picture;  // shared, not copied
+        m_Picture = picture;
         previewScale_ = 1.0;
     } else {
-        m_Picture = imaging::asArgb32(downscaleTo(picture, shown));
-        if (m_Picture.isNull()) throw std::bad_alloc();
-        previewScale_ = double(shown.width()) / picture.width();
+        m_Picture = reducedCopy(picture, shown);
+        // Both sides: a 2 x 5000 picture shown 1 x 283 is reduced 17 times, not 2.
+        previewScale_ = std::min(double(shown.width()) / picture.width(),
+                                 double(shown.height()) / picture.height());
     }
     m_PictureSource = imaging::asArgb32(m_Picture);
     Modify();
@@ -188,24 +257,45 @@ void PreviewDialogBase::previewFailed(std::exception_ptr error) {
 }
 
 void PreviewDialogBase::schedulePreview(std::function<QImage()> compute) {
+    // Until the first preview the right canvas shows the picture, never nothing.
+    if (Canvas2_ && Canvas2_->picture().isNull()) Canvas2_->setPicture(m_Picture);
     if (previewWatcher_.isRunning()) {
         waitingPreview_ = std::move(compute);  // replaces any older waiting request
+        *runningOvertaken_ = true;
         return;
     }
+    // The one that ran may have ended before its notice came, leaving an older
+    // request waiting: this one replaces it too.
+    waitingPreview_ = nullptr;
     startPreview(std::move(compute));
+}
+
+void PreviewDialogBase::scheduleWholePicturePreview(
+    std::function<QImage(const QImage& whole)> operation) {
+    if (wholePicture_.isNull()) return;
+    schedulePreview(
+        [operation = std::move(operation), whole = wholePicture_, size = resultSizing()] {
+            const QImage result = operation(whole);
+            return reducedCopy(result, size(result.size()));
+        });
 }
 
 void PreviewDialogBase::startPreview(std::function<QImage()> compute) {
     ++previewsStarted_;
-    previewWatcher_.setFuture(QtConcurrent::run([compute = std::move(compute)] {
-        PreviewOutcome outcome;
-        try {
-            outcome.picture = compute();
-        } catch (...) {
-            outcome.error = std::current_exception();
-        }
-        return outcome;
-    }));
+    runningOvertaken_ = std::make_shared<std::atomic<bool>>(false);
+    if (Canvas2_) Canvas2_->setPending(true);
+    previewWatcher_.setFuture(
+        QtConcurrent::run([compute = std::move(compute), overtaken = runningOvertaken_] {
+            PreviewOutcome outcome;
+            try {
+                const imaging::CancellationScope scope(*overtaken);
+                outcome.picture = compute();
+            } catch (...) {
+                outcome.error = std::current_exception();
+            }
+            outcome.overtaken = *overtaken;
+            return outcome;
+        }));
 }
 
 void PreviewDialogBase::previewFinished() {
@@ -213,14 +303,18 @@ void PreviewDialogBase::previewFinished() {
     if (previewWatcher_.isRunning() || previewsShown_ == previewsStarted_) return;
     previewsShown_ = previewsStarted_;
     const PreviewOutcome outcome = previewWatcher_.result();
-    // The latest request starts before this result is shown, so the slider's
-    // newest setting is already on its way.
-    if (waitingPreview_) startPreview(std::exchange(waitingPreview_, nullptr));
+    if (waitingPreview_) {
+        // Overtaken: its result is not the latest setting's, which starts now.
+        startPreview(std::exchange(waitingPreview_, nullptr));
+        return;
+    }
+    if (Canvas2_) Canvas2_->setPending(false);
+    if (outcome.overtaken) return;  // the dialog is going
     if (outcome.error) {
         previewFailed(outcome.error);
         return;
     }
-    showPreview(outcome.picture);
+    previewArrived(outcome.picture);
 }
 
 void PreviewDialogBase::waitForPreview() {

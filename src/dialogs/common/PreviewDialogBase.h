@@ -7,12 +7,15 @@
 #include <QSize>
 #include <QString>
 #include <QWidget>
+#include <atomic>
 #include <exception>
 #include <functional>
+#include <memory>
 
 class ParameterStore;
 class QLabel;
 class QPushButton;
+class QTimer;
 struct LabelDesign;
 
 // The failure a dialog's preview has told the user of, kept in the parameter
@@ -32,15 +35,29 @@ public:
     const QImage& picture() const { return picture_; }
     // A picture larger than the canvas is scaled down to fit it.
     void setShownWhole(bool whole) { shownWhole_ = whole; }
+    bool shownWhole() const { return shownWhole_; }
     // Where the picture is drawn on the canvas.
     QRect pictureArea() const;
+    // What shows around the picture and through its translucent pixels (the
+    // window's colour unless set).
+    void setBackground(QColor colour) { background_ = colour; }
+    // A newer picture is on its way: the canvas keeps the one it has and, once
+    // the wait is long enough to notice, turns a busy sign over it.
+    void setPending(bool pending);
+    bool isPending() const { return pending_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void paintBusySign(QPainter& painter) const;
+
     QImage picture_;
     bool shownWhole_ = false;
+    QColor background_;
+    bool pending_ = false;
+    int busyTurn_ = 0;  // 0 until the first tick: a quick preview shows no sign
+    QTimer* busyTimer_ = nullptr;
 };
 
 // The body shared by the modal parameter dialogs with a before/after preview:
@@ -50,25 +67,35 @@ private:
 //
 // Subclasses build their controls, call SetPicture() from their opening and
 // compute the preview in Modify() from m_PictureSource with showPreview() or
-// schedulePreview(). This base is the dialogs' one way to the main window: the
-// picture and base title in, ModalResult and the parameter store out.
+// schedulePreview(), or from the whole picture with
+// scheduleWholePicturePreview(). This base is the dialogs' one way to the main
+// window: the picture and base title in, ModalResult and the parameter store
+// out.
 class PreviewDialogBase : public QDialog {
     Q_OBJECT
 public:
-    // The size a picture is shown at on a canvas: scaled to fit, never enlarged,
-    // each side at least 1 pixel.
+    // The size a picture is shown at on a canvas: scaled by the smaller of the
+    // two sides' ratios (never enlarged), each side truncated, at least 1 pixel.
     static QSize fitToCanvas(QSize picture, QSize canvas);
+    // `picture` reduced to `size` as every preview canvas reduces it, in ARGB32.
+    static QImage reducedCopy(const QImage& picture, QSize size);
 
     PreviewCanvas* Canvas1() const { return Canvas1_; }  // null without a left canvas
     PreviewCanvas* Canvas2() const { return Canvas2_; }
     QPushButton* btnOK() const { return btnOK_; }
     QPushButton* btnCancel() const { return btnCancel_; }
 
-    // The reduction of the preview against the full picture (1 when shown as is).
+    // The reduction of the preview against the full picture (1 when shown as
+    // is): the smaller of the two sides' ratios.
     double previewScale() const { return previewScale_; }
     // The size of the reduced copy that previews a picture of `picture`'s size:
-    // fitted to the first canvas, never enlarged; empty: no preview.
-    virtual QSize previewSize(QSize picture) const;
+    // fitted to the first canvas, never enlarged, unless the dialog sizes it
+    // another way; empty: no preview.
+    QSize previewSize(QSize picture) const { return previewSizing()(picture); }
+    // The size a whole-picture preview reduces a result of `result`'s size to:
+    // its reduced copy's size, fitted to the preview canvas where that canvas
+    // shows its picture whole.
+    QSize resultPreviewSize(QSize result) const { return resultSizing()(result); }
 
     bool designVisible() const { return false; }  // shown modally by the command
 
@@ -107,6 +134,9 @@ protected:
     // OK and Cancel at their design places; OK runs btnOK_Pressed().
     void createButtons(const QRect& cancelPlace, const QRect& okPlace);
 
+    // Sizes the reduced copy by `copySize` instead of fitting it to the first canvas.
+    void setCopySize(std::function<QSize(QSize)> copySize) { copySize_ = std::move(copySize); }
+
     // Takes the picture to preview (a null picture, or a dialog without
     // canvases, leaves everything empty) and makes the first preview.
     void SetPicture(const QImage& picture);
@@ -120,12 +150,22 @@ protected:
     // Shows `preview` on the right canvas.
     void showPreview(const QImage& preview);
     // Computes a preview off the user-interface thread and shows it when done.
-    // While one is computing, only the latest request waits: a slider dragged
-    // across a slow preview never queues the settings it passed over.
+    // Only the latest request counts: a newer one stops the running one at its
+    // next chunk of pixel work and waits for it, replacing any older waiting
+    // request, so a slider dragged across a slow preview never queues the
+    // settings it passed over. Until the first preview arrives the right canvas
+    // shows the picture itself; while one is on its way it keeps the last one
+    // and shows that it is busy.
     void schedulePreview(std::function<QImage()> compute);
+    // The same for an operation on the whole picture: its result is reduced as
+    // the left canvas's copy is (to resultPreviewSize), so the preview is what
+    // OK gives, at the size it is shown at.
+    void scheduleWholePicturePreview(std::function<QImage(const QImage& whole)> operation);
+    // A background preview has arrived (the latest asked for): shows it.
+    virtual void previewArrived(const QImage& preview) { showPreview(preview); }
     // A preview that fails leaves the previous one in place; the user is told
     // once per dialog, not at every step of a slider.
-    void previewFailed(std::exception_ptr error);
+    virtual void previewFailed(std::exception_ptr error);
 
     QImage m_Picture;         // shown on the left canvas
     QImage m_PictureSource;   // ARGB32 source of every preview
@@ -138,14 +178,22 @@ private:
     QPushButton* btnCancel_ = nullptr;
     double previewScale_ = 1.0;
     bool previewFailureShown_ = false;
+    std::function<QSize(QSize)> copySize_;
+    QImage wholePicture_;  // the picture as given, the source of whole-picture previews
+
+    // Sizing rules that read no widget, for the preview's own thread.
+    std::function<QSize(QSize)> previewSizing() const;
+    std::function<QSize(QSize)> resultSizing() const;
 
     struct PreviewOutcome {
         QImage picture;
         std::exception_ptr error;
+        bool overtaken = false;  // a newer request came while it ran
     };
     void startPreview(std::function<QImage()> compute);
     void previewFinished();
     QFutureWatcher<PreviewOutcome> previewWatcher_;
+    std::shared_ptr<std::atomic<bool>> runningOvertaken_;
     std::function<QImage()> waitingPreview_;
     int previewsStarted_ = 0, previewsShown_ = 0;
 };

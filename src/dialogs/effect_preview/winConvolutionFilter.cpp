@@ -45,6 +45,8 @@ const PreviewDialogDesign<ConvolutionFilter>& winConvolutionFilter::design() {
         };
         d.cancelPlace = {478, 411, 60, 29};
         d.okPlace = {550, 411, 60, 29};
+        // A 3x3 kernel reaches one pixel of the picture, whatever its size.
+        d.work = PreviewWork::WholePicture;
         return d;
     }();
     return design;

@@ -12,7 +12,6 @@ const PreviewDialogDesign<OilPaint>& winOilPaint::design() {
         d.group = GroupBoxDesign{
             QStringLiteral("GroupBox1"), QStringLiteral("Oil Paint"), {20, 315, 420, 105}, 12};
         d.rows = {
-            // The brush is a radius in pixels: the reduced copy gets a reduced brush.
             slider(&OilPaint::OilBrushSize, QStringLiteral("sldBrushSize"))
                 .at({116, 348, 248, 16})
                 .caption(QStringLiteral("lblBrushSize"), QStringLiteral("Brush Size:"),
@@ -20,8 +19,7 @@ const PreviewDialogDesign<OilPaint>& winOilPaint::design() {
                 .range(1, 5)
                 .initial(4)
                 .steps(1, 20)
-                .valueField(QStringLiteral("txtBrushSize"), {376, 344, 50, 22})
-                .scalesWithPreview(),
+                .valueField(QStringLiteral("txtBrushSize"), {376, 344, 50, 22}),
             slider(&OilPaint::OilSmoothness, QStringLiteral("sldSmoothness"))
                 .at({116, 387, 248, 16})
                 .caption(QStringLiteral("lblSmoothness"), QStringLiteral("Smoothness:"),
@@ -33,6 +31,10 @@ const PreviewDialogDesign<OilPaint>& winOilPaint::design() {
         };
         d.cancelPlace = {468, 381, 60, 29};
         d.okPlace = {540, 381, 60, 29};
+        // The brush is a radius of whole pixels: a brush reduced with the copy
+        // rounds to another brush, and the commonest colour of a neighbourhood
+        // is not that of its average.
+        d.work = PreviewWork::WholePicture;
         return d;
     }();
     return design;

@@ -23,6 +23,9 @@ const PreviewDialogDesign<Sepia>& winSepia::design() {
         };
         d.cancelPlace = {578, 414, 60, 29};
         d.okPlace = {650, 414, 60, 29};
+        // Clipped tones: on fine detail the reduced copy's averages would take
+        // them otherwise than the picture's own pixels.
+        d.work = PreviewWork::WholePicture;
         return d;
     }();
     return design;

@@ -11,16 +11,29 @@ namespace {
 constexpr double kPreviewWidth = 300.0;
 const QSize kCanvas(300, 300);
 
-// The copy turned on white. A copy taller than the canvas is shown scaled down
-// anyway: turning it at that size bounds each preview's time and memory by the
-// canvas, however tall the picture (a 300 x 32767 copy turned by 45 degrees
-// would need half a billion pixels).
-QImage turnedOnWhite(const QImage& reduced, const FreeRotation& params) {
-    const QSize shown = PreviewDialogBase::fitToCanvas(reduced.size(), kCanvas);
-    const QImage copy = shown == reduced.size() ? reduced
-                                                : reduced.scaled(shown, Qt::IgnoreAspectRatio,
-                                                                 Qt::SmoothTransformation);
-    return imaging::operations::applyOnWhite(copy, params);
+// The picture is turned at no more than four times the size it is shown at: a
+// copy halved while it stays that large (its pixels averages of the picture's,
+// as the reduction that follows takes them) keeps the fine detail the canvas
+// can show, and bounds each turn's time and memory by the canvas, however
+// large or long the picture.
+QSize turnedSize(QSize picture) {
+    const QSize shown = PreviewDialogBase::fitToCanvas(picture, kCanvas);
+    QSize working = picture;
+    while (working.width() >= 4 * shown.width() && working.height() >= 4 * shown.height())
+        working = QSize(working.width() / 2, working.height() / 2);  // as halving drops odd lines
+    return working;
+}
+
+// The picture turned on white, as OK turns it.
+QImage turnedOnWhite(const QImage& whole, const FreeRotation& params) {
+    const QSize working = turnedSize(whole.size());
+    return imaging::operations::applyOnWhite(
+        working == whole.size() ? whole : PreviewDialogBase::reducedCopy(whole, working), params);
+}
+
+// The unturned copy, sized as the turn at 0 degrees is shown.
+QSize unturnedCopySize(QSize picture) {
+    return winFreeRotation::reducedSize(turnedSize(picture));
 }
 
 QFont boldFont(QFont font) {
@@ -46,10 +59,12 @@ const PreviewDialogDesign<FreeRotation>& winFreeRotation::design() {
         };
         d.cancelPlace = {365, 416, 60, 29};
         d.okPlace = {437, 416, 60, 29};
-        d.work = PreviewWork::Background;  // a turn can outlast a frame
+        // From the picture, not from the 300-wide copy, which a turn resamples
+        // otherwise than the picture; and a turn can outlast a frame.
+        d.work = PreviewWork::WholePicture;
         d.preview = turnedOnWhite;
-        d.copySize = reducedSize;
-        d.previewShownWhole = true;  // a turned copy outgrows the canvas
+        d.copySize = unturnedCopySize;
+        d.previewShownWhole = true;  // a turned picture outgrows the canvas
         return d;
     }();
     return design;

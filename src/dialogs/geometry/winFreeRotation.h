@@ -8,9 +8,9 @@
 #include "imaging/operations/FreeRotation.h"
 
 // The Free Rotation dialog: an angle of -180..180 whole degrees on a slider (0
-// at every opening), its text beside it, and a copy of the picture 300 wide
-// turned by it on white, shown whole on the one preview canvas. It hands the
-// angle back at OK.
+// at every opening), its text beside it, and the picture turned by it on white,
+// reduced and shown whole on the one preview canvas (the unturned copy 300
+// wide until the first turn arrives). It hands the angle back at OK.
 class winFreeRotation : public ParameterDialog<imaging::operations::FreeRotation> {
     Q_OBJECT
 public:

@@ -147,8 +147,10 @@ void winHistogram::Event_Opening() {
 }
 
 void winHistogram::Modify() {
-    if (m_PictureSource.isNull()) return;
-    showPreview(apply(m_PictureSource, hg_));
+    // The levels of the whole picture, reduced: on fine detail a reduced copy's
+    // averages would take the levels otherwise than the picture's own pixels.
+    scheduleWholePicturePreview(
+        [ranges = hg_](const QImage& whole) { return apply(whole, ranges); });
 }
 
 void winHistogram::writeParameters() {

@@ -12,7 +12,7 @@
 // The levels dialog of the Histogram command: the picture's histogram of the
 // channel view chosen in PopupMenu1 ("RGB" edits all three channels together),
 // its input and output ranges set with the handles or the four fields, and a
-// preview of the result on the picture's reduced copy. OK leaves the levels of
+// preview of the result, reduced to fit. OK leaves the levels of
 // the whole picture, as the ranges then stand, in HistoResult; the opening
 // clears it, so a cancelled dialog leaves nothing to take.
 class winHistogram : public ParameterDialog<imaging::operations::Levels> {

@@ -125,6 +125,8 @@ winMatrix::winMatrix() : ParameterDialog(design()) {
     Rectangle1_->setStyleSheet(
         QStringLiteral("QFrame { background-color: white; border: 1px solid black; }"));
     Rectangle1_->lower();  // under the preview canvas
+    // The frame's white around a smaller result and under translucent pixels.
+    scr()->setBackground(Qt::white);
 
     for (int i = 0; i < 25; ++i) {
         const int row = i / 5, column = i % 5;
@@ -202,35 +204,36 @@ winMatrix::Params winMatrix::init_pmx() const {
 
 void winMatrix::btnRun_Pressed() {
     const Params kernel = init_pmx();
-    try {
-        img_dst_ = apply(hostPicture(), kernel);
-        lastRun_ = kernel;
-        failed_ = false;
-    } catch (const std::exception&) {
-        img_dst_ = QImage();
-        lastRun_.reset();
-        failed_ = true;
+    if (m_Picture.isNull()) {  // nothing to filter: no result
+        previewFailed(nullptr);
+        return;
     }
-    Modify();
-    if (failed_) {
-        QApplication::beep();
-        ui().showMessage(QStringLiteral("Could not load the requested file"));
-    }
+    runningKernel_ = kernel;
+    // The whole picture, off the user-interface thread; a Run pressed again
+    // before this one's result arrives takes its place.
+    scheduleWholePicturePreview([kernel](const QImage& whole) { return apply(whole, kernel); });
 }
 
 void winMatrix::Modify() {
-    if (failed_) {
-        showPreview(QImage());
-    } else if (img_dst_.isNull()) {
-        showPreview(m_Picture);  // nothing run yet: the picture itself
-    } else {
-        const QSize shown = fitToCanvas(img_dst_.size(), scr()->size());
-        showPreview(shown == img_dst_.size()
-                        ? img_dst_
-                        : img_dst_.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-    }
+    // At the opening: the picture itself until the first Run.
+    if (!lastRun_ && !failed_) showPreview(m_Picture);
+}
+
+void winMatrix::previewArrived(const QImage& preview) {
+    lastRun_ = runningKernel_;
+    failed_ = false;
+    showPreview(preview);
+}
+
+void winMatrix::previewFailed(std::exception_ptr) {
+    lastRun_.reset();
+    failed_ = true;
+    showPreview(QImage());
+    QApplication::beep();
+    ui().showMessage(QStringLiteral("Could not load the requested file"));
 }
 
 void winMatrix::writeParameters() {
+    waitForPreview();  // a Run still on its way is the last Run
     parameterStore().get<std::optional<Params>>() = lastRun_;
 }

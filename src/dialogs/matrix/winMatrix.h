@@ -11,10 +11,11 @@
 
 // The Matrix Filter dialog: a 5x5 grid of whole-number weights (an empty cell
 // weighs nothing), a displacement and a scale, four example kernels, and Run,
-// which filters the whole picture and shows the result reduced to fit the
-// preview. OK hands back the kernel of the last Run, whose result the command
-// then makes the picture; OK before any Run, or after a Run that failed, hands
-// back none and the picture stays as it is.
+// which filters the whole picture off the user-interface thread and shows the
+// result reduced to fit the preview, on the frame's white. OK hands back the
+// kernel of the last Run, whose result the command then makes the picture; OK
+// before any Run, or after a Run that failed, hands back none and the picture
+// stays as it is.
 class winMatrix : public ParameterDialog<imaging::operations::MatrixFilter> {
     Q_OBJECT
 public:
@@ -43,12 +44,11 @@ public:
     // Filters the whole picture with the grid's kernel and previews it.
     void btnRun_Pressed();
 
-    // The last Run's full-size result (null before any Run and after a failed one).
-    const QImage& img_dst() const { return img_dst_; }
-
 protected:
     void Modify() override;
     void writeParameters() override;
+    void previewArrived(const QImage& preview) override;
+    void previewFailed(std::exception_ptr error) override;
 
 private:
     QFrame* Rectangle1_ = nullptr;
@@ -61,7 +61,7 @@ private:
     QComboBox* demo_pop_ = nullptr;
     QPushButton* btnRun_ = nullptr;
 
-    QImage img_dst_;
-    std::optional<Params> lastRun_;  // the kernel that made img_dst_
+    Params runningKernel_;           // the kernel of the Run on its way
+    std::optional<Params> lastRun_;  // the kernel of the result shown
     bool failed_ = false;            // the last Run made no result
 };

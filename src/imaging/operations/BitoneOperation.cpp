@@ -109,10 +109,7 @@ private:
 
 QImage adaptiveThreshold(const QImage& argb, int width, int height, uint32_t offset) {
     const int w = argb.width(), h = argb.height();
-    if (w < width || h < height)
-        throw std::runtime_error(
-            "The picture is too small for this filter: it needs several pixels in each "
-            "direction.");
+    requireNeighbourhoodFits(w, h, width, height);
     const GreyLevels l = levelsOf(argb);
     const uint64_t area = uint64_t(width) * uint64_t(height);
     const uint64_t offset16 = uint64_t(offset) * 257;

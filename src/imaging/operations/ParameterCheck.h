@@ -18,6 +18,16 @@ inline void require(const QString& refusal) {
     if (!refusal.isEmpty()) throw std::invalid_argument(refusal.toStdString());
 }
 
+// A filter's neighbourhood of `width` x `height` pixels must fit in the picture,
+// as GraphicsMagick's filters require; refused in the words the user reads for
+// GraphicsMagick's own refusal.
+inline void requireNeighbourhoodFits(int pictureWidth, int pictureHeight, int width, int height) {
+    if (pictureWidth < width || pictureHeight < height)
+        throw std::runtime_error(
+            "The picture is too small for this filter: it needs several pixels in each "
+            "direction.");
+}
+
 inline bool withinLevels(int64_t v) {
     return v >= 0 && v <= 255;
 }

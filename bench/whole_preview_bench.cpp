@@ -1,0 +1,162 @@
+// Previews of the whole 6000x4000 picture (24 MP), reduced as the left canvas
+// is, for the dialogs whose operation a reduced copy cannot preview: a change
+// is made, and another while the first is computing. Counters:
+// - latestMs: from the second change until its preview is on the canvas
+//   (the overtaken one stops at its next chunk of pixel work);
+// - busyMs: the longest the interface thread spent on one change;
+// - cpuMs: the processor time the process spent over latestMs, all threads:
+//   on a machine busy with other work latestMs grows, cpuMs far less, and
+//   cpuMs / cores is about what latestMs comes to on an idle machine;
+// - peakMB: the process's peak resident memory meanwhile (the picture, about
+//   92 MB, and whatever the benchmarks before left included).
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSlider>
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "BenchPicture.h"
+#include "app/DefaultInstance.h"
+#include "app/winImageViewer.h"
+#include "dialogs/adjust/winBrightContrast.h"
+#include "dialogs/adjust/winSharpen.h"
+#include "dialogs/bitone/winBitoneThreshold.h"
+#include "dialogs/effect_preview/winConvolutionFilter.h"
+#include "dialogs/effect_preview/winOilPaint.h"
+#include "dialogs/geometry/winFreeRotation.h"
+#include "dialogs/levels/winHistogram.h"
+#include "dialogs/matrix/winMatrix.h"
+
+namespace {
+
+// A dialog whose change the benchmark can make: its preview asked for again.
+template <class Dialog>
+class Changer : public Dialog {
+public:
+    void change() {
+        if constexpr (std::is_same_v<Dialog, winMatrix>)
+            this->btnRun_Pressed();
+        else
+            this->Modify();
+    }
+};
+
+double peakResidentMB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+
+double processorMs() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+void resetPeakResident() {
+    QFile reset(QStringLiteral("/proc/self/clear_refs"));
+    if (reset.open(QIODevice::WriteOnly)) reset.write("5");
+}
+
+template <class Dialog>
+void latestPreview(benchmark::State& state, const std::function<void(Dialog&)>& set) {
+    DefaultInstance<winImageViewer>::get().doc().mypict = benchPicture();
+    DefaultInstance<Changer<Dialog>>::destroy();
+    auto& dialog = DefaultInstance<Changer<Dialog>>::get();
+    set(dialog);
+    dialog.waitForPreview();
+    double latest = 0, busy = 0, processor = 0;
+    resetPeakResident();
+    for (auto _ : state) {
+        QElapsedTimer first;
+        first.start();
+        dialog.change();
+        busy = std::max(busy, double(first.nsecsElapsed()) / 1e6);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // well under way
+        QElapsedTimer second;
+        second.start();
+        const double processorBefore = processorMs();
+        dialog.change();
+        busy = std::max(busy, double(second.nsecsElapsed()) / 1e6);
+        dialog.waitForPreview();
+        const double ms = double(second.nsecsElapsed()) / 1e6;
+        latest = std::max(latest, ms);
+        processor = std::max(processor, processorMs() - processorBefore);
+        state.SetIterationTime(ms / 1e3);
+    }
+    const double peak = peakResidentMB();
+    DefaultInstance<Changer<Dialog>>::destroy();
+    state.counters["latestMs"] = latest;
+    state.counters["busyMs"] = busy;
+    state.counters["cpuMs"] = processor;
+    state.counters["peakMB"] = peak;
+    state.SetLabel("vs latestMs<=1500 busyMs<=50 peakMB<=1024");
+}
+
+}  // namespace
+
+static void BM_WholePreview_ConvolutionEdge(benchmark::State& state) {
+    latestPreview<winConvolutionFilter>(
+        state, [](winConvolutionFilter& d) { d.cmbConvolutionType()->setCurrentIndex(2); });
+}
+BENCHMARK(BM_WholePreview_ConvolutionEdge)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+static void BM_WholePreview_BitoneAdaptive(benchmark::State& state) {
+    latestPreview<winBitoneThreshold>(state, [](winBitoneThreshold& d) {
+        d.ckbAdaptiveThreshhold()->setChecked(true);
+        d.sldNaborhoodWidth()->setValue(50);
+        d.sldNaborhoodHeight()->setValue(50);
+    });
+}
+BENCHMARK(BM_WholePreview_BitoneAdaptive)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+static void BM_WholePreview_SharpenWidest(benchmark::State& state) {
+    latestPreview<winSharpen>(state, [](winSharpen& d) {
+        d.sigmaSlider()->setValue(200);
+        d.radiusSlider()->setValue(500);
+    });
+}
+BENCHMARK(BM_WholePreview_SharpenWidest)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+static void BM_WholePreview_OilPaint(benchmark::State& state) {
+    latestPreview<winOilPaint>(state, [](winOilPaint& d) { d.sldBrushSize()->setValue(5); });
+}
+BENCHMARK(BM_WholePreview_OilPaint)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+static void BM_WholePreview_BrightContrast(benchmark::State& state) {
+    latestPreview<winBrightContrast>(state, [](winBrightContrast& d) {
+        d.sldBrightness()->setValue(120);
+        d.sldContrast()->setValue(300);
+    });
+}
+BENCHMARK(BM_WholePreview_BrightContrast)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+static void BM_WholePreview_Levels(benchmark::State& state) {
+    latestPreview<winHistogram>(state, [](winHistogram& d) {
+        d.histo()->InputRange()->Minimum = 30;
+        d.histo()->InputRange()->Maximum = 200;
+    });
+}
+BENCHMARK(BM_WholePreview_Levels)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+static void BM_WholePreview_FreeRotation45(benchmark::State& state) {
+    latestPreview<winFreeRotation>(state,
+                                   [](winFreeRotation& d) { d.sldRotation()->setValue(45); });
+}
+BENCHMARK(BM_WholePreview_FreeRotation45)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+static void BM_WholePreview_MatrixContour(benchmark::State& state) {
+    latestPreview<winMatrix>(state, [](winMatrix& d) { d.demo_pop()->setCurrentIndex(1); });
+}
+BENCHMARK(BM_WholePreview_MatrixContour)->Unit(benchmark::kMillisecond)->UseManualTime();
