@@ -11,8 +11,9 @@
 #include <QSlider>
 
 #include "BenchPicture.h"
+#include "BenchViewer.h"
 #include "app/DefaultInstance.h"
-#include "app/winImageViewer.h"
+#include "app/ViewerHost.h"
 #include "commands/CommandFrame.h"
 #include "dialogs/adjust/winBlur.h"
 #include "dialogs/adjust/winBrightContrast.h"
@@ -36,7 +37,7 @@ public:
 
 template <class Dialog>
 Stepper<Dialog>& openOnBenchPicture() {
-    DefaultInstance<winImageViewer>::get().doc().mypict = benchPicture();
+    placeBenchPicture(benchPicture());
     DefaultInstance<Stepper<Dialog>>::destroy();
     auto& dialog = DefaultInstance<Stepper<Dialog>>::get();
     dialog.waitForPreview();
@@ -62,12 +63,12 @@ void previewStep(benchmark::State& state, std::function<void(Dialog&)> setUp, co
 // The command as it runs after OK, on the whole picture.
 template <class Params>
 void okOnWholePicture(benchmark::State& state, const Params& params, const char* label) {
-    winImageViewer& window = DefaultInstance<winImageViewer>::get();
+    ViewerHost& window = benchViewer();
     window.parameters().get<Params>() = params;
     for (auto _ : state) {
-        window.doc().mypict = benchPicture();
+        placeBenchPicture(benchPicture());
         runImageCommand(window, operationCommand<Params>());
-        benchmark::DoNotOptimize(window.doc().mypict.constBits());
+        benchmark::DoNotOptimize(window.picture().constBits());
     }
     state.SetLabel(label);
 }

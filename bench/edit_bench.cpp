@@ -5,8 +5,8 @@
 #include <QImageWriter>
 
 #include "BenchPicture.h"
-#include "app/DefaultInstance.h"
-#include "app/winImageViewer.h"
+#include "BenchViewer.h"
+#include "app/ViewerHost.h"
 #include "document/CropAndUndo.h"
 #include "document/PdfExport.h"
 #include "document/Printing.h"
@@ -35,13 +35,13 @@ BENCHMARK(BM_CropToSelection)->Unit(benchmark::kMillisecond);
 
 // Undo as the command does it: the undo copy shown again at 100 %.
 static void BM_Undo(benchmark::State& state) {
-    winImageViewer& window = DefaultInstance<winImageViewer>::get();
+    ViewerHost& window = benchViewer();
     const QImage other(16, 16, QImage::Format_ARGB32);
-    window.doc().UndoMypict = benchPicture();
+    placeBenchUndoPicture(benchPicture());
     for (auto _ : state) {
-        window.doc().mypict = other;
+        placeBenchPicture(other);
         undoLastChange(window);
-        benchmark::DoNotOptimize(window.doc().mypict.constBits());
+        benchmark::DoNotOptimize(window.picture().constBits());
     }
 }
 BENCHMARK(BM_Undo)->Unit(benchmark::kMillisecond);

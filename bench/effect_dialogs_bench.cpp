@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "BenchPicture.h"
+#include "BenchViewer.h"
 #include "app/DefaultInstance.h"
-#include "app/winImageViewer.h"
 #include "dialogs/effect_preview/winConvolutionFilter.h"
 #include "dialogs/effect_preview/winOilPaint.h"
 #include "dialogs/effect_preview/winSepia.h"
@@ -31,7 +31,7 @@ public:
 template <class Dialog, class Set>
 void previewStep(benchmark::State& state, Set set, const char* label,
                  const QImage& picture = benchPicture()) {
-    DefaultInstance<winImageViewer>::get().doc().mypict = picture;
+    placeBenchPicture(picture);
     DefaultInstance<Step<Dialog>>::destroy();
     Step<Dialog>& dialog = DefaultInstance<Step<Dialog>>::get();
     set(dialog);

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "BenchPicture.h"
+#include "BenchViewer.h"
 #include "app/DefaultInstance.h"
-#include "app/winImageViewer.h"
 #include "dialogs/levels/winHistogram.h"
 #include "imaging/operations/Levels.h"
 
@@ -90,7 +90,7 @@ BENCHMARK(BM_Levels_Histograms)->Unit(benchmark::kMillisecond)->UseRealTime();
 // One drag step of the input maximum with live update on: the bound, the
 // fields, the preview asked for and the repaints that follow.
 static void BM_Levels_DragStep(benchmark::State& state) {
-    DefaultInstance<winImageViewer>::get().doc().mypict = benchPicture();
+    placeBenchPicture(benchPicture());
     DefaultInstance<winHistogram>::destroy();
     winHistogram& dialog = DefaultInstance<winHistogram>::get();
     dialog.show();

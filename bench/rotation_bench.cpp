@@ -9,8 +9,8 @@
 #include <string>
 
 #include "BenchPicture.h"
+#include "BenchViewer.h"
 #include "app/DefaultInstance.h"
-#include "app/winImageViewer.h"
 #include "dialogs/geometry/winFreeRotation.h"
 #include "imaging/MagickBridge.h"
 
@@ -28,7 +28,7 @@ public:
 };
 
 RotationStep& openRotation(int degrees) {
-    DefaultInstance<winImageViewer>::get().doc().mypict = benchPicture();
+    placeBenchPicture(benchPicture());
     DefaultInstance<RotationStep>::destroy();
     RotationStep& dialog = DefaultInstance<RotationStep>::get();
     dialog.sldRotation()->setValue(degrees);

@@ -23,8 +23,8 @@
 #include <thread>
 
 #include "BenchPicture.h"
+#include "BenchViewer.h"
 #include "app/DefaultInstance.h"
-#include "app/winImageViewer.h"
 #include "dialogs/adjust/winBrightContrast.h"
 #include "dialogs/adjust/winSharpen.h"
 #include "dialogs/bitone/winBitoneThreshold.h"
@@ -71,7 +71,7 @@ void resetPeakResident() {
 
 template <class Dialog>
 void latestPreview(benchmark::State& state, const std::function<void(Dialog&)>& set) {
-    DefaultInstance<winImageViewer>::get().doc().mypict = benchPicture();
+    placeBenchPicture(benchPicture());
     DefaultInstance<Changer<Dialog>>::destroy();
     auto& dialog = DefaultInstance<Changer<Dialog>>::get();
     set(dialog);

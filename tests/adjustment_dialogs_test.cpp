@@ -34,7 +34,7 @@ protected:
         MainWindowFixture::TearDown();
     }
     void open(const QImage& picture) {
-        doc().mypict = picture;
+        placePicture(picture);
         window->ShowTakenInPicture();
     }
     // Runs a menu command whose dialog gets `setUp` and then OK; returns the
@@ -67,18 +67,19 @@ TEST_F(AdjustmentDialogTest, OkAppliesExactlyWhatThePreviewShowed) {
     });
     EXPECT_EQ(stored<ops::BrightnessContrast>().BrightnessValue, 120);
     EXPECT_EQ(stored<ops::BrightnessContrast>().ContrastValue, -80);
-    EXPECT_EQ(doc().mypict, bc);
+    EXPECT_EQ(window->picture(), bc);
     // Brightness, then contrast on its result, as the two effects one after the other.
-    EXPECT_EQ(doc().mypict, fx::apply(fx::apply(start, fx::Brightness{0.12}), fx::Contrast{-0.08}));
-    EXPECT_EQ(doc().UndoMypict, start);
+    EXPECT_EQ(window->picture(),
+              fx::apply(fx::apply(start, fx::Brightness{0.12}), fx::Contrast{-0.08}));
+    EXPECT_EQ(window->undoPicture(), start);
 
     open(start);
     const QImage gb =
         runWithOk<winGainBias>("ImageBiasGain", [](auto& d) { d.gainSlider()->setValue(80); });
     EXPECT_EQ(stored<ops::GainBias>().GainValue, 80);
     EXPECT_EQ(stored<ops::GainBias>().BiasValue, 50);
-    EXPECT_EQ(doc().mypict, gb);
-    EXPECT_NE(doc().mypict, start);
+    EXPECT_EQ(window->picture(), gb);
+    EXPECT_NE(window->picture(), start);
 
     open(start);
     const QImage sharp = runWithOk<winSharpen>("ImageSharpen", [](auto& d) {
@@ -87,8 +88,8 @@ TEST_F(AdjustmentDialogTest, OkAppliesExactlyWhatThePreviewShowed) {
     });
     EXPECT_DOUBLE_EQ(stored<ops::Sharpen>().sigma, 1.37);
     EXPECT_DOUBLE_EQ(stored<ops::Sharpen>().radius, 2.5);
-    EXPECT_EQ(doc().mypict, sharp);
-    EXPECT_NE(doc().mypict, start);
+    EXPECT_EQ(window->picture(), sharp);
+    EXPECT_NE(window->picture(), start);
     EXPECT_TRUE(ui->messages.isEmpty()) << ui->messages.join("; ").toStdString();
 }
 
@@ -105,7 +106,7 @@ TEST_F(AdjustmentDialogTest, ThePictureIsFittedToEachDialogsCanvasAndDistancesSc
         {{1, 5000}, {1, 283}, {1, 275}},
     };
     for (const Case& c : cases) {
-        doc().mypict = varied(c.picture.width(), c.picture.height());
+        placePicture(varied(c.picture.width(), c.picture.height()));
         DefaultInstance<winBrightContrast>::destroy();
         auto& bc = DefaultInstance<winBrightContrast>::get();
         EXPECT_EQ(bc.Canvas1()->picture().size(), c.brightContrast) << c.picture.width();
@@ -117,7 +118,7 @@ TEST_F(AdjustmentDialogTest, ThePictureIsFittedToEachDialogsCanvasAndDistancesSc
     }
     // A 2 x 5000 picture is shown 1 x 283: the blur's radius shrinks by the
     // height's reduction, the stronger one, not by the width's.
-    doc().mypict = varied(2, 5000);
+    placePicture(varied(2, 5000));
     auto& blur = DefaultInstance<winBlur>::get();
     EXPECT_EQ(blur.Canvas1()->picture().size(), QSize(1, 283));
     EXPECT_DOUBLE_EQ(blur.previewParameters().radius, 30 * (283.0 / 5000));
@@ -157,7 +158,7 @@ TEST_F(AdjustmentDialogTest, AFailureThePreviewToldOfIsNotToldAgainByTheCommand)
     EXPECT_EQ(ui->messages,
               QStringList{"Error processing image: The picture is too small for this filter: it "
                           "needs several pixels in each direction."});
-    EXPECT_EQ(doc().mypict, thin);
+    EXPECT_EQ(window->picture(), thin);
     EXPECT_FALSE(window->lblWorking()->isVisibleTo(window));
 }
 
@@ -165,7 +166,7 @@ TEST_F(AdjustmentDialogTest, AFailingPreviewIsReportedOnceAndKeepsTheLastPreview
     for (PreviewWork work : {PreviewWork::Background, PreviewWork::Immediate}) {
         FailingSharpen::failingDesign().work = work;
         ui->messages.clear();
-        doc().mypict = varied(60, 40);
+        placePicture(varied(60, 40));
         DefaultInstance<FailingPreviewDialog>::destroy();
         auto& dialog = DefaultInstance<FailingPreviewDialog>::get();
         dialog.waitForPreview();

@@ -20,7 +20,7 @@ using ShellTest = MainWindowFixture;
 
 TEST_F(ShellTest, StartStateShowsPlaceholderAndDesignTexts) {
     EXPECT_EQ(window->windowTitle(), "Vexlo Image Viewer");
-    EXPECT_EQ(doc().WindowTitles, "Vexlo Image Viewer");
+    EXPECT_EQ(window->titleBase(), "Vexlo Image Viewer");
     EXPECT_EQ(stored<imaging::operations::Bitone>().Threshhold, 50);
     EXPECT_EQ(window->sldZoom()->value(), 100);
     EXPECT_EQ(window->lblZoom()->text(), "100%");
@@ -30,15 +30,15 @@ TEST_F(ShellTest, StartStateShowsPlaceholderAndDesignTexts) {
     EXPECT_EQ(window->lblStatusLine()->text(), "Pixel Position X = , Y = ");
     EXPECT_EQ(window->lblAnnotationColor()->text(), "Annotation Color = Red");
     EXPECT_EQ(window->lblHeightWidth()->text(), "Width: 850, Height: 585");
-    EXPECT_EQ(doc().ImageWidth, 850);
-    EXPECT_EQ(doc().ImageHeight, 585);
+    EXPECT_EQ(window->imageSize().width(), 850);
+    EXPECT_EQ(window->imageSize().height(), 585);
     EXPECT_DOUBLE_EQ(window->Canvas1()->ZoomFactor(), 1.0);
-    EXPECT_TRUE(doc().UndoMypict.isNull());
-    EXPECT_TRUE(doc().OriginalFile.isEmpty());
+    EXPECT_TRUE(window->undoPicture().isNull());
+    EXPECT_TRUE(window->documentFile().isEmpty());
 }
 
 TEST_F(ShellTest, PlaceholderIsWhiteWithRedPrompt) {
-    const QImage& p = doc().mypict;
+    const QImage& p = window->picture();
     ASSERT_EQ(p.size(), QSize(850, 585));
     EXPECT_EQ(p.format(), QImage::Format_ARGB32);
     EXPECT_EQ(p.pixel(5, 5), qRgb(255, 255, 255));

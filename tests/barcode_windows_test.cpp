@@ -47,7 +47,7 @@ protected:
         MainWindowFixture::TearDown();
     }
     winBarcode* openReader(const QImage& picture) {
-        doc().mypict = picture;
+        placePicture(picture);
         EXPECT_TRUE(window->chooseMenuItem(QStringLiteral("ImageInfoReadBarcodes")));
         return DefaultInstance<winBarcode>::existing();
     }
@@ -72,10 +72,11 @@ TEST_F(BarcodeReaderWindow, ShowsTheFirstCodeAsPlainTextWithItsOutline) {
     EXPECT_EQ(reader->txtResult()->toPlainText(), html);
     EXPECT_EQ(reader->lblCodeType()->text(), QStringLiteral("QR Code detected"));
     const QImage shown = reader->Canvas1()->picture();
-    EXPECT_EQ(shown.size(), doc().mypict.size());
+    EXPECT_EQ(shown.size(), window->picture().size());
     for (const QPoint& corner : reader->results().first().points)
         EXPECT_GT(redPixels(shown, QRect(corner - QPoint(2, 2), QSize(5, 5))), 0);
-    EXPECT_EQ(redPixels(doc().mypict, doc().mypict.rect()), 0);  // the document is untouched
+    EXPECT_EQ(redPixels(window->picture(), window->picture().rect()),
+              0);  // the document is untouched
 
     reader->btnCopyBarcodeData()->click();
     EXPECT_EQ(ui->clipboardText, html);
@@ -113,12 +114,12 @@ TEST_F(BarcodeReaderWindow, EachSelectionShowsOnlyItsOwnOutline) {
 TEST_F(BarcodeReaderWindow, SearchesOnceWhileOpen) {
     winBarcode* reader = openReader(qrCode(QStringLiteral("first")));
     ASSERT_NE(reader, nullptr);
-    doc().mypict = qrCode(QStringLiteral("second"));
+    placePicture(qrCode(QStringLiteral("second")));
     EXPECT_TRUE(window->chooseMenuItem(QStringLiteral("ImageInfoReadBarcodes")));
     EXPECT_EQ(DefaultInstance<winBarcode>::existing(), reader);
     EXPECT_EQ(reader->txtResult()->toPlainText(), QStringLiteral("first"));
     reader->close();
-    reader = openReader(doc().mypict);
+    reader = openReader(window->picture());
     ASSERT_NE(reader, nullptr);
     EXPECT_EQ(reader->txtResult()->toPlainText(), QStringLiteral("second"));
 }
@@ -130,7 +131,7 @@ TEST_F(BarcodeReaderWindow, NoCodesOrNoPicture) {
     EXPECT_TRUE(rows(*reader).isEmpty());
     EXPECT_TRUE(reader->txtResult()->toPlainText().isEmpty());
     EXPECT_EQ(reader->lblCodeType()->text(), QStringLiteral("No barcode was found."));
-    EXPECT_EQ(reader->Canvas1()->picture(), doc().mypict);
+    EXPECT_EQ(reader->Canvas1()->picture(), window->picture());
     reader->close();
 
     EXPECT_EQ(openReader(QImage()), nullptr);  // closes itself, silently
@@ -200,8 +201,7 @@ TEST_F(BarcodeGeneratorWindow, OkHandsTheBarcodeOverWithoutItsOldFile) {
     fixtures::writeFile(file, QByteArrayLiteral("the opened file"));
     const QImage before = fixtures::pattern(40, 30);
     window->ChangePicture(before, {});
-    doc().OriginalFile = file;
-    doc().OriginalFileIsOurs = true;
+    window->setDocumentFile(file, true);
     window->Canvas1()->setZoomFactor(0.5);
 
     QImage kept;
@@ -211,9 +211,9 @@ TEST_F(BarcodeGeneratorWindow, OkHandsTheBarcodeOverWithoutItsOldFile) {
         generator.btnOK()->click();
     });
     ASSERT_FALSE(kept.isNull());
-    EXPECT_EQ(doc().mypict, kept);
-    EXPECT_EQ(doc().ImageWidth, kept.width());
-    EXPECT_EQ(doc().UndoMypict, before);
+    EXPECT_EQ(window->picture(), kept);
+    EXPECT_EQ(window->imageSize().width(), kept.width());
+    EXPECT_EQ(window->undoPicture(), before);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Vexlo Image Viewer - Image Name = Barcode"));
     EXPECT_DOUBLE_EQ(window->Canvas1()->ZoomFactor(), 0.5);
 
@@ -229,19 +229,19 @@ TEST_F(BarcodeGeneratorWindow, NothingChangesWithoutABarcodeOrOnCancel) {
     generate([&](winBarcodeGenerator& generator) {
         generator.btnOK()->click();
         EXPECT_EQ(ui->messages, QStringList{"You need to generate a barcode first."});
-        EXPECT_EQ(doc().ModalResult, 0);  // still open: nothing handed over
+        EXPECT_EQ(window->modalResult(), 0);  // still open: nothing handed over
         makeQr(generator, QStringLiteral("made, then dropped"));
         generator.btnCancel()->click();
     });
-    EXPECT_EQ(doc().mypict, before);
+    EXPECT_EQ(window->picture(), before);
 
-    doc().ModalResult = 1;  // an earlier dialog's OK must not count
+    window->setModalResult(1);  // an earlier dialog's OK must not count
     generate([](winBarcodeGenerator& generator) {
         makeQr(generator, QStringLiteral("closed by its box"));
         generator.close();
     });
-    EXPECT_EQ(doc().mypict, before);
-    EXPECT_EQ(doc().ModalResult, 0);
+    EXPECT_EQ(window->picture(), before);
+    EXPECT_EQ(window->modalResult(), 0);
 }
 
 TEST_F(BarcodeGeneratorWindow, AFailedGenerationKeepsTheLastBarcode) {

@@ -15,7 +15,7 @@ protected:
     }
     winBitoneThreshold& openWith(const QImage& picture) {
         DefaultInstance<winBitoneThreshold>::destroy();
-        doc().mypict = picture;
+        placePicture(picture);
         winBitoneThreshold& dialog = DefaultInstance<winBitoneThreshold>::get();
         dialog.waitForPreview();
         return dialog;
@@ -122,7 +122,7 @@ TEST_F(BitoneDialogTest, OkWritesTheFiveSettingsInOrderAndTheNextOpeningStartsAf
     b.sldNaborhoodHeight()->setValue(50);
     b.btnOK()->click();
     const Bitone& s = stored<Bitone>();
-    EXPECT_EQ(doc().ModalResult, 1);
+    EXPECT_EQ(window->modalResult(), 1);
     EXPECT_TRUE(s.BitoneBasic);
     EXPECT_EQ(s.Threshhold, 50);
     EXPECT_EQ(s.AdaptiveThreshold, 20);

@@ -19,7 +19,7 @@ protected:
     }
     winBlur& openWith(const QImage& picture) {
         DefaultInstance<winBlur>::destroy();
-        doc().mypict = picture;
+        placePicture(picture);
         return DefaultInstance<winBlur>::get();
     }
     static QImage picture(int w, int h) {
@@ -47,9 +47,9 @@ TEST_F(BlurDialogTest, OpensWithItsDesignValuesAndWritesTheRadius) {
     EXPECT_DOUBLE_EQ(stored<imaging::operations::Blur>().radius, 30.0);
     EXPECT_FALSE(blur.isVisible());  // the command shows it modally
     // A picture that fits is shown as it is, and previewed blurred.
-    EXPECT_EQ(blur.Canvas1()->picture(), doc().mypict);
+    EXPECT_EQ(blur.Canvas1()->picture(), window->picture());
     EXPECT_EQ(blur.Canvas2()->picture(),
-              imaging::effects::apply(doc().mypict, imaging::effects::GaussianBlur{30}));
+              imaging::effects::apply(window->picture(), imaging::effects::GaussianBlur{30}));
 }
 
 TEST_F(BlurDialogTest, LargePicturesAreReducedToFitWithEverySideAtLeastOne) {
@@ -90,7 +90,7 @@ TEST_F(BlurDialogTest, OkCancelEscapeAndCloseBoxReportThroughModalResult) {
     const Case cases[] = {{"ok", 1, 42}, {"cancel", 0, 30}, {"escape", 0, 30}, {"close", 0, 30}};
     for (const Case& c : cases) {
         winBlur& blur = openWith(picture(50, 50));
-        doc().ModalResult = c.modalResult ? 0 : 1;  // the opposite, left by someone else
+        window->setModalResult(c.modalResult ? 0 : 1);  // the opposite, left by someone else
         blur.show();
         blur.slRadius()->setValue(42);
         const std::string how = c.how;
@@ -101,7 +101,7 @@ TEST_F(BlurDialogTest, OkCancelEscapeAndCloseBoxReportThroughModalResult) {
             QApplication::sendEvent(&blur, &esc);
         }
         if (how == "close") blur.close();
-        EXPECT_EQ(doc().ModalResult, c.modalResult) << c.how;
+        EXPECT_EQ(window->modalResult(), c.modalResult) << c.how;
         EXPECT_DOUBLE_EQ(stored<imaging::operations::Blur>().radius, c.radius) << c.how;
         EXPECT_FALSE(blur.isVisible()) << c.how;
         EXPECT_EQ(DefaultInstance<winBlur>::existing(), nullptr) << c.how;
@@ -114,6 +114,6 @@ TEST_F(BlurDialogTest, WithoutAPictureTheCanvasesStayEmptyAndOkStillReports) {
     EXPECT_TRUE(blur.Canvas2()->picture().isNull());
     blur.slRadius()->setValue(10);
     blur.btnOK()->click();
-    EXPECT_EQ(doc().ModalResult, 1);
+    EXPECT_EQ(window->modalResult(), 1);
     EXPECT_DOUBLE_EQ(stored<imaging::operations::Blur>().radius, 10.0);
 }

@@ -28,7 +28,7 @@ protected:
 };
 
 TEST_F(BorderDialogTest, OpensWithItsDesignAndOkHandsBackTheSixValues) {
-    doc().mypict = picture(40, 30);
+    placePicture(picture(40, 30));
     winBorderSettings& border = open();
     EXPECT_EQ(border.windowTitle(), "Vexlo Image Viewer - Border Settings");
     EXPECT_EQ(border.size(), QSize(487, 342));
@@ -46,10 +46,10 @@ TEST_F(BorderDialogTest, OpensWithItsDesignAndOkHandsBackTheSixValues) {
     EXPECT_EQ(border.btnCancel()->focusPolicy(), Qt::ClickFocus);
 
     stored<AddBorder>() = AddBorder{};
-    doc().ModalResult = 7;
+    window->setModalResult(7);
     border.btnOK()->click();
     const AddBorder& b = stored<AddBorder>();
-    EXPECT_EQ(doc().ModalResult, 1);
+    EXPECT_EQ(window->modalResult(), 1);
     EXPECT_EQ((std::vector<int64_t>{b.BorderRed, b.BorderGreen, b.BorderBlue, b.BorderWidth,
                                     b.BorderInnerBevel, b.BorderOuterBevel}),
               (std::vector<int64_t>{0, 0, 255, 5, 0, 0}));
@@ -105,10 +105,10 @@ TEST_F(BorderDialogTest, OkChecksTheBevelsAgainAndStaysOpenWhileTheyDoNotFit) {
         border.txtOuterBevelWidth()->setText(c.outer);
         border.txtWidth()->setText(c.width);
         ui->messages.clear();
-        doc().ModalResult = 0;
+        window->setModalResult(0);
         border.btnOK()->click();
         EXPECT_EQ(ui->messages, QStringList{winBorderSettings::bevelMessage()}) << c.width;
-        EXPECT_EQ(doc().ModalResult, 0) << c.width;
+        EXPECT_EQ(window->modalResult(), 0) << c.width;
         EXPECT_EQ(DefaultInstance<winBorderSettings>::existing(), &border) << c.width;
     }
 }
@@ -143,22 +143,22 @@ TEST_F(BorderDialogTest, OkRefusesAWidthTheCommandCouldNotDrawAndSaysWhy) {
         {{1, 1}, "7070", ""},  // 14141 x 14141: just under 200 million
     };
     for (const Case& c : cases) {
-        doc().mypict = picture(c.picture.width(), c.picture.height());
+        placePicture(picture(c.picture.width(), c.picture.height()));
         winBorderSettings& border = open();
         border.setCanvas1Color(QColor(10, 20, 30));
         border.txtWidth()->setText(QString::fromLatin1(c.width));
         const QString entered = border.txtWidth()->text();
         ui->messages.clear();
-        doc().ModalResult = 0;
+        window->setModalResult(0);
         border.btnOK()->click();
         const QString said = QString::fromLatin1(c.said);
         if (said.isEmpty()) {
             EXPECT_TRUE(ui->messages.isEmpty()) << c.width;
-            EXPECT_EQ(doc().ModalResult, 1) << c.width;
+            EXPECT_EQ(window->modalResult(), 1) << c.width;
             continue;
         }
         EXPECT_EQ(ui->messages, QStringList{said}) << c.width;
-        EXPECT_EQ(doc().ModalResult, 0) << c.width;
+        EXPECT_EQ(window->modalResult(), 0) << c.width;
         ASSERT_EQ(DefaultInstance<winBorderSettings>::existing(), &border) << c.width;
         EXPECT_EQ(border.txtWidth()->text(), entered) << c.width;
         EXPECT_EQ(border.Canvas1Color(), QColor(10, 20, 30)) << c.width;
@@ -190,22 +190,22 @@ TEST_F(BorderDialogTest, TheColourBoxTakesTheChosenColourOnly) {
 }
 
 TEST_F(BorderDialogTest, AddBorderFromAFreshDialogsOk) {
-    doc().mypict = picture(800, 600);
+    placePicture(picture(800, 600));
     ui->onModal = [](QDialog& dialog) {
         static_cast<winBorderSettings&>(dialog).btnOK()->click();
         return int(QDialog::Accepted);
     };
     window->chooseMenuItem("ImageAddBorder");
     EXPECT_EQ(ui->modalDialogs, QStringList{"winBorderSettings"});
-    EXPECT_EQ(doc().mypict.size(), QSize(810, 610));
-    EXPECT_EQ(QColor(doc().mypict.pixel(0, 0)), QColor(0, 0, 255));
-    EXPECT_EQ(QColor(doc().mypict.pixel(400, 300)), QColor(90, 140, 30));
+    EXPECT_EQ(window->picture().size(), QSize(810, 610));
+    EXPECT_EQ(QColor(window->picture().pixel(0, 0)), QColor(0, 0, 255));
+    EXPECT_EQ(QColor(window->picture().pixel(400, 300)), QColor(90, 140, 30));
     EXPECT_TRUE(ui->messages.isEmpty());
 }
 
 TEST_F(BorderDialogTest, ABorderOfNothingLeavesThePictureAsItIs) {
-    doc().mypict = picture(40, 30);
-    const QImage before = doc().mypict;
+    placePicture(picture(40, 30));
+    const QImage before = window->picture();
     ui->onModal = [](QDialog& dialog) {
         auto& border = static_cast<winBorderSettings&>(dialog);
         border.txtWidth()->setText("0");
@@ -214,7 +214,7 @@ TEST_F(BorderDialogTest, ABorderOfNothingLeavesThePictureAsItIs) {
     };
     window->chooseMenuItem("ImageAddBorder");
     EXPECT_TRUE(ui->messages.isEmpty());
-    EXPECT_EQ(doc().mypict, before);
+    EXPECT_EQ(window->picture(), before);
 }
 
 TEST(AddBorderOperation, RefusesWhatItCannotDrawWithAMessage) {

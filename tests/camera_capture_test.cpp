@@ -81,7 +81,7 @@ TEST_F(CameraCapture, OpensWithTheDevicesListedAndOnlyCancelEnabled) {
 }
 
 TEST_F(CameraCapture, ConnectFollowsTheSelectionAndGetPictureWaitsForAFrame) {
-    const QImage before = doc().mypict;
+    const QImage before = window->picture();
     const QImage frame = fixtures::pattern(64, 48);
     capture([&](winCameraCapture& camera) {
         select(camera, 1);
@@ -105,10 +105,10 @@ TEST_F(CameraCapture, ConnectFollowsTheSelectionAndGetPictureWaitsForAFrame) {
         EXPECT_EQ(camera.Canvas1()->frame(), frame);
         camera.btnGetPicture()->click();
     });
-    EXPECT_EQ(doc().mypict, frame);
-    EXPECT_EQ(doc().UndoMypict, before);
-    EXPECT_EQ(doc().ImageWidth, 64);
-    EXPECT_EQ(doc().ImageHeight, 48);
+    EXPECT_EQ(window->picture(), frame);
+    EXPECT_EQ(window->undoPicture(), before);
+    EXPECT_EQ(window->imageSize().width(), 64);
+    EXPECT_EQ(window->imageSize().height(), 48);
     EXPECT_EQ(window->lblHeightWidth()->text(), QStringLiteral("Width: 64, Height: 48"));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Vexlo Image Viewer - Image Name = Camera"));
     EXPECT_EQ(window->sldZoom()->value(), 100);
@@ -118,22 +118,21 @@ TEST_F(CameraCapture, ConnectFollowsTheSelectionAndGetPictureWaitsForAFrame) {
 }
 
 TEST_F(CameraCapture, AFrameHasNoFileSoSaveNeverOverwritesTheFileShownBefore) {
-    doc().OriginalFile = QStringLiteral("/nonexistent/earlier.png");
-    doc().OriginalFileIsOurs = true;
+    window->setDocumentFile(QStringLiteral("/nonexistent/earlier.png"), true);
     capture([&](winCameraCapture& camera) {
         select(camera, 0);
         camera.ConnectButton()->click();
         source_->push(fixtures::pattern(8, 6));
         camera.btnGetPicture()->click();
     });
-    EXPECT_TRUE(doc().OriginalFile.isEmpty());
+    EXPECT_TRUE(window->documentFile().isEmpty());
     window->chooseMenuItem(QStringLiteral("FileSave"));
     EXPECT_EQ(ui->saveCaptions.size(), 1);  // asks where, the chooser cancelled
 }
 
 TEST_F(CameraCapture, CancelAndTheCloseBoxLeaveThePictureAsItWas) {
     for (const bool closeBox : {false, true}) {
-        const QImage before = doc().mypict;
+        const QImage before = window->picture();
         const QString title = window->windowTitle();
         capture([&](winCameraCapture& camera) {
             select(camera, 0);
@@ -146,8 +145,8 @@ TEST_F(CameraCapture, CancelAndTheCloseBoxLeaveThePictureAsItWas) {
                 camera.btnCancel()->click();
             }
         });
-        EXPECT_EQ(doc().ModalResult, 0);
-        EXPECT_EQ(doc().mypict.cacheKey(), before.cacheKey());
+        EXPECT_EQ(window->modalResult(), 0);
+        EXPECT_EQ(window->picture().cacheKey(), before.cacheKey());
         EXPECT_EQ(window->windowTitle(), title);
         EXPECT_FALSE(window->lblWorking()->isVisible());
         EXPECT_FALSE(log.alive);
@@ -172,7 +171,7 @@ TEST_F(CameraCapture, NoDevicesSaysSoAndAFailingDeviceGivesAMessage) {
 
     log.devices = {{QStringLiteral("Busy Camera"), QStringLiteral("cam-9")}};
     log.connectFails = true;
-    const QImage before = doc().mypict;
+    const QImage before = window->picture();
     capture([&](winCameraCapture& camera) {
         select(camera, 0);
         camera.ConnectButton()->click();
@@ -180,7 +179,7 @@ TEST_F(CameraCapture, NoDevicesSaysSoAndAFailingDeviceGivesAMessage) {
         camera.btnCancel()->click();
     });
     EXPECT_EQ(ui->messages, QStringList{QStringLiteral("The camera is busy.")});
-    EXPECT_EQ(doc().mypict.cacheKey(), before.cacheKey());
+    EXPECT_EQ(window->picture().cacheKey(), before.cacheKey());
 }
 
 TEST_F(CameraCapture, MinimisingStopsThePreviewAndMaximisingRunsItAgain) {

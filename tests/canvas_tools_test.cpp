@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QSlider>
 
+#include "app/DocumentState.h"
 #include "canvas/CustomCanvas.h"
 #include "dialogs/charts/winLineChart.h"
 #include "support/MainWindowFixture.h"
@@ -19,7 +20,7 @@ protected:
         MainWindowFixture::TearDown();
     }
     void show(const QImage& picture) {
-        doc().mypict = picture;
+        placePicture(picture);
         window->ShowTakenInPicture();
     }
     void mode(CustomCanvas::MouseMode m) { window->popMouseAction()->setCurrentIndex(m); }
@@ -97,7 +98,7 @@ TEST_F(CanvasToolsTest, ScrollbarRangesFollowPictureZoomAndCanvas) {
     // Without a picture the ranges stay.
     canvas().setZoomFactor(1.5);
     window->UpdateScrollbars();
-    doc().mypict = QImage();
+    placePicture(QImage());
     canvas().setZoomFactor(3.0);
     window->UpdateScrollbars();
     EXPECT_EQ(window->hScrollbar()->maximum(), 650);
@@ -252,7 +253,7 @@ TEST_F(CanvasToolsTest, ProtractorTakesThreePointsOnThePicture) {
     EXPECT_DOUBLE_EQ(canvas().vertexY, -1.0);
 
     // Scrolled, a point is stored where it lies on the picture.
-    doc().mypict = filled(1000, 800, qRgb(255, 255, 255));
+    placePicture(filled(1000, 800, qRgb(255, 255, 255)));
     canvas().setZoomFactor(1.0);
     window->UpdateScrollbars();
     window->hScrollbar()->setValue(40);

@@ -8,6 +8,7 @@
 #include <QSlider>
 #include <cmath>
 
+#include "app/DocumentState.h"
 #include "canvas/AnnotationLabels.h"
 #include "canvas/CustomCanvas.h"
 #include "canvas/PictureLayer.h"
@@ -291,7 +292,7 @@ TEST(AnnotationLabelsTest, ProtractorAngle) {
 class CanvasPaintTest : public MainWindowFixture {
 protected:
     void show(const QImage& picture) {
-        doc().mypict = picture;
+        placePicture(picture);
         window->ShowTakenInPicture();
     }
     QImage render() {

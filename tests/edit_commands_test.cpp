@@ -4,6 +4,7 @@
 #include <QScrollBar>
 #include <QSlider>
 
+#include "app/DocumentState.h"
 #include "canvas/CustomCanvas.h"
 #include "document/Clipboard.h"
 #include "menus/winImageViewerMenuBar.h"
@@ -48,7 +49,7 @@ class EditCommandsTest : public MainWindowFixture {
 protected:
     // A picture loaded as Open would, shown at `slider` percent, scrolled by (sx, sy).
     void load(const QImage& picture, int slider = 100, int sx = 0, int sy = 0) {
-        doc().mypict = picture;
+        placePicture(picture);
         window->ShowTakenInPicture();
         window->ImageIsLoaded();
         window->sldZoom()->setValue(slider);
@@ -61,9 +62,9 @@ protected:
     bool choose(const char* item) { return window->chooseMenuItem(QLatin1String(item)); }
 
     void expectShownAt100(QSize size) {
-        EXPECT_EQ(doc().mypict.size(), size);
-        EXPECT_EQ(doc().ImageWidth, size.width());
-        EXPECT_EQ(doc().ImageHeight, size.height());
+        EXPECT_EQ(window->picture().size(), size);
+        EXPECT_EQ(window->imageSize().width(), size.width());
+        EXPECT_EQ(window->imageSize().height(), size.height());
         EXPECT_EQ(window->lblHeightWidth()->text(),
                   QStringLiteral("Width: %1, Height: %2").arg(size.width()).arg(size.height()));
         EXPECT_EQ(window->sldZoom()->value(), 100);
@@ -89,17 +90,17 @@ TEST_F(EditCommandsTest, CropTakesTheSelectionAtZoomAndScroll) {
         EXPECT_TRUE(choose("EditCropToSelection"));
 
         expectShownAt100(c.expected.size());
-        const QImage& cropped = doc().mypict;
+        const QImage& cropped = window->picture();
         EXPECT_EQ(origin(cropped.pixel(0, 0)), c.expected.topLeft());
         EXPECT_EQ(origin(cropped.pixel(cropped.width() - 1, cropped.height() - 1)),
                   c.expected.bottomRight());
         EXPECT_FALSE(doc().mSelectedRect.has_value());
         EXPECT_FALSE(window->lblWorking()->isVisibleTo(window));
-        EXPECT_EQ(doc().UndoMypict.cacheKey(), original.cacheKey());
+        EXPECT_EQ(window->undoPicture().cacheKey(), original.cacheKey());
 
         EXPECT_TRUE(choose("EditUndo"));
         expectShownAt100(QSize(800, 600));
-        EXPECT_EQ(doc().mypict, original);
+        EXPECT_EQ(window->picture(), original);
     }
 }
 
@@ -114,34 +115,34 @@ TEST_F(EditCommandsTest, SelectionFollowsTheCanvasZoomNotTheSlider) {
     EXPECT_EQ(origin(ui->clipboard.pixel(0, 0)), QPoint(10, 10));
 
     choose("EditCropToSelection");
-    EXPECT_EQ(doc().mypict.size(), QSize(50, 50));
-    EXPECT_EQ(origin(doc().mypict.pixel(0, 0)), QPoint(10, 10));
+    EXPECT_EQ(window->picture().size(), QSize(50, 50));
+    EXPECT_EQ(origin(window->picture().pixel(0, 0)), QPoint(10, 10));
 }
 
 TEST_F(EditCommandsTest, UnusableSelectionCropsAndCopiesNothing) {
     const std::optional<QRectF> selections[] = {std::nullopt, QRectF(30, 30, 0, 0),
                                                 QRectF(100, 100, -60, 40), QRectF(420, 10, 50, 50)};
     load(codedPicture(400, 300));
-    const QImage before = doc().mypict;
-    doc().UndoMypict = filled(5, 5, qRgb(1, 2, 3));
-    const qint64 undoKey = doc().UndoMypict.cacheKey();
+    const QImage before = window->picture();
+    placeUndoPicture(filled(5, 5, qRgb(1, 2, 3)));
+    const qint64 undoKey = window->undoPicture().cacheKey();
     for (const auto& selection : selections) {
         SCOPED_TRACE(selection ? selection->width() : -1);
         doc().mSelectedRect = selection;
         choose("EditCropToSelection");
         choose("EditCopySelection");
-        EXPECT_EQ(doc().mypict.cacheKey(), before.cacheKey());
-        EXPECT_EQ(doc().UndoMypict.cacheKey(), undoKey);
+        EXPECT_EQ(window->picture().cacheKey(), before.cacheKey());
+        EXPECT_EQ(window->undoPicture().cacheKey(), undoKey);
         EXPECT_TRUE(ui->clipboard.isNull());
         EXPECT_TRUE(ui->messages.isEmpty());
     }
 }
 
 TEST_F(EditCommandsTest, UndoWithoutUndoCopyKeepsThePicture) {
-    const QImage placeholder = doc().mypict;
-    ASSERT_TRUE(doc().UndoMypict.isNull());
+    const QImage placeholder = window->picture();
+    ASSERT_TRUE(window->undoPicture().isNull());
     EXPECT_TRUE(choose("EditUndo"));
-    EXPECT_EQ(doc().mypict.cacheKey(), placeholder.cacheKey());
+    EXPECT_EQ(window->picture().cacheKey(), placeholder.cacheKey());
     EXPECT_FALSE(window->lblWorking()->isVisibleTo(window));
 }
 
@@ -149,20 +150,20 @@ TEST_F(EditCommandsTest, TwoCropsThenUndoBringsBackTheFirstCropEachTime) {
     load(codedPicture(400, 300));
     select({10, 10, 200, 200});
     choose("EditCropToSelection");
-    const QImage firstCrop = doc().mypict;
+    const QImage firstCrop = window->picture();
     select({5, 5, 50, 50});
     choose("EditCropToSelection");
-    ASSERT_EQ(doc().mypict.size(), QSize(50, 50));
+    ASSERT_EQ(window->picture().size(), QSize(50, 50));
     for (int i = 0; i < 2; ++i) {
         choose("EditUndo");
-        EXPECT_EQ(doc().mypict, firstCrop);
+        EXPECT_EQ(window->picture(), firstCrop);
         expectShownAt100(QSize(200, 200));
     }
 }
 
 TEST_F(EditCommandsTest, CopyImageAndCopySelectionLeaveTheDocumentAlone) {
     load(codedPicture(800, 600), 200, 100, 40);
-    const QImage before = doc().mypict;
+    const QImage before = window->picture();
     choose("EditCopyImage");
     EXPECT_EQ(ui->clipboard, before);
 
@@ -172,63 +173,63 @@ TEST_F(EditCommandsTest, CopyImageAndCopySelectionLeaveTheDocumentAlone) {
     EXPECT_EQ(origin(ui->clipboard.pixel(0, 0)), QPoint(75, 35));
     EXPECT_EQ(origin(ui->clipboard.pixel(149, 99)), QPoint(224, 134));
     EXPECT_TRUE(doc().mSelectedRect.has_value());
-    EXPECT_EQ(doc().mypict.cacheKey(), before.cacheKey());
-    EXPECT_TRUE(doc().UndoMypict.isNull());
+    EXPECT_EQ(window->picture().cacheKey(), before.cacheKey());
+    EXPECT_TRUE(window->undoPicture().isNull());
     EXPECT_EQ(window->sldZoom()->value(), 200);
 }
 
 TEST_F(EditCommandsTest, PasteImageBecomesAnUnsavedPastedDocument) {
-    const QImage placeholder = doc().mypict;
+    const QImage placeholder = window->picture();
     window->sldZoom()->setValue(60);
     select({1, 2, 3, 4});
     ui->clipboard = codedPicture(1024, 768);
     EXPECT_TRUE(choose("EditPaste"));
 
     expectShownAt100(QSize(1024, 768));
-    EXPECT_EQ(doc().mypict, ui->clipboard);
-    EXPECT_EQ(doc().mypict.format(), QImage::Format_ARGB32);
+    EXPECT_EQ(window->picture(), ui->clipboard);
+    EXPECT_EQ(window->picture().format(), QImage::Format_ARGB32);
     EXPECT_EQ(window->windowTitle(), "Vexlo Image Viewer - Image Name = Pasted-Image.png");
-    EXPECT_EQ(doc().OriginalFile, pastedImagePath());
-    EXPECT_EQ(doc().f, pastedImagePath());
-    EXPECT_TRUE(doc().OriginalFile.endsWith("/Pasted-Image.png"));
-    EXPECT_FALSE(doc().OriginalFileIsOurs);
+    EXPECT_EQ(window->documentFile(), pastedImagePath());
+    EXPECT_EQ(window->chosenFile(), pastedImagePath());
+    EXPECT_TRUE(window->documentFile().endsWith("/Pasted-Image.png"));
+    EXPECT_FALSE(window->documentFileIsOurs());
     EXPECT_TRUE(window->menuBarEntries()->EditUndo()->isEnabled());
     EXPECT_TRUE(window->menuBarEntries()->FileExporttoPDF()->isEnabled());
     EXPECT_TRUE(doc().mSelectedRect.has_value());
 
     choose("EditUndo");
-    EXPECT_EQ(doc().mypict.cacheKey(), placeholder.cacheKey());
+    EXPECT_EQ(window->picture().cacheKey(), placeholder.cacheKey());
     expectShownAt100(placeholder.size());
     EXPECT_EQ(window->windowTitle(), "Vexlo Image Viewer - Image Name = Pasted-Image.png");
 }
 
 TEST_F(EditCommandsTest, PasteWithoutClipboardPictureChangesNothing) {
     load(codedPicture(40, 30), 150);
-    const QImage before = doc().mypict;
+    const QImage before = window->picture();
     ui->clipboardText = "just text";
     choose("EditPaste");
     EXPECT_EQ(ui->messages, QStringList{"No picture available on the clipboard."});
-    EXPECT_EQ(doc().mypict.cacheKey(), before.cacheKey());
+    EXPECT_EQ(window->picture().cacheKey(), before.cacheKey());
     EXPECT_EQ(window->windowTitle(), "Vexlo Image Viewer");
-    EXPECT_TRUE(doc().OriginalFile.isEmpty());
+    EXPECT_TRUE(window->documentFile().isEmpty());
     EXPECT_EQ(window->sldZoom()->value(), 150);
 
     select({0, 0, 10, 10});
     choose("EditPasteSelection");
     EXPECT_EQ(ui->messages.size(), 1);
-    EXPECT_EQ(doc().mypict.cacheKey(), before.cacheKey());
+    EXPECT_EQ(window->picture().cacheKey(), before.cacheKey());
     EXPECT_TRUE(doc().mSelectedRect.has_value());
 }
 
 TEST_F(EditCommandsTest, PasteIntoSelectionDrawsFittedAndCanBeUndone) {
     const QRgb white = qRgb(255, 255, 255), red = qRgb(255, 0, 0);
     load(filled(400, 300, white));
-    const QImage before = doc().mypict;
+    const QImage before = window->picture();
     ui->clipboard = filled(200, 100, red);
     select({10, 20, 100, 100});
     EXPECT_TRUE(choose("EditPasteSelection"));
 
-    const QImage& after = doc().mypict;
+    const QImage& after = window->picture();
     ASSERT_EQ(after.size(), QSize(400, 300));
     // Drawn 100 x 50 at (10, 45).
     for (QPoint p : {QPoint(10, 45), QPoint(109, 94), QPoint(60, 70)})
@@ -240,25 +241,24 @@ TEST_F(EditCommandsTest, PasteIntoSelectionDrawsFittedAndCanBeUndone) {
     EXPECT_EQ(before.pixel(60, 70), white);  // the old picture object is untouched
 
     choose("EditUndo");
-    EXPECT_EQ(doc().mypict.pixel(60, 70), white);
+    EXPECT_EQ(window->picture().pixel(60, 70), white);
 }
 
 TEST_F(EditCommandsTest, CopyImageThenPasteImageMakesThePastedDocument) {
     load(codedPicture(64, 48));
-    doc().OriginalFile = QStringLiteral("/pictures/photo.png");
-    doc().OriginalFileIsOurs = true;
-    const QImage before = doc().mypict;
+    window->setDocumentFile(QStringLiteral("/pictures/photo.png"), true);
+    const QImage before = window->picture();
     ShowCounter working(window->lblWorking());
     choose("EditCopyImage");
     EXPECT_TRUE(choose("EditPaste"));
 
     EXPECT_TRUE(ui->messages.isEmpty());
     EXPECT_EQ(window->windowTitle(), "Vexlo Image Viewer - Image Name = Pasted-Image.png");
-    EXPECT_EQ(doc().OriginalFile, pastedImagePath());
-    EXPECT_FALSE(doc().OriginalFileIsOurs);
-    EXPECT_EQ(doc().mypict, before);                        // the same pixels...
-    EXPECT_NE(doc().mypict.cacheKey(), before.cacheKey());  // ...in a picture of its own
-    EXPECT_EQ(doc().UndoMypict.cacheKey(), before.cacheKey());
+    EXPECT_EQ(window->documentFile(), pastedImagePath());
+    EXPECT_FALSE(window->documentFileIsOurs());
+    EXPECT_EQ(window->picture(), before);                        // the same pixels...
+    EXPECT_NE(window->picture().cacheKey(), before.cacheKey());  // ...in a picture of its own
+    EXPECT_EQ(window->undoPicture().cacheKey(), before.cacheKey());
     EXPECT_EQ(working.shown, 0);
 }
 

@@ -51,7 +51,7 @@ protected:
     template <class Dialog>
     Dialog& open(const QImage& picture = varied(40, 30)) {
         DefaultInstance<Dialog>::destroy();
-        doc().mypict = picture;
+        placePicture(picture);
         return DefaultInstance<Dialog>::get();
     }
     // Runs a menu command whose dialog `drive` sets up before OK (or Cancel).
@@ -102,7 +102,7 @@ TEST_F(EffectDialogTest, PosterizeLevelIsKeptBetweenOpeningsAndCancelKeepsIt) {
     first.sldLevels()->setValue(2);
     EXPECT_EQ(first.txtLevels()->text(), "2");
     first.btnOK()->click();
-    EXPECT_EQ(doc().ModalResult, 1);
+    EXPECT_EQ(window->modalResult(), 1);
     EXPECT_EQ(stored<imaging::posterize::Params>().PosterizeLevel, 2);
 
     winPosterize& second = open<winPosterize>();
@@ -111,7 +111,7 @@ TEST_F(EffectDialogTest, PosterizeLevelIsKeptBetweenOpeningsAndCancelKeepsIt) {
     second.sldLevels()->setValue(256);
     EXPECT_EQ(second.txtLevels()->text(), "256");
     second.btnCancel()->click();
-    EXPECT_EQ(doc().ModalResult, 0);
+    EXPECT_EQ(window->modalResult(), 0);
     EXPECT_EQ(stored<imaging::posterize::Params>().PosterizeLevel, 2);
 }
 
@@ -251,9 +251,9 @@ TEST_F(EffectDialogTest, SepiaFieldMovesTheSliderOnlyWithANumberInRange) {
     emit field->textEdited(field->text());
     EXPECT_EQ(dialog.Slider1()->value(), 750);
     dialog.waitForPreview();
-    EXPECT_EQ(
-        dialog.Canvas2()->picture(),
-        PreviewDialogBase::reducedCopy(ops::apply(doc().mypict, ops::Sepia{750}), QSize(350, 196)));
+    EXPECT_EQ(dialog.Canvas2()->picture(),
+              PreviewDialogBase::reducedCopy(ops::apply(window->picture(), ops::Sepia{750}),
+                                             QSize(350, 196)));
 
     // Letters and commas cannot be typed; numbers out of range or with a
     // fraction leave the slider, and leaving the field shows its value again.
@@ -280,8 +280,8 @@ TEST_F(EffectDialogTest, PreviewDialogCommandsGiveWhatThePreviewShowed) {
     const QImage picture = varied(60, 40);
     QImage preview;
     auto open = [&] {
-        doc().mypict = picture;
-        doc().UndoMypict = QImage();
+        placePicture(picture);
+        placeUndoPicture(QImage());
     };
     open();
     runWith<winOilPaint>("ImageOilPainting", [&](winOilPaint& d) {
@@ -290,8 +290,8 @@ TEST_F(EffectDialogTest, PreviewDialogCommandsGiveWhatThePreviewShowed) {
         d.waitForPreview();
         preview = d.Canvas2()->picture();
     });
-    EXPECT_EQ(doc().mypict, preview);
-    EXPECT_EQ(doc().UndoMypict, picture);
+    EXPECT_EQ(window->picture(), preview);
+    EXPECT_EQ(window->undoPicture(), picture);
 
     open();
     runWith<winConvolutionFilter>("ImageConvolutionFilter", [&](winConvolutionFilter& d) {
@@ -300,7 +300,7 @@ TEST_F(EffectDialogTest, PreviewDialogCommandsGiveWhatThePreviewShowed) {
         d.waitForPreview();
         preview = d.Canvas2()->picture();
     });
-    EXPECT_EQ(doc().mypict, preview);
+    EXPECT_EQ(window->picture(), preview);
 
     open();
     runWith<winSepia>("ImageSepia", [&](winSepia& d) {
@@ -308,41 +308,41 @@ TEST_F(EffectDialogTest, PreviewDialogCommandsGiveWhatThePreviewShowed) {
         d.waitForPreview();
         preview = d.Canvas2()->picture();
     });
-    EXPECT_EQ(doc().mypict, preview);
+    EXPECT_EQ(window->picture(), preview);
     EXPECT_NE(preview, picture);
 
     open();
     runWith<winSepia>(
         "ImageSepia", [](winSepia& d) { d.Slider1()->setValue(900); }, false);
-    EXPECT_EQ(doc().mypict, picture);
+    EXPECT_EQ(window->picture(), picture);
     EXPECT_EQ(stored<ops::Sepia>().SepiaLevel, 1000);
     EXPECT_TRUE(ui->messages.isEmpty()) << ui->messages.join("; ").toStdString();
 }
 
 TEST_F(EffectDialogTest, ParameterDialogCommandsUseTheChosenValues) {
     const QImage picture = varied(30, 20);
-    doc().mypict = picture;
+    placePicture(picture);
     runWith<winPosterize>("ColorPosterize", [](winPosterize& d) { d.sldLevels()->setValue(3); });
-    EXPECT_EQ(doc().mypict, imaging::posterize::apply(picture, 3));
+    EXPECT_EQ(window->picture(), imaging::posterize::apply(picture, 3));
     EXPECT_EQ(ui->modalDialogs, QStringList{"winPosterize"});
 
-    doc().mypict = picture;
+    placePicture(picture);
     runWith<winAWB>("ColorAWB", [](winAWB& d) {
         d.sldGamma()->setValue(150);
         d.sldBrightnessOffset()->setValue(80);
     });
-    EXPECT_EQ(doc().mypict, imaging::awb::apply(picture, {1.5, -20}));
+    EXPECT_EQ(window->picture(), imaging::awb::apply(picture, {1.5, -20}));
 
-    doc().mypict = picture;
+    placePicture(picture);
     runWith<winColorPencil>("PencilSketchColor",
                             [](winColorPencil& d) { d.sldLevels()->setValue(15); });
-    EXPECT_EQ(doc().mypict, imaging::pencil::applyColor(picture, 1.5));
+    EXPECT_EQ(window->picture(), imaging::pencil::applyColor(picture, 1.5));
 
     // Cancel leaves picture and stored weight alone.
-    const QImage sketched = doc().mypict;
+    const QImage sketched = window->picture();
     runWith<winColorPencil>(
         "PencilSketchColor", [](winColorPencil& d) { d.sldLevels()->setValue(90); }, false);
-    EXPECT_EQ(doc().mypict, sketched);
+    EXPECT_EQ(window->picture(), sketched);
     EXPECT_EQ(stored<imaging::pencil::ColorParams>().PencilColorWeight, 1.5);
 }
 

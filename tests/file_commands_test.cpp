@@ -61,19 +61,17 @@ protected:
         bool enabled;
     };
     Snapshot snapshot() const {
-        return {doc().mypict, window->windowTitle(), window->lblHeightWidth()->text(),
-                doc().OriginalFile, itemsEnabled()};
+        return {window->picture(), window->windowTitle(), window->lblHeightWidth()->text(),
+                window->documentFile(), itemsEnabled()};
     }
     void expectUnchanged(const Snapshot& before, const char* what) const {
-        EXPECT_EQ(doc().mypict, before.picture) << what;
+        EXPECT_EQ(window->picture(), before.picture) << what;
         EXPECT_EQ(window->windowTitle(), before.title) << what;
         EXPECT_EQ(window->lblHeightWidth()->text(), before.sizeLabel) << what;
-        EXPECT_EQ(doc().OriginalFile, before.original) << what;
+        EXPECT_EQ(window->documentFile(), before.original) << what;
         EXPECT_EQ(itemsEnabled(), before.enabled) << what;
         EXPECT_FALSE(window->lblWorking()->isVisibleTo(window)) << what;
     }
-    const DocumentState& doc() const { return window->doc(); }
-    DocumentState& doc() { return window->doc(); }
 
     QTemporaryDir dir;
 };
@@ -89,11 +87,11 @@ TEST_F(FileCommands, OpenShowsTheFileAsTheDocument) {
     EXPECT_TRUE(ui->openFilters.value(0).endsWith(QLatin1String(";;All/*.* (*)")));
     EXPECT_EQ(window->windowTitle(), "Vexlo Image Viewer - Image Name = photo.png");
     EXPECT_EQ(window->lblHeightWidth()->text(), "Width: 320, Height: 240");
-    EXPECT_EQ(doc().ImageWidth, 320);
-    EXPECT_EQ(doc().ImageHeight, 240);
-    EXPECT_EQ(doc().mypict.size(), QSize(320, 240));
-    EXPECT_EQ(doc().OriginalFile, file);
-    EXPECT_EQ(doc().f, file);
+    EXPECT_EQ(window->imageSize().width(), 320);
+    EXPECT_EQ(window->imageSize().height(), 240);
+    EXPECT_EQ(window->picture().size(), QSize(320, 240));
+    EXPECT_EQ(window->documentFile(), file);
+    EXPECT_EQ(window->chosenFile(), file);
     EXPECT_EQ(window->sldZoom()->value(), 100);
     EXPECT_DOUBLE_EQ(window->Canvas1()->ZoomFactor(), 1.0);
     EXPECT_TRUE(itemsEnabled());
@@ -116,7 +114,7 @@ TEST_F(FileCommands, BadFilesLeaveEverythingAsItWas) {
         EXPECT_TRUE(ui->messages.first().startsWith(QLatin1String("Failed to load image")))
             << name << ": " << ui->messages.first().toStdString();
         expectUnchanged(before, name);
-        EXPECT_EQ(doc().f, path(QString::fromLatin1(name))) << name;
+        EXPECT_EQ(window->chosenFile(), path(QString::fromLatin1(name))) << name;
     }
 }
 
@@ -125,7 +123,7 @@ TEST_F(FileCommands, OpenCancelledForgetsTheChoiceOnly) {
     open(file);
     const Snapshot before = snapshot();
     open(QString());
-    EXPECT_TRUE(doc().f.isEmpty());
+    EXPECT_TRUE(window->chosenFile().isEmpty());
     expectUnchanged(before, "cancel");
 }
 
@@ -140,7 +138,7 @@ TEST_F(FileCommands, ReloadReadsTheDocumentFileAgainOrDoesNothing) {
     ASSERT_TRUE(writePictureFile(pattern(50, 60), file).ok);  // changed on disk
     window->sldZoom()->setValue(300);
     window->chooseMenuItem(QStringLiteral("FileReload"));
-    EXPECT_EQ(doc().mypict.size(), QSize(50, 60));
+    EXPECT_EQ(window->picture().size(), QSize(50, 60));
     EXPECT_EQ(window->lblHeightWidth()->text(), "Width: 50, Height: 60");
     EXPECT_EQ(window->sldZoom()->value(), 100);
 }
@@ -149,17 +147,17 @@ TEST_F(FileCommands, ReloadKeepsTheUndoCopyOpeningAnotherFileDropsIt) {
     const QString file = makePicture(QStringLiteral("u.png"), 40, 30);
     open(file);
     window->chooseMenuItem(QStringLiteral("Rotate90Deg"));
-    const QImage rotated = doc().mypict;
+    const QImage rotated = window->picture();
     ASSERT_EQ(rotated.size(), QSize(30, 40));
     window->chooseMenuItem(QStringLiteral("ImageHorizontalFlip"));
     window->chooseMenuItem(QStringLiteral("FileReload"));
-    ASSERT_EQ(doc().mypict.size(), QSize(40, 30));
+    ASSERT_EQ(window->picture().size(), QSize(40, 30));
     window->chooseMenuItem(QStringLiteral("EditUndo"));
-    EXPECT_EQ(doc().mypict, rotated);  // the last snapshot, not the reloaded picture
+    EXPECT_EQ(window->picture(), rotated);  // the last snapshot, not the reloaded picture
     EXPECT_EQ(window->lblHeightWidth()->text(), "Width: 30, Height: 40");
 
     open(makePicture(QStringLiteral("other.png"), 12, 8));
-    EXPECT_TRUE(doc().UndoMypict.isNull());
+    EXPECT_TRUE(window->undoPicture().isNull());
 }
 
 TEST_F(FileCommands, SaveAsWritesAndAdoptsTheFileCancelChangesNothing) {
@@ -169,16 +167,16 @@ TEST_F(FileCommands, SaveAsWritesAndAdoptsTheFileCancelChangesNothing) {
     window->chooseMenuItem(QStringLiteral("FileSaveAs"));
     EXPECT_TRUE(ui->saveFilters.value(0).startsWith(QLatin1String("Save/Images (*.png *.app1 ")));
     EXPECT_TRUE(readPictureFile(target).ok);
-    EXPECT_EQ(doc().OriginalFile, target);
+    EXPECT_EQ(window->documentFile(), target);
     EXPECT_EQ(window->windowTitle(), "Vexlo Image Viewer - Image Name = out.TIF");
 
     const Snapshot before = snapshot();
     window->chooseMenuItem(QStringLiteral("FileSaveAs"));  // cancelled
-    EXPECT_TRUE(doc().f.isEmpty());
+    EXPECT_TRUE(window->chosenFile().isEmpty());
     expectUnchanged(before, "save as cancelled");
 
     // A following Save writes to the same file without a dialog.
-    doc().mypict = pattern(7, 5);
+    placePicture(pattern(7, 5));
     window->chooseMenuItem(QStringLiteral("FileSave"));
     EXPECT_EQ(ui->saveCaptions.size(), 2);
     EXPECT_EQ(readPictureFile(target).picture.size(), QSize(7, 5));
@@ -193,22 +191,21 @@ TEST_F(FileCommands, FailedSaveKeepsTheDocumentFileAndTheOldFile) {
     window->chooseMenuItem(QStringLiteral("FileSaveAs"));
     ASSERT_EQ(ui->messages.size(), 1);
     EXPECT_TRUE(ui->messages.first().startsWith(QLatin1String("Failed to write file: ")));
-    EXPECT_EQ(doc().OriginalFile, file);
-    EXPECT_EQ(doc().f, path(QStringLiteral("bad.null")));
+    EXPECT_EQ(window->documentFile(), file);
+    EXPECT_EQ(window->chosenFile(), path(QStringLiteral("bad.null")));
     EXPECT_EQ(window->windowTitle(), "Vexlo Image Viewer - Image Name = doc.png");
     EXPECT_EQ(readFile(file), old);
 }
 
 TEST_F(FileCommands, SaveWithoutAFileAsksWhereAndSaveOntoADefaultNameAsksFirst) {
-    doc().mypict = pattern(9, 9);
+    placePicture(pattern(9, 9));
     window->chooseMenuItem(QStringLiteral("FileSave"));  // no file yet: Save As, cancelled
     EXPECT_EQ(ui->saveCaptions.size(), 1);
 
     // A default name (as Paste Image gives) that happens to name someone's file.
     const QString existing = path(QStringLiteral("Pasted-Image.png"));
     writeFile(existing, "someone else's picture");
-    doc().OriginalFile = existing;
-    doc().OriginalFileIsOurs = false;
+    window->setDocumentFile(existing, false);
     ui->yesNoAnswers.push_back(false);  // No: choose another name (then cancel)
     window->chooseMenuItem(QStringLiteral("FileSave"));
     EXPECT_EQ(ui->questions.size(), 1);
@@ -218,7 +215,7 @@ TEST_F(FileCommands, SaveWithoutAFileAsksWhereAndSaveOntoADefaultNameAsksFirst) 
     ui->yesNoAnswers.push_back(true);
     window->chooseMenuItem(QStringLiteral("FileSave"));
     EXPECT_EQ(readPictureFile(existing).picture.size(), QSize(9, 9));
-    EXPECT_TRUE(doc().OriginalFileIsOurs);
+    EXPECT_TRUE(window->documentFileIsOurs());
     window->chooseMenuItem(QStringLiteral("FileSave"));  // ours now: no question
     EXPECT_EQ(ui->questions.size(), 2);
 }
@@ -229,8 +226,8 @@ TEST_F(FileCommands, CommandLineLoadsTheFirstArgument) {
     window->CommandLineLoad();
     EXPECT_EQ(window->windowTitle(), "Vexlo Image Viewer - Image Name = a.png");
     EXPECT_EQ(window->lblHeightWidth()->text(), "Width: 64, Height: 32");
-    EXPECT_EQ(doc().OriginalFile, file);
-    EXPECT_TRUE(doc().f.isEmpty());
+    EXPECT_EQ(window->documentFile(), file);
+    EXPECT_TRUE(window->chosenFile().isEmpty());
     EXPECT_TRUE(itemsEnabled());
     EXPECT_FALSE(window->lblWorking()->isVisibleTo(window));
 }
@@ -264,14 +261,14 @@ TEST_F(FileCommands, DroppedPictureHasNoFileOfItsOwn) {
     dropped.fill(Qt::green);
     data->setImageData(dropped);
     drop(data);
-    EXPECT_EQ(doc().mypict.size(), QSize(640, 480));
-    EXPECT_EQ(doc().mypict.format(), QImage::Format_ARGB32);
-    EXPECT_EQ(doc().ImageWidth, 640);
-    EXPECT_EQ(doc().ImageHeight, 480);
+    EXPECT_EQ(window->picture().size(), QSize(640, 480));
+    EXPECT_EQ(window->picture().format(), QImage::Format_ARGB32);
+    EXPECT_EQ(window->imageSize().width(), 640);
+    EXPECT_EQ(window->imageSize().height(), 480);
     EXPECT_EQ(window->lblHeightWidth()->text(), "Width: 640, Height: 480");
     EXPECT_EQ(window->sldZoom()->value(), 100);
     EXPECT_DOUBLE_EQ(window->Canvas1()->ZoomFactor(), 1.0);
-    EXPECT_TRUE(doc().OriginalFile.isEmpty());
+    EXPECT_TRUE(window->documentFile().isEmpty());
     EXPECT_EQ(window->windowTitle(), "Vexlo Image Viewer");
     EXPECT_TRUE(itemsEnabled());
     // Save now asks where, instead of overwriting before.png.
@@ -297,9 +294,9 @@ TEST_F(FileCommands, DroppedFileBecomesTheDocumentOnlyTheFirstAndOnlyLocal) {
     data->setUrls({QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)});
     drop(data);
     EXPECT_EQ(window->windowTitle(), "Vexlo Image Viewer - Image Name = one.png");
-    EXPECT_EQ(doc().mypict.size(), QSize(30, 10));
-    EXPECT_EQ(doc().f, first);
-    EXPECT_EQ(doc().OriginalFile, first);
+    EXPECT_EQ(window->picture().size(), QSize(30, 10));
+    EXPECT_EQ(window->chosenFile(), first);
+    EXPECT_EQ(window->documentFile(), first);
     EXPECT_TRUE(itemsEnabled());
     delete data;
 
@@ -327,8 +324,8 @@ TEST(FileCommandsUndo, UndoAfterOpeningAnotherFileCannotBringBackTheOldDocument)
     window.chooseMenuItem("ImageVerticalFlip");
     ASSERT_TRUE(loadDocumentFile(window, dir + "/b.png"));
     window.chooseMenuItem("EditUndo");
-    EXPECT_EQ(window.doc().mypict.size(), QSize(5, 5));
-    EXPECT_EQ(window.doc().mypict.pixel(0, 0), qRgb(0, 0, 200));
+    EXPECT_EQ(window.picture().size(), QSize(5, 5));
+    EXPECT_EQ(window.picture().pixel(0, 0), qRgb(0, 0, 200));
     DefaultInstance<winImageViewer>::destroy();
 }
 
@@ -377,13 +374,13 @@ TEST_F(FileCommands, CommandLineFileReadAheadIsTakenOnce) {
     readPictureFileAhead(commandLineFile(arguments));
     window->setCommandLine(arguments);
     window->CommandLineLoad();
-    EXPECT_EQ(doc().mypict, pattern(30, 20).convertToFormat(QImage::Format_ARGB32));
-    EXPECT_EQ(doc().OriginalFile, file);
+    EXPECT_EQ(window->picture(), pattern(30, 20).convertToFormat(QImage::Format_ARGB32));
+    EXPECT_EQ(window->documentFile(), file);
 
     // Taken: a later opening of the same path reads the file as it is now.
     ASSERT_TRUE(writePictureFile(pattern(7, 9), file).ok);
     open(file);
-    EXPECT_EQ(doc().mypict.size(), QSize(7, 9));
+    EXPECT_EQ(window->picture().size(), QSize(7, 9));
 
     // A file that cannot be read says so once, as without reading ahead.
     const Snapshot before = snapshot();

@@ -25,7 +25,7 @@ protected:
     }
     winFreeRotation& openWith(const QImage& picture) {
         DefaultInstance<winFreeRotation>::destroy();
-        doc().mypict = picture;
+        placePicture(picture);
         winFreeRotation& dialog = DefaultInstance<winFreeRotation>::get();
         dialog.waitForPreview();
         return dialog;
@@ -80,7 +80,7 @@ TEST_F(FreeRotationDialogTest, OpensAtZeroWithTheCopyAndItsLabels) {
 
 TEST_F(FreeRotationDialogTest, TheTurnedPictureIsShownWholeWithWhiteCorners) {
     const QImage picture = gradient(600, 600);
-    doc().mypict = picture;
+    placePicture(picture);
     winFreeRotation& dialog = DefaultInstance<winFreeRotation>::get();
     dialog.sldRotation()->setValue(45);
     EXPECT_EQ(dialog.txtRotation()->text(), QString::fromUtf8("45\u00B0"));
@@ -122,20 +122,20 @@ TEST_F(FreeRotationDialogTest, OkHandsBackTheAngleCancelKeepsTheOneBefore) {
     winFreeRotation& cancelled = openWith(gradient(40, 30));
     cancelled.sldRotation()->setValue(90);
     cancelled.btnCancel()->click();
-    EXPECT_EQ(doc().ModalResult, 0);
+    EXPECT_EQ(window->modalResult(), 0);
     EXPECT_EQ(stored<ops::FreeRotation>().Rotation, 12);
 
     winFreeRotation& accepted = openWith(gradient(40, 30));
     EXPECT_EQ(accepted.sldRotation()->value(), 0);  // never the angle chosen last
     accepted.sldRotation()->setValue(-45);
     accepted.btnOK()->click();
-    EXPECT_EQ(doc().ModalResult, 1);
+    EXPECT_EQ(window->modalResult(), 1);
     EXPECT_EQ(stored<ops::FreeRotation>().Rotation, -45);
 }
 
 TEST_F(FreeRotationDialogTest, TheCommandTurnsTheWholePictureByTheChosenAngle) {
     const QImage start = gradient(80, 60);
-    doc().mypict = start;
+    placePicture(start);
     window->ShowTakenInPicture();
     ui->onModal = [](QDialog& dialog) {
         auto& rotation = dynamic_cast<winFreeRotation&>(dialog);
@@ -144,8 +144,8 @@ TEST_F(FreeRotationDialogTest, TheCommandTurnsTheWholePictureByTheChosenAngle) {
         return dialog.result();
     };
     window->chooseMenuItem("RotateFreeRotation");
-    EXPECT_EQ(doc().mypict, ops::apply(start, ops::FreeRotation{-30}));
-    EXPECT_EQ(doc().ImageWidth, doc().mypict.width());
-    EXPECT_EQ(doc().UndoMypict, start);
+    EXPECT_EQ(window->picture(), ops::apply(start, ops::FreeRotation{-30}));
+    EXPECT_EQ(window->imageSize().width(), window->picture().width());
+    EXPECT_EQ(window->undoPicture(), start);
     EXPECT_TRUE(ui->messages.isEmpty());
 }

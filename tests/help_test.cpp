@@ -10,6 +10,7 @@
 #include <QTextBlock>
 #include <QTextEdit>
 
+#include "app/DocumentState.h"
 #include "barcodes/BarcodeSymbologyText.h"
 #include "barcodes/winHelpBarInfo.h"
 #include "info/AboutLinks.h"
@@ -289,13 +290,13 @@ TEST_F(HelpTest, UserDocumentationThatCannotBeOpenedSaysWhereTheGuideIs) {
 }
 
 TEST_F(HelpTest, HelpCommandsLeaveTheDocumentAlone) {
-    const QImage picture = doc().mypict;
+    const QImage picture = window->picture();
     const QString title = window->windowTitle();
     for (const char* item :
          {"HelpUserDocumentation", "HelpBarSymbologies", "HelpAbout", "HelpLicenseAgreement"}) {
         EXPECT_TRUE(window->chooseMenuItem(QString::fromLatin1(item))) << item;
-        EXPECT_TRUE(doc().mypict.constBits() == picture.constBits()) << item;
-        EXPECT_TRUE(doc().UndoMypict.isNull()) << item;
+        EXPECT_TRUE(window->picture().constBits() == picture.constBits()) << item;
+        EXPECT_TRUE(window->undoPicture().isNull()) << item;
         EXPECT_EQ(window->windowTitle(), title) << item;
         EXPECT_FALSE(window->lblWorking()->isVisibleTo(window)) << item;
         EXPECT_FALSE(window->menuBarEntries()->EditUndo()->isEnabled()) << item;

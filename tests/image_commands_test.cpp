@@ -41,7 +41,7 @@ class ImageCommandTest : public MainWindowFixture {
 protected:
     // Makes `picture` the document's picture as if it had been opened.
     void open(const QImage& picture) {
-        doc().mypict = picture;
+        placePicture(picture);
         window->ShowTakenInPicture();
     }
     bool same(const QImage& a, const QImage& b) {
@@ -110,17 +110,17 @@ protected:
 TEST_F(ImageCommandTest, CancelLeavesPictureZoomAndUndoCopyAlone) {
     open(marked(60, 40));
     const QImage earlierUndo = marked(5, 5);
-    doc().UndoMypict = earlierUndo;
+    placeUndoPicture(earlierUndo);
     window->sldZoom()->setValue(50);
-    doc().ModalResult = 1;  // left by an earlier dialog
-    const QImage before = doc().mypict;
+    window->setModalResult(1);  // left by an earlier dialog
+    const QImage before = window->picture();
     answerBlur(false);
     EXPECT_TRUE(window->chooseMenuItem("ImageBlur"));
     EXPECT_EQ(ui->modalDialogs, QStringList{"winBlur"});
-    EXPECT_EQ(doc().mypict, before);
-    EXPECT_EQ(doc().UndoMypict, earlierUndo);
+    EXPECT_EQ(window->picture(), before);
+    EXPECT_EQ(window->undoPicture(), earlierUndo);
     EXPECT_DOUBLE_EQ(window->Canvas1()->ZoomFactor(), 0.5);
-    EXPECT_EQ(doc().ModalResult, 0);
+    EXPECT_EQ(window->modalResult(), 0);
     EXPECT_FALSE(window->lblWorking()->isVisibleTo(window));
     EXPECT_TRUE(ui->messages.isEmpty());
 }
@@ -128,20 +128,20 @@ TEST_F(ImageCommandTest, CancelLeavesPictureZoomAndUndoCopyAlone) {
 TEST_F(ImageCommandTest, BlurOkBlursWithTheChosenRadiusKeepsZoomAndTakesUndoCopy) {
     open(marked(60, 40));
     window->sldZoom()->setValue(150);
-    const QImage before = doc().mypict;
+    const QImage before = window->picture();
     answerBlur(true, 4);
     window->chooseMenuItem("ImageBlur");
     EXPECT_DOUBLE_EQ(stored<ops::Blur>().radius, 4.0);
-    EXPECT_EQ(doc().ModalResult, 1);
-    EXPECT_TRUE(same(doc().mypict, fx::apply(before, fx::GaussianBlur{4})));
-    EXPECT_EQ(doc().UndoMypict, before);
+    EXPECT_EQ(window->modalResult(), 1);
+    EXPECT_TRUE(same(window->picture(), fx::apply(before, fx::GaussianBlur{4})));
+    EXPECT_EQ(window->undoPicture(), before);
     EXPECT_DOUBLE_EQ(window->Canvas1()->ZoomFactor(), 1.5);
-    EXPECT_EQ(window->Canvas1()->picture(), doc().mypict);
+    EXPECT_EQ(window->Canvas1()->picture(), window->picture());
     EXPECT_FALSE(window->lblWorking()->isVisibleTo(window));
 }
 
 TEST_F(ImageCommandTest, WithoutAPictureCommandsSaySoAndTakeNoUndoCopy) {
-    doc().mypict = QImage();
+    placePicture(QImage());
     // Blur asks first (the dialog opens empty), then tells.
     answerBlur(true);
     window->chooseMenuItem("ImageBlur");
@@ -150,21 +150,21 @@ TEST_F(ImageCommandTest, WithoutAPictureCommandsSaySoAndTakeNoUndoCopy) {
     for (const char* item : {"ImageEqualize", "Rotate90Deg", "ImageNegative", "ImageSharpen"})
         window->chooseMenuItem(item);
     EXPECT_EQ(ui->messages, QStringList(5, "No input image provided."));
-    EXPECT_TRUE(doc().UndoMypict.isNull());
-    EXPECT_TRUE(doc().mypict.isNull());
+    EXPECT_TRUE(window->undoPicture().isNull());
+    EXPECT_TRUE(window->picture().isNull());
     EXPECT_FALSE(window->lblWorking()->isVisibleTo(window));
 }
 
 TEST_F(ImageCommandTest, EffectCommandsApplyTheStoredSettingsScaled) {
     struct Case {
         const char* item;
-        std::function<void(ParameterStore&, DocumentState&)> store;
+        std::function<void(ParameterStore&)> store;
         std::function<QImage(const QImage&)> expected;
     };
     const Case cases[] = {
-        {"ImageContrastStretch", [](ParameterStore&, DocumentState&) {},
+        {"ImageContrastStretch", [](ParameterStore&) {},
          [](const QImage& p) { return fx::apply(p, fx::ContrastStretch{}); }},
-        {"ImageEqualize", [](ParameterStore&, DocumentState&) {},
+        {"ImageEqualize", [](ParameterStore&) {},
          [](const QImage& p) { return fx::apply(p, fx::Equalize{}); }},
     };
     QImage body(31, 17, QImage::Format_ARGB32);  // no channel spans the full range
@@ -173,12 +173,12 @@ TEST_F(ImageCommandTest, EffectCommandsApplyTheStoredSettingsScaled) {
             body.setPixel(x, y, qRgb(30 + x * 5, 60 + y * 7, 90 + (x * y) % 11));
     for (const Case& c : cases) {
         open(body);
-        const QImage before = doc().mypict;
-        c.store(window->parameters(), doc());
+        const QImage before = window->picture();
+        c.store(window->parameters());
         window->chooseMenuItem(c.item);
-        EXPECT_TRUE(same(doc().mypict, c.expected(before))) << c.item;
-        EXPECT_NE(doc().mypict, before) << c.item;
-        EXPECT_EQ(doc().UndoMypict, before) << c.item;
+        EXPECT_TRUE(same(window->picture(), c.expected(before))) << c.item;
+        EXPECT_NE(window->picture(), before) << c.item;
+        EXPECT_EQ(window->undoPicture(), before) << c.item;
     }
     EXPECT_TRUE(ui->messages.isEmpty()) << ui->messages.join("; ").toStdString();
 }
@@ -197,23 +197,23 @@ TEST_F(ImageCommandTest, AnOperationThatFailsGivesAMessageAndKeepsThePicture) {
     };
     for (const Case& c : cases) {
         open(marked(20, 10));
-        const QImage before = doc().mypict;
-        const QImage earlierUndo = doc().UndoMypict;
+        const QImage before = window->picture();
+        const QImage earlierUndo = window->undoPicture();
         ui->messages.clear();
         ImageCommand command = workCommand(
             [&c](const QImage& current, imaging::Progress*) { return c.apply(current); });
-        command.askParameters = [](winImageViewer& w) {
-            w.doc().ImageWidth = 40000;  // a dialog's target size, say
+        command.askParameters = [](ViewerHost& w) {
+            w.showImageSize({40000, w.imageSize().height()});  // a dialog's target size, say
             return true;
         };
         runImageCommand(*window, command);
         ASSERT_EQ(ui->messages.size(), 1) << c.what;
         EXPECT_TRUE(ui->messages[0].startsWith("Error processing image: ")) << c.what;
-        EXPECT_EQ(doc().mypict, before) << c.what;
-        EXPECT_EQ(doc().UndoMypict, earlierUndo) << c.what;
+        EXPECT_EQ(window->picture(), before) << c.what;
+        EXPECT_EQ(window->undoPicture(), earlierUndo) << c.what;
         // The size always describes the real picture, whatever a dialog wrote.
-        EXPECT_EQ(doc().ImageWidth, 20) << c.what;
-        EXPECT_EQ(doc().ImageHeight, 10) << c.what;
+        EXPECT_EQ(window->imageSize().width(), 20) << c.what;
+        EXPECT_EQ(window->imageSize().height(), 10) << c.what;
         EXPECT_EQ(window->lblHeightWidth()->text(), "Width: 20, Height: 10") << c.what;
         EXPECT_FALSE(window->lblWorking()->isVisibleTo(window)) << c.what;
     }
@@ -233,31 +233,31 @@ TEST_F(ImageCommandTest, QuarterTurnsMoveTheCornersClockwiseAndUpdateTheSize) {
         open(start);
         window->sldZoom()->setValue(50);
         window->chooseMenuItem(c.item);
-        ASSERT_EQ(doc().mypict.size(), c.size) << c.item;
-        EXPECT_EQ(doc().mypict.pixel(c.formerTopLeft), qRgb(255, 0, 0)) << c.item;
-        EXPECT_EQ(doc().ImageWidth, c.size.width());
-        EXPECT_EQ(doc().ImageHeight, c.size.height());
+        ASSERT_EQ(window->picture().size(), c.size) << c.item;
+        EXPECT_EQ(window->picture().pixel(c.formerTopLeft), qRgb(255, 0, 0)) << c.item;
+        EXPECT_EQ(window->imageSize().width(), c.size.width());
+        EXPECT_EQ(window->imageSize().height(), c.size.height());
         EXPECT_EQ(window->lblHeightWidth()->text(),
                   QString("Width: %1, Height: %2").arg(c.size.width()).arg(c.size.height()));
         EXPECT_DOUBLE_EQ(window->Canvas1()->ZoomFactor(), 0.5) << c.item;
     }
     open(start);
     for (int i = 0; i < 4; ++i) window->chooseMenuItem("Rotate90Deg");
-    EXPECT_TRUE(same(doc().mypict, start));
+    EXPECT_TRUE(same(window->picture(), start));
 }
 
 TEST_F(ImageCommandTest, FreeRotationGrowsThePictureToHoldItAll) {
     open(marked(800, 600));
     answerFreeRotation(30);
     window->chooseMenuItem("RotateFreeRotation");
-    EXPECT_GT(doc().mypict.width(), 800);
-    EXPECT_GT(doc().mypict.height(), 600);
-    EXPECT_EQ(doc().ImageWidth, doc().mypict.width());
+    EXPECT_GT(window->picture().width(), 800);
+    EXPECT_GT(window->picture().height(), 600);
+    EXPECT_EQ(window->imageSize().width(), window->picture().width());
     answerFreeRotation(0);
-    const QImage before = doc().mypict;
+    const QImage before = window->picture();
     window->chooseMenuItem("RotateFreeRotation");
-    EXPECT_EQ(doc().mypict.size(), before.size());
-    EXPECT_EQ(doc().UndoMypict, before);
+    EXPECT_EQ(window->picture().size(), before.size());
+    EXPECT_EQ(window->undoPicture(), before);
 }
 
 TEST_F(ImageCommandTest, ResizeKeepsOrIgnoresTheRatioAndRecordsTheNewSize) {
@@ -275,9 +275,9 @@ TEST_F(ImageCommandTest, ResizeKeepsOrIgnoresTheRatioAndRecordsTheNewSize) {
         window->sldZoom()->setValue(50);
         answerResize(c.target, c.ignoreRatio, c.filter);
         window->chooseMenuItem("ImageResize");
-        EXPECT_EQ(doc().mypict.size(), c.expected);
-        EXPECT_EQ(doc().ImageWidth, c.expected.width());
-        EXPECT_EQ(doc().ImageHeight, c.expected.height());
+        EXPECT_EQ(window->picture().size(), c.expected);
+        EXPECT_EQ(window->imageSize().width(), c.expected.width());
+        EXPECT_EQ(window->imageSize().height(), c.expected.height());
         EXPECT_EQ(
             window->lblHeightWidth()->text(),
             QString("Width: %1, Height: %2").arg(c.expected.width()).arg(c.expected.height()));
@@ -290,16 +290,16 @@ TEST_F(ImageCommandTest, AddBorderFramesInTheChosenColourAndRecordsTheSize) {
     open(marked(40, 30));
     answerBorder("5", "0", "0");
     window->chooseMenuItem("ImageAddBorder");
-    ASSERT_EQ(doc().mypict.size(), QSize(50, 40));
+    ASSERT_EQ(window->picture().size(), QSize(50, 40));
     for (QPoint p : {QPoint(0, 0), QPoint(4, 20), QPoint(49, 39), QPoint(25, 37)})
-        EXPECT_EQ(doc().mypict.pixel(p), qRgb(0, 0, 255)) << p.x() << "," << p.y();
-    EXPECT_EQ(doc().mypict.pixel(5, 5), qRgb(255, 0, 0));  // the former top-left corner
-    EXPECT_EQ(doc().ImageWidth, 50);
+        EXPECT_EQ(window->picture().pixel(p), qRgb(0, 0, 255)) << p.x() << "," << p.y();
+    EXPECT_EQ(window->picture().pixel(5, 5), qRgb(255, 0, 0));  // the former top-left corner
+    EXPECT_EQ(window->imageSize().width(), 50);
     EXPECT_EQ(window->lblHeightWidth()->text(), "Width: 50, Height: 40");
     // Bevels shade the border but keep its size.
     answerBorder("5", "2", "2");
     window->chooseMenuItem("ImageAddBorder");
-    EXPECT_EQ(doc().mypict.size(), QSize(60, 50));
+    EXPECT_EQ(window->picture().size(), QSize(60, 50));
 }
 
 TEST_F(ImageCommandTest, BitoneSplitsBlackAndWhiteAtTheThreshold) {
@@ -310,7 +310,7 @@ TEST_F(ImageCommandTest, BitoneSplitsBlackAndWhiteAtTheThreshold) {
         open(ramp);
         answerBitone(false, 100);
         window->chooseMenuItem("ImageBitone", index);
-        const QImage out = doc().mypict;
+        const QImage out = window->picture();
         EXPECT_EQ(out.pixel(95, 1), qRgb(0, 0, 0));
         EXPECT_EQ(out.pixel(105, 1), qRgb(255, 255, 255));
         for (int x = 0; x < 256; ++x) {
@@ -327,8 +327,8 @@ TEST_F(ImageCommandTest, BitoneSplitsBlackAndWhiteAtTheThreshold) {
     open(spot);
     answerBitone(true, 50, 10, 15, 15);
     window->chooseMenuItem("ImageBitone", 1);
-    EXPECT_EQ(doc().mypict.pixel(15, 15), qRgb(0, 0, 0));
-    EXPECT_EQ(doc().mypict.pixel(2, 2), qRgb(255, 255, 255));
+    EXPECT_EQ(window->picture().pixel(15, 15), qRgb(0, 0, 0));
+    EXPECT_EQ(window->picture().pixel(2, 2), qRgb(255, 255, 255));
     EXPECT_TRUE(ui->messages.isEmpty()) << ui->messages.join("; ").toStdString();
 }
 
@@ -341,9 +341,9 @@ TEST_F(ImageCommandTest, OneStepCommandsChangeThePictureKeepItsSizeAndZoom) {
         open(start);
         window->sldZoom()->setValue(200);
         window->chooseMenuItem(item);
-        EXPECT_EQ(doc().mypict.size(), start.size()) << item;
-        EXPECT_FALSE(same(doc().mypict, start)) << item;
-        EXPECT_EQ(doc().UndoMypict, start) << item;
+        EXPECT_EQ(window->picture().size(), start.size()) << item;
+        EXPECT_FALSE(same(window->picture(), start)) << item;
+        EXPECT_EQ(window->undoPicture(), start) << item;
         EXPECT_DOUBLE_EQ(window->Canvas1()->ZoomFactor(), 2.0) << item;
     }
     EXPECT_TRUE(ui->messages.isEmpty()) << ui->messages.join("; ").toStdString();
@@ -353,18 +353,18 @@ TEST_F(ImageCommandTest, FlipsNegativeAndGreyDoWhatTheySay) {
     const QImage start = marked(64, 48);
     open(start);
     window->chooseMenuItem("ImageHorizontalFlip");
-    EXPECT_EQ(doc().mypict.pixel(63, 0), qRgb(255, 0, 0));
+    EXPECT_EQ(window->picture().pixel(63, 0), qRgb(255, 0, 0));
     window->chooseMenuItem("ImageHorizontalFlip");
-    EXPECT_TRUE(same(doc().mypict, start));
+    EXPECT_TRUE(same(window->picture(), start));
     window->chooseMenuItem("ImageVerticalFlip");
-    EXPECT_EQ(doc().mypict.pixel(0, 47), qRgb(255, 0, 0));
+    EXPECT_EQ(window->picture().pixel(0, 47), qRgb(255, 0, 0));
     open(start);
     window->chooseMenuItem("ImageNegative");
-    EXPECT_EQ(doc().mypict.pixel(0, 0), qRgb(0, 255, 255));  // colours too, not only greys
-    EXPECT_EQ(doc().mypict.pixel(63, 47), qRgb(0, 0, 0));
+    EXPECT_EQ(window->picture().pixel(0, 0), qRgb(0, 255, 255));  // colours too, not only greys
+    EXPECT_EQ(window->picture().pixel(63, 47), qRgb(0, 0, 0));
     open(start);
     window->chooseMenuItem("ImageGrayScale");
-    const QRgb grey = doc().mypict.pixel(0, 0);
+    const QRgb grey = window->picture().pixel(0, 0);
     EXPECT_TRUE(qRed(grey) == qGreen(grey) && qGreen(grey) == qBlue(grey));
 }
 
@@ -375,9 +375,9 @@ TEST(ImageCommandLimits, PicturesAlreadyWiderThanTheLimitCanStillBeFlipped) {
     QImage panorama(40000, 2, QImage::Format_ARGB32);
     panorama.fill(qRgb(0, 0, 0));
     panorama.setPixel(0, 0, qRgb(255, 255, 255));
-    window.doc().mypict = panorama;
+    window.ChangePicture(panorama, {});  // as opening such a file leaves it
     window.chooseMenuItem("ImageHorizontalFlip");
     EXPECT_TRUE(ui->messages.isEmpty()) << ui->messages.join(" | ").toStdString();
-    EXPECT_EQ(window.doc().mypict.pixel(39999, 0), qRgb(255, 255, 255));
+    EXPECT_EQ(window.picture().pixel(39999, 0), qRgb(255, 255, 255));
     DefaultInstance<winImageViewer>::destroy();
 }

@@ -31,7 +31,7 @@ protected:
     }
     winHistogram& openWith(const QImage& picture) {
         DefaultInstance<winHistogram>::destroy();
-        doc().mypict = picture;
+        placePicture(picture);
         winHistogram& dialog = DefaultInstance<winHistogram>::get();
         dialog.waitForPreview();
         return dialog;
@@ -70,12 +70,12 @@ protected:
 };
 
 TEST_F(LevelsDialogTest, OpensWithFullRangesAClearedResultAndAPreviewOfTheReducedCopy) {
-    doc().HistoResult = ramp(8, 8);  // left by an earlier dialog
+    window->levelsResult() = ramp(8, 8);  // left by an earlier dialog
     winHistogram& dialog = openWith(ramp(800, 600));
     EXPECT_EQ(dialog.windowTitle(), "Vexlo Image Viewer - Histogram");
     EXPECT_EQ(dialog.size(), QSize(698, 451));
     EXPECT_FALSE(dialog.isVisible());
-    EXPECT_TRUE(doc().HistoResult.isNull());
+    EXPECT_TRUE(window->levelsResult().isNull());
     EXPECT_EQ(dialog.PopupMenu1()->currentText(), "RGB");
     EXPECT_EQ(dialog.PopupMenu1()->count(), 4);
     EXPECT_EQ(dialog.histo()->Type(), 0);
@@ -103,8 +103,8 @@ TEST_F(LevelsDialogTest, WithoutAPictureNothingIsShownOrLeftBehind) {
     dragInputMinimum(dialog, 50);
     type(dialog.tbOutputTo(), "100");
     dialog.btnOK()->click();
-    EXPECT_EQ(doc().ModalResult, 1);
-    EXPECT_TRUE(doc().HistoResult.isNull());
+    EXPECT_EQ(window->modalResult(), 1);
+    EXPECT_TRUE(window->levelsResult().isNull());
 }
 
 TEST_F(LevelsDialogTest, TypedBoundsAreReadSafelyOrderedAndKeptWithin0To255) {
@@ -205,8 +205,8 @@ TEST_F(LevelsDialogTest, WithLiveUpdateOffOnlyAReleasePreviewsButOkTakesTheRange
     type(dialog.tbOutputTo(), "180");  // after the last preview
     const Levels atOk = dialog.ranges();
     dialog.btnOK()->click();
-    EXPECT_EQ(doc().ModalResult, 1);
-    EXPECT_EQ(doc().HistoResult, apply(picture, atOk));
+    EXPECT_EQ(window->modalResult(), 1);
+    EXPECT_EQ(window->levelsResult(), apply(picture, atOk));
 }
 
 TEST_F(LevelsDialogTest, AKnownRampUnderKnownRanges) {
@@ -247,7 +247,7 @@ TEST_F(LevelsDialogTest, AKnownRampUnderKnownRanges) {
 
 TEST_F(LevelsDialogTest, TheHistogramCommandTakesTheResultOnlyAtOk) {
     const QImage picture = ramp(300, 200);
-    doc().mypict = picture;
+    placePicture(picture);
     window->ShowTakenInPicture();
     for (bool ok : {false, true}) {
         Levels shown;
@@ -261,13 +261,13 @@ TEST_F(LevelsDialogTest, TheHistogramCommandTakesTheResultOnlyAtOk) {
         };
         window->chooseMenuItem("ImageHistogram");
         if (!ok) {
-            EXPECT_EQ(doc().mypict, picture);
-            EXPECT_TRUE(doc().HistoResult.isNull());
+            EXPECT_EQ(window->picture(), picture);
+            EXPECT_TRUE(window->levelsResult().isNull());
         } else {
             EXPECT_EQ(shown.InRangeGreen, (UInt8Range{60, 255}));
-            EXPECT_EQ(doc().mypict, apply(picture, shown));
-            EXPECT_EQ(doc().UndoMypict, picture);
-            EXPECT_TRUE(doc().HistoResult.isNull());  // taken, no second copy kept
+            EXPECT_EQ(window->picture(), apply(picture, shown));
+            EXPECT_EQ(window->undoPicture(), picture);
+            EXPECT_TRUE(window->levelsResult().isNull());  // taken, no second copy kept
         }
     }
     EXPECT_EQ(ui->modalDialogs, QStringList({"winHistogram", "winHistogram"}));

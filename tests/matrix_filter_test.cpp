@@ -152,7 +152,7 @@ protected:
     }
     winMatrix& openWith(const QImage& picture) {
         DefaultInstance<winMatrix>::destroy();
-        doc().mypict = picture;
+        placePicture(picture);
         return DefaultInstance<winMatrix>::get();
     }
     static QImage varied(int w, int h) {
@@ -240,18 +240,18 @@ TEST_F(MatrixDialogTest, RunPreviewsTheWholeResultAndOkMakesItThePicture) {
         m.btnOK()->click();
         return dialog.result();
     };
-    doc().mypict = start;
+    placePicture(start);
     window->chooseMenuItem("ImageMatrixFilter");
-    EXPECT_EQ(doc().mypict, imaging::operations::apply(start, lastRun));
-    EXPECT_EQ(doc().UndoMypict, start);
+    EXPECT_EQ(window->picture(), imaging::operations::apply(start, lastRun));
+    EXPECT_EQ(window->undoPicture(), start);
     EXPECT_TRUE(ui->messages.isEmpty());
 }
 
 TEST_F(MatrixDialogTest, OkWithoutARunCancelAndNoPictureKeepThePicture) {
     const QImage start = varied(30, 20);
     for (bool ok : {true, false}) {
-        doc().mypict = start;
-        doc().UndoMypict = QImage();
+        placePicture(start);
+        placeUndoPicture(QImage());
         ui->onModal = [ok](QDialog& dialog) {
             auto& m = dynamic_cast<winMatrix&>(dialog);
             m.demo_pop()->setCurrentIndex(3);
@@ -259,11 +259,11 @@ TEST_F(MatrixDialogTest, OkWithoutARunCancelAndNoPictureKeepThePicture) {
             return dialog.result();
         };
         window->chooseMenuItem("ImageMatrixFilter");
-        EXPECT_EQ(doc().mypict, start) << ok;
-        EXPECT_TRUE(doc().UndoMypict.isNull()) << ok;
-        EXPECT_EQ(doc().ModalResult, ok ? 1 : 0);
+        EXPECT_EQ(window->picture(), start) << ok;
+        EXPECT_TRUE(window->undoPicture().isNull()) << ok;
+        EXPECT_EQ(window->modalResult(), ok ? 1 : 0);
     }
-    doc().mypict = QImage();
+    placePicture(QImage());
     ui->modalDialogs.clear();
     window->chooseMenuItem("ImageMatrixFilter");
     EXPECT_TRUE(ui->modalDialogs.isEmpty());
@@ -288,7 +288,7 @@ TEST_F(MatrixDialogTest, ARunWithoutAResultSaysSoOnceAndOkThenHandsBackNoKernel)
     EXPECT_EQ(ui->messages, QStringList{"Could not load the requested file"});
     EXPECT_TRUE(m.scr()->picture().isNull());
     m.btnOK()->click();
-    EXPECT_EQ(doc().ModalResult, 1);
+    EXPECT_EQ(window->modalResult(), 1);
     EXPECT_FALSE(stored<std::optional<MatrixFilter>>().has_value());
 }
 

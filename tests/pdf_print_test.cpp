@@ -94,8 +94,8 @@ protected:
         MainWindowFixture::TearDown();
     }
     void load(const QImage& picture, const QString& file) {
-        doc().mypict = picture;
-        doc().OriginalFile = file;
+        placePicture(picture);
+        window->setDocumentFile(file, window->documentFileIsOurs());
         window->ShowTakenInPicture();
         window->ImageIsLoaded();
     }
@@ -135,8 +135,8 @@ TEST_F(PdfExportTest, WritesOneLetterPageAndShowsIt) {
     EXPECT_EQ(preview->document()->pageCount(), 1);
     // The document is left as it was.
     EXPECT_EQ(window->windowTitle(), "Vexlo Image Viewer - Image Name = holiday.photo.jpg");
-    EXPECT_EQ(doc().OriginalFile, path("holiday.photo.jpg"));
-    EXPECT_TRUE(doc().UndoMypict.isNull());
+    EXPECT_EQ(window->documentFile(), path("holiday.photo.jpg"));
+    EXPECT_TRUE(window->undoPicture().isNull());
 }
 
 TEST_F(PdfExportTest, SecondExportReusesThePreviewWindow) {
@@ -214,7 +214,7 @@ protected:
 };
 
 TEST_F(PrintTest, SmallPictureIsEnlargedToThePrintableWidth) {
-    doc().mypict = redBlue(300, 200);
+    placePicture(redBlue(300, 200));
     EXPECT_TRUE(window->chooseMenuItem("FilePrint"));
     EXPECT_EQ(calls, (QStringList{"page setup", "printer"}));
     const QImage page = renderFirstPage(output);
@@ -238,7 +238,7 @@ TEST_F(PrintTest, SmallPictureIsEnlargedToThePrintableWidth) {
 TEST_F(PrintTest, BigPicturesArePrintedAtThePrintersResolution) {
     // 6000 x 3000 drawn about 8 inches wide: all of it at 1200 dpi, about 8 x 150
     // pixels at 150 dpi, never the 300 dpi meant for PDF files.
-    doc().mypict = redBlue(6000, 3000);
+    placePicture(redBlue(6000, 3000));
     for (const int dpi : {1200, 150}) {
         resolution = dpi;
         EXPECT_TRUE(window->chooseMenuItem("FilePrint"));

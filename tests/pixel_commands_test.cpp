@@ -31,7 +31,7 @@ protected:
         };
     }
     void setPicture(const QImage& picture) {
-        doc().mypict = picture;
+        placePicture(picture);
         window->Redisplay(1.0);
     }
 };
@@ -53,9 +53,9 @@ TEST_F(PixelCommandsTest, MenuItemsRunTheirRoutinesWithStoredParameters) {
         setPicture(before);
         window->Canvas1()->setZoomFactor(2.0);
         EXPECT_TRUE(window->chooseMenuItem(c.item)) << c.item;
-        EXPECT_EQ(doc().mypict.pixel(10, 10), c.out) << c.item;
-        EXPECT_EQ(doc().mypict.size(), QSize(30, 20)) << c.item;
-        EXPECT_EQ(doc().UndoMypict, before) << c.item;
+        EXPECT_EQ(window->picture().pixel(10, 10), c.out) << c.item;
+        EXPECT_EQ(window->picture().size(), QSize(30, 20)) << c.item;
+        EXPECT_EQ(window->undoPicture(), before) << c.item;
         EXPECT_FALSE(window->lblWorking()->isVisibleTo(window)) << c.item;
         EXPECT_TRUE(ui->messages.isEmpty()) << c.item;
     }
@@ -65,12 +65,12 @@ TEST_F(PixelCommandsTest, StoredParametersAreUsed) {
     setPicture(filled(4, 4, qRgb(100, 150, 200)));
     stored<imaging::posterize::Params>().PosterizeLevel = 2;
     window->chooseMenuItem("ColorPosterize");
-    EXPECT_EQ(doc().mypict.pixel(0, 0), qRgb(0, 255, 255));
+    EXPECT_EQ(window->picture().pixel(0, 0), qRgb(0, 255, 255));
 
     setPicture(filled(4, 4, qRgb(255, 255, 255)));
     stored<imaging::awb::Params>().brightnessOffset = -100;
     window->chooseMenuItem("ColorAWB");
-    EXPECT_EQ(doc().mypict.pixel(0, 0), qRgb(155, 155, 155));
+    EXPECT_EQ(window->picture().pixel(0, 0), qRgb(155, 155, 155));
 }
 
 TEST_F(PixelCommandsTest, DeskewShowsTheResultAtFullSize) {
@@ -80,18 +80,18 @@ TEST_F(PixelCommandsTest, DeskewShowsTheResultAtFullSize) {
     EXPECT_EQ(window->sldZoom()->value(), 100);
     EXPECT_DOUBLE_EQ(window->Canvas1()->ZoomFactor(), 1.0);
     EXPECT_EQ(window->lblZoom()->text(), "100%");
-    EXPECT_EQ(doc().ImageWidth, 50);
+    EXPECT_EQ(window->imageSize().width(), 50);
 }
 
 TEST_F(PixelCommandsTest, MissingPictureMessages) {
-    doc().mypict = QImage();
+    placePicture(QImage());
     window->chooseMenuItem("ColorAWB");
     window->chooseMenuItem("OrientationDeskew");
     window->chooseMenuItem("PencilSketchGray");
     EXPECT_EQ(ui->messages, QStringList({"Error: mypict is empty.", "No input image provided.",
                                          "No input image provided."}));
-    EXPECT_TRUE(doc().mypict.isNull());
-    EXPECT_TRUE(doc().UndoMypict.isNull());
+    EXPECT_TRUE(window->picture().isNull());
+    EXPECT_TRUE(window->undoPicture().isNull());
 }
 
 TEST_F(PixelCommandsTest, HistogramTakesTheLevelsResultAtOk) {
@@ -102,23 +102,23 @@ TEST_F(PixelCommandsTest, HistogramTakesTheLevelsResultAtOk) {
     // The levels dialog cancelled: nothing happens.
     ui->onModal = nullptr;  // the recording UI rejects it
     window->chooseMenuItem("ImageHistogram");
-    EXPECT_EQ(doc().mypict, before);
-    EXPECT_TRUE(doc().UndoMypict.isNull());
+    EXPECT_EQ(window->picture(), before);
+    EXPECT_TRUE(window->undoPicture().isNull());
 
     auto dialog = [&](bool ok) {
-        return [&levels, ok](winImageViewer& w) {
-            w.doc().HistoResult = levels;
-            w.doc().ModalResult = ok ? 1 : 0;
+        return [&levels, ok](ViewerHost& w) {
+            w.levelsResult() = levels;
+            w.setModalResult(ok ? 1 : 0);
             return ok;
         };
     };
     runImageCommand(*window, commands::histogram(dialog(false)));
-    EXPECT_EQ(doc().mypict, before);
+    EXPECT_EQ(window->picture(), before);
     runImageCommand(*window, commands::histogram(dialog(true)));
-    EXPECT_EQ(doc().mypict, levels);
-    EXPECT_EQ(doc().UndoMypict, before);
+    EXPECT_EQ(window->picture(), levels);
+    EXPECT_EQ(window->undoPicture(), before);
 
-    doc().mypict = QImage();
+    placePicture(QImage());
     runImageCommand(*window, commands::histogram(dialog(true)));
     EXPECT_EQ(ui->messages, QStringList{"No input image provided."});
 }
@@ -151,7 +151,7 @@ TEST_F(PixelCommandsTest, CountsGroupedUnderTheCurrentLocale) {
     picture.setPixel(5, 5, qRgba(9, 9, 9, 0));
     picture.setPixel(6, 6, qRgba(9, 9, 9, 255));
     setPicture(picture);
-    const QImage undo = doc().UndoMypict;
+    const QImage undo = window->undoPicture();
     struct Case {
         QLocale locale;
         const char* pixels;
@@ -169,8 +169,8 @@ TEST_F(PixelCommandsTest, CountsGroupedUnderTheCurrentLocale) {
                   QStringList({QStringLiteral("The image contains %1 total pixels.").arg(c.pixels),
                                "The image contains 2 unique colors."}));
     }
-    EXPECT_EQ(doc().mypict, picture);
-    EXPECT_EQ(doc().UndoMypict, undo);
+    EXPECT_EQ(window->picture(), picture);
+    EXPECT_EQ(window->undoPicture(), undo);
 }
 
 TEST_F(PixelCommandsTest, HiddenBitDepthAndSinglePixel) {

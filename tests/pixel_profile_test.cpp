@@ -2,6 +2,7 @@
 #include <QComboBox>
 #include <QPainter>
 
+#include "app/DocumentState.h"
 #include "canvas/CustomCanvas.h"
 #include "canvas/PixelProfile.h"
 #include "dialogs/charts/LineChart.h"
@@ -202,7 +203,7 @@ protected:
 TEST_F(ProfilePickTest, RowPickOpensTheChartOfThatRow) {
     QImage picture = filled(250, 60, qRgb(255, 255, 255));
     for (int x = 0; x < 250; ++x) picture.setPixel(x, 37, qRgb(255, 0, 0));
-    doc().mypict = picture;
+    placePicture(picture);
     window->ShowTakenInPicture();
     window->popMouseAction()->setCurrentIndex(CustomCanvas::GetPixelRow);
     window->Canvas1()->Event_MouseDown(30, 37);
@@ -233,7 +234,7 @@ TEST_F(ProfilePickTest, RowPickOpensTheChartOfThatRow) {
 }
 
 TEST_F(ProfilePickTest, PickBesideThePictureIsIgnored) {
-    doc().mypict = filled(100, 50, qRgb(0, 0, 0));
+    placePicture(filled(100, 50, qRgb(0, 0, 0)));
     window->ShowTakenInPicture();
     doc().ScanLineSelected = 7;
     window->popMouseAction()->setCurrentIndex(CustomCanvas::GetPixelRow);

@@ -55,7 +55,7 @@ protected:
     }
     Dialog& openWith(const QImage& picture) {
         DefaultInstance<Dialog>::destroy();
-        doc().mypict = picture;
+        placePicture(picture);
         Dialog& dialog = DefaultInstance<Dialog>::get();
         dialog.waitForPreview();
         return dialog;
@@ -79,7 +79,7 @@ protected:
         QImage expected;
         if (Dialog::design().work == PreviewWork::WholePicture) {
             const QImage result =
-                Dialog::previewOf(Dialog::design(), doc().mypict, dialog.currentParameters());
+                Dialog::previewOf(Dialog::design(), window->picture(), dialog.currentParameters());
             expected =
                 PreviewDialogBase::reducedCopy(result, dialog.resultPreviewSize(result.size()));
         } else {
@@ -135,7 +135,7 @@ TYPED_TEST(PreviewDialogContract, EachWayOutReportsThroughModalResultAndTheStore
         if (design.handBack == HandBack::AtOk) {
             EXPECT_EQ(afterOpening, beforeOpening) << how;
         }
-        this->doc().ModalResult = 7;  // left by someone else
+        this->window->setModalResult(7);  // left by someone else
         dialog.show();
         for (const auto& row : design.rows)
             moveToMaximum(dialog.template findChild<QWidget*>(row.control.name));
@@ -148,7 +148,7 @@ TYPED_TEST(PreviewDialogContract, EachWayOutReportsThroughModalResultAndTheStore
             QApplication::sendEvent(&dialog, &esc);
         }
         if (way == "close") dialog.close();
-        EXPECT_EQ(this->doc().ModalResult, way == "ok" ? 1 : 0) << how;
+        EXPECT_EQ(this->window->modalResult(), way == "ok" ? 1 : 0) << how;
         if (way == "ok") {
             EXPECT_EQ(this->storedValues(), shown) << how;
         } else if (design.handBack != HandBack::AtOpeningEveryPreviewAndOk) {
@@ -168,7 +168,7 @@ TYPED_TEST(PreviewDialogContract, WithoutAPictureTheCanvasesStayEmptyAndOkStillH
     EXPECT_TRUE(dialog.Canvas2()->picture().isNull());
     const std::vector<double> shown = this->controlValues(dialog);
     dialog.btnOK()->click();
-    EXPECT_EQ(this->doc().ModalResult, 1);
+    EXPECT_EQ(this->window->modalResult(), 1);
     EXPECT_EQ(this->storedValues(), shown);
 }
 
@@ -202,7 +202,7 @@ TEST_F(BackgroundPreviewTest, OnlyTheLatestSettingIsComputedAfterTheRunningOne) 
     std::promise<void> gate;
     slowGate = gate.get_future().share();
     slowPreviews = 0;
-    doc().mypict = varied(200, 100);
+    placePicture(varied(200, 100));
     SlowBlurDialog& dialog =
         DefaultInstance<SlowBlurDialog>::get();  // first preview waits at the gate
     for (int radius = 1; radius <= 20; ++radius) dialog.slRadius()->setValue(radius);
@@ -217,7 +217,7 @@ TEST_F(BackgroundPreviewTest, OnlyTheLatestSettingIsComputedAfterTheRunningOne) 
 TEST_F(BackgroundPreviewTest, ClosingWhileAPreviewComputesIsSafe) {
     std::promise<void> gate;
     slowGate = gate.get_future().share();
-    doc().mypict = varied(200, 100);
+    placePicture(varied(200, 100));
     SlowBlurDialog& dialog = DefaultInstance<SlowBlurDialog>::get();
     dialog.slRadius()->setValue(5);
     std::thread opener([&gate] {

@@ -117,7 +117,7 @@ private:
     template <class Dialog>
     Dialog& open(const QImage& picture) {
         DefaultInstance<Dialog>::destroy();
-        doc().mypict = picture;
+        placePicture(picture);
         return DefaultInstance<Dialog>::get();
     }
 };

@@ -22,8 +22,7 @@ protected:
     // Opens the dialog on the size the main window records.
     winResize& openAt(int64_t width, int64_t height) {
         DefaultInstance<winResize>::destroy();
-        doc().ImageWidth = width;
-        doc().ImageHeight = height;
+        window->showImageSize({int(width), int(height)});
         return DefaultInstance<winResize>::get();
     }
     // Types into a field key by key, as the user does ("\b" is Backspace).
@@ -142,7 +141,7 @@ TEST_F(ResizeDialogTest, OkHandsBackSizeFilterAndBoxCancelNothing) {
     retype(cancelled.txtImageWidth(), "100");
     cancelled.ckbAspectRatio()->setChecked(true);
     cancelled.btnCancel()->click();
-    EXPECT_EQ(doc().ModalResult, 0);
+    EXPECT_EQ(window->modalResult(), 0);
     const ops::Resize untouched{};
     EXPECT_EQ(stored<ops::Resize>().width, untouched.width);
     EXPECT_EQ(stored<ops::Resize>().AspectRatio, untouched.AspectRatio);
@@ -153,7 +152,7 @@ TEST_F(ResizeDialogTest, OkHandsBackSizeFilterAndBoxCancelNothing) {
     dialog.ragFilter()->findChildren<QRadioButton*>()[2]->click();  // Cubic
     dialog.ckbAspectRatio()->setChecked(true);
     dialog.btnOK()->click();
-    EXPECT_EQ(doc().ModalResult, 1);
+    EXPECT_EQ(window->modalResult(), 1);
     EXPECT_EQ(stored<ops::Resize>().width, 400);
     EXPECT_EQ(stored<ops::Resize>().height, 300);
     EXPECT_EQ(stored<ops::Resize>().ImageResizeFilter, 2);
@@ -177,7 +176,7 @@ TEST_F(ResizeDialogTest, OkRefusesSizesOutsideOneTo32767AndStaysOpen) {
         ASSERT_EQ(ui->messages.size(), 1) << where;
         EXPECT_EQ(ui->messages[0], "Please enter a width and a height of 1 to 32767 pixels each.");
         EXPECT_EQ(DefaultInstance<winResize>::existing(), &dialog) << where;
-        EXPECT_EQ(doc().ModalResult, 0) << where;
+        EXPECT_EQ(window->modalResult(), 0) << where;
         EXPECT_EQ(stored<ops::Resize>().width, 0) << where;  // nothing handed back
     }
     // A result of more pixels than a picture may have is refused too, and says so;
@@ -203,18 +202,18 @@ TEST_F(ResizeDialogTest, OkRefusesSizesOutsideOneTo32767AndStaysOpen) {
         dialog.txtImageWidth()->setText(c.width);
         dialog.txtImageHeight()->setText(c.height);
         ui->messages.clear();
-        doc().ModalResult = 0;
+        window->setModalResult(0);
         dialog.btnOK()->click();
         const QString said = QString::fromLatin1(c.said);
         EXPECT_EQ(ui->messages, said.isEmpty() ? QStringList() : QStringList{said}) << c.width;
-        EXPECT_EQ(doc().ModalResult, said.isEmpty() ? 1 : 0) << c.width;
+        EXPECT_EQ(window->modalResult(), said.isEmpty() ? 1 : 0) << c.width;
         if (said.isEmpty()) EXPECT_EQ(stored<ops::Resize>().width, QString(c.width).toInt());
     }
 }
 
 TEST_F(ResizeDialogTest, TheCommandResizesToWhatWasTypedAndARefusalLosesNothing) {
     const QImage start(800, 600, QImage::Format_ARGB32);
-    doc().mypict = start;
+    placePicture(start);
     window->ShowTakenInPicture();
     // The box ticked for 400 x 400, then unticked: the aspect ratio is kept.
     ui->onModal = [](QDialog& shown) {
@@ -227,12 +226,12 @@ TEST_F(ResizeDialogTest, TheCommandResizesToWhatWasTypedAndARefusalLosesNothing)
         return dialog.result();
     };
     window->chooseMenuItem("ImageResize");
-    EXPECT_EQ(doc().mypict.size(), QSize(400, 300));
-    EXPECT_EQ(doc().ImageWidth, 400);
-    EXPECT_EQ(doc().ImageHeight, 300);
+    EXPECT_EQ(window->picture().size(), QSize(400, 300));
+    EXPECT_EQ(window->imageSize().width(), 400);
+    EXPECT_EQ(window->imageSize().height(), 300);
 
     // Pasted letters leave an empty field: OK is refused, Cancel then ends it.
-    const QImage before = doc().mypict;
+    const QImage before = window->picture();
     ui->onModal = [](QDialog& shown) {
         auto& dialog = dynamic_cast<winResize&>(shown);
         dialog.txtImageWidth()->selectAll();
@@ -244,8 +243,8 @@ TEST_F(ResizeDialogTest, TheCommandResizesToWhatWasTypedAndARefusalLosesNothing)
     window->chooseMenuItem("ImageResize");
     EXPECT_EQ(ui->messages,
               QStringList{"Please enter a width and a height of 1 to 32767 pixels each."});
-    EXPECT_EQ(doc().mypict, before);
-    EXPECT_EQ(doc().ImageWidth, 400);
+    EXPECT_EQ(window->picture(), before);
+    EXPECT_EQ(window->imageSize().width(), 400);
 }
 
 TEST(ResizeOperation, RefusesSizesAndFiltersItCannotTake) {

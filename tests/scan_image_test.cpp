@@ -139,7 +139,7 @@ TEST_F(ScanImage, OpensWithThePromptAndOkDisabled) {
 // The whole page in colour at the device's own resolution (50 dpi), handed to
 // the main window in memory.
 TEST_F(ScanImage, ScansFromTheSaneTestDeviceIntoTheNamedDocument) {
-    const QImage before = doc().mypict;
+    const QImage before = window->picture();
     scanImage([&](winScanWindows& scan) {
         pressScan(scan);
         ASSERT_TRUE(scan.btnOK()->isEnabled());
@@ -155,16 +155,16 @@ TEST_F(ScanImage, ScansFromTheSaneTestDeviceIntoTheNamedDocument) {
     EXPECT_TRUE(ui->messages.isEmpty()) << ui->messages.join('\n').toStdString();
     EXPECT_EQ(window->windowTitle(),
               QStringLiteral("Vexlo Image Viewer - Image Name = Scanned-Image.png"));
-    EXPECT_EQ(doc().mypict.size(), QSize(393, 393));
-    EXPECT_TRUE(hasColour(doc().mypict));
-    EXPECT_EQ(doc().UndoMypict, before);
+    EXPECT_EQ(window->picture().size(), QSize(393, 393));
+    EXPECT_TRUE(hasColour(window->picture()));
+    EXPECT_EQ(window->undoPicture(), before);
     EXPECT_EQ(window->lblHeightWidth()->text(), QStringLiteral("Width: 393, Height: 393"));
     EXPECT_EQ(window->sldZoom()->value(), 100);
     EXPECT_TRUE(window->menuEntry(QStringLiteral("FileSave"))->isEnabled());
-    EXPECT_EQ(QFileInfo(doc().OriginalFile).fileName(), QStringLiteral("Scanned-Image.png"));
-    EXPECT_EQ(doc().f, doc().OriginalFile);
-    EXPECT_FALSE(doc().OriginalFileIsOurs);  // named, not written: Save asks first
-    EXPECT_FALSE(QFileInfo::exists(doc().f));
+    EXPECT_EQ(QFileInfo(window->documentFile()).fileName(), QStringLiteral("Scanned-Image.png"));
+    EXPECT_EQ(window->chosenFile(), window->documentFile());
+    EXPECT_FALSE(window->documentFileIsOurs());  // named, not written: Save asks first
+    EXPECT_FALSE(QFileInfo::exists(window->chosenFile()));
     EXPECT_TRUE(stored<ScanHandBack>().picture.isNull());  // taken, not kept twice
 }
 
@@ -195,7 +195,7 @@ TEST_F(ScanImage, TheChosenSettingsReachTheScan) {
             scan.btnOK()->click();
         });
         EXPECT_TRUE(ui->messages.isEmpty()) << ui->messages.join('\n').toStdString();
-        const QImage& scanned = doc().mypict;
+        const QImage& scanned = window->picture();
         EXPECT_EQ(scanned.size(), c.size);
         EXPECT_EQ(hasColour(scanned), c.type == PictureType::Colour);
         if (c.type == PictureType::BlackAndWhite) {
@@ -267,7 +267,7 @@ TEST_F(ScanImage, APartOfThePageIsChosenOnAPreview) {
         scan.btnOK()->click();
     });
     EXPECT_TRUE(ui->messages.isEmpty()) << ui->messages.join('\n').toStdString();
-    EXPECT_EQ(doc().mypict.size(), QSize(196, 98));  // 100 x 50 mm at 50 dpi
+    EXPECT_EQ(window->picture().size(), QSize(196, 98));  // 100 x 50 mm at 50 dpi
 }
 
 TEST_F(ScanImage, ReadsEveryWayTheDeviceSendsAColourPicture) {
@@ -279,7 +279,7 @@ TEST_F(ScanImage, ReadsEveryWayTheDeviceSendsAColourPicture) {
         });
         EXPECT_TRUE(ui->messages.isEmpty()) << ui->messages.join('\n').toStdString();
         ui->messages.clear();
-        return doc().mypict;
+        return window->picture();
     };
     const QImage plain = scanWith({});
     ASSERT_EQ(plain.size(), QSize(393, 393));
@@ -303,14 +303,14 @@ TEST_F(ScanImage, ReadsEveryWayTheDeviceSendsAColourPicture) {
 }
 
 TEST_F(ScanImage, CancelAfterAScanLeavesThePictureAndKeepsNoScan) {
-    const QImage before = doc().mypict;
+    const QImage before = window->picture();
     const QString title = window->windowTitle();
     scanImage([&](winScanWindows& scan) {
         pressScan(scan);
         EXPECT_FALSE(stored<ScanHandBack>().picture.isNull());
         scan.btnCancel()->click();
     });
-    EXPECT_EQ(doc().mypict.cacheKey(), before.cacheKey());
+    EXPECT_EQ(window->picture().cacheKey(), before.cacheKey());
     EXPECT_EQ(window->windowTitle(), title);
     EXPECT_FALSE(window->lblWorking()->isVisible());
     EXPECT_TRUE(stored<ScanHandBack>().picture.isNull());
@@ -332,7 +332,7 @@ TEST_F(ScanImage, AFailingDeviceOrNoDeviceGivesAMessageAndKeepsOkDisabled) {
         useBackends(c.backends);
         useTestDevice(c.testConf);
         ui->messages.clear();
-        const QImage before = doc().mypict;
+        const QImage before = window->picture();
         scanImage([](winScanWindows& scan) {
             pressScan(scan);
             EXPECT_FALSE(scan.btnOK()->isEnabled());
@@ -340,7 +340,7 @@ TEST_F(ScanImage, AFailingDeviceOrNoDeviceGivesAMessageAndKeepsOkDisabled) {
             scan.btnCancel()->click();
         });
         EXPECT_EQ(ui->messages, QStringList{c.message});
-        EXPECT_EQ(doc().mypict.cacheKey(), before.cacheKey());
+        EXPECT_EQ(window->picture().cacheKey(), before.cacheKey());
     }
 }
 
@@ -366,15 +366,15 @@ TEST_F(ScanImage, ADriverThatStopsWorkingEndsInAMessageAndTheViewerGoesOn) {
         SCOPED_TRACE(c.testConf.constData());
         fixtures::writeFile(config.filePath(QStringLiteral("test.conf")), c.testConf);
         ui->messages.clear();
-        const QImage picture = doc().mypict, undo = doc().UndoMypict;
+        const QImage picture = window->picture(), undo = window->undoPicture();
         scanImage([](winScanWindows& scan) {
             pressScan(scan);
             EXPECT_FALSE(scan.btnOK()->isEnabled());
             scan.btnCancel()->click();
         });
         EXPECT_EQ(ui->messages.join('\n').toStdString(), c.message.toStdString());
-        EXPECT_EQ(doc().mypict.cacheKey(), picture.cacheKey());
-        EXPECT_EQ(doc().UndoMypict.cacheKey(), undo.cacheKey());
+        EXPECT_EQ(window->picture().cacheKey(), picture.cacheKey());
+        EXPECT_EQ(window->undoPicture().cacheKey(), undo.cacheKey());
         EXPECT_TRUE(window->isVisible());
     }
 }
@@ -446,7 +446,7 @@ TEST_F(ScanImage, CancelDuringAScanStopsItQuietlyAndTheWindowStaysUsable) {
             });
             return true;
         };
-        const QImage before = doc().mypict;
+        const QImage before = window->picture();
         scanImage([&](winScanWindows& scan) {
             scan.btnScan()->click();
             EXPECT_EQ(cancels, 1);
@@ -456,7 +456,7 @@ TEST_F(ScanImage, CancelDuringAScanStopsItQuietlyAndTheWindowStaysUsable) {
             scan.btnCancel()->click();
         });
         EXPECT_TRUE(ui->messages.isEmpty()) << ui->messages.join('\n').toStdString();
-        EXPECT_EQ(doc().mypict.cacheKey(), before.cacheKey());
+        EXPECT_EQ(window->picture().cacheKey(), before.cacheKey());
     }
 }
 

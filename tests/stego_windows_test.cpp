@@ -82,10 +82,10 @@ TEST_F(StegoWindowsTest, EncryptHidesTheMessageAndUndoBringsThePictureBack) {
     });
     EXPECT_EQ(ui->modalDialogs, QStringList{"winEncryptSteganography"});
     EXPECT_EQ(ui->messages, QStringList{kSaved});
-    EXPECT_EQ(readBack(doc().mypict, QStringLiteral(" pw ")), message);
-    EXPECT_EQ(readBack(doc().mypict, QStringLiteral("pw")).size(), message.size());
-    EXPECT_EQ(doc().UndoMypict, original);
-    EXPECT_EQ(doc().ModalResult, 1);
+    EXPECT_EQ(readBack(window->picture(), QStringLiteral(" pw ")), message);
+    EXPECT_EQ(readBack(window->picture(), QStringLiteral("pw")).size(), message.size());
+    EXPECT_EQ(window->undoPicture(), original);
+    EXPECT_EQ(window->modalResult(), 1);
     EXPECT_DOUBLE_EQ(window->Canvas1()->ZoomFactor(), 1.5);
     EXPECT_FALSE(window->lblWorking()->isVisibleTo(window));
     // Neither text stays behind in the parameter store.
@@ -93,7 +93,7 @@ TEST_F(StegoWindowsTest, EncryptHidesTheMessageAndUndoBringsThePictureBack) {
     EXPECT_TRUE(stored<HiddenMessageRequest>().message.isEmpty());
 
     window->chooseMenuItem(QStringLiteral("EditUndo"));
-    EXPECT_EQ(doc().mypict, original);
+    EXPECT_EQ(window->picture(), original);
 }
 
 TEST_F(StegoWindowsTest, RefusedMessagesKeepTheWindowOpenAndThePictureUntouched) {
@@ -111,7 +111,7 @@ TEST_F(StegoWindowsTest, RefusedMessagesKeepTheWindowOpenAndThePictureUntouched)
     };
     const QImage original = fixtures::pattern(4, 4);
     show(original);
-    const QImage undoBefore = doc().UndoMypict;
+    const QImage undoBefore = window->undoPicture();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message.toStdString());
         ui->messages.clear();
@@ -127,15 +127,15 @@ TEST_F(StegoWindowsTest, RefusedMessagesKeepTheWindowOpenAndThePictureUntouched)
             w.btnCancel()->click();
         });
         EXPECT_EQ(ui->messages, QStringList{c.shown});  // and no success message
-        EXPECT_EQ(doc().mypict.cacheKey(), original.cacheKey());
-        EXPECT_EQ(doc().UndoMypict.cacheKey(), undoBefore.cacheKey());
-        EXPECT_EQ(doc().ModalResult, 0);
+        EXPECT_EQ(window->picture().cacheKey(), original.cacheKey());
+        EXPECT_EQ(window->undoPicture().cacheKey(), undoBefore.cacheKey());
+        EXPECT_EQ(window->modalResult(), 0);
         EXPECT_FALSE(window->lblWorking()->isVisibleTo(window));
     }
 }
 
 TEST_F(StegoWindowsTest, BothCommandsNeedAPicture) {
-    doc().mypict = QImage();
+    placePicture(QImage());
     for (const char* item : {"EncryptAMessage", "DecryptAMessage"}) {
         SCOPED_TRACE(item);
         ui->messages.clear();
@@ -199,10 +199,10 @@ TEST_F(StegoWindowsTest, DecryptReadsTheCurrentPictureAndKeepsTheLastMessageOnFa
     EXPECT_EQ(reader.txtMessage()->toPlainText(), "second");
 
     // No picture at the click.
-    doc().mypict = QImage();
+    placePicture(QImage());
     reader.btnDecrypt()->click();
     EXPECT_EQ(ui->messages.last(), "No input image provided.");
-    EXPECT_EQ(doc().mypict, QImage());  // the window never changes the picture
+    EXPECT_EQ(window->picture(), QImage());  // the window never changes the picture
 
     // A closed window is gone; the next one starts empty.
     show(fixtures::pattern(30, 30));

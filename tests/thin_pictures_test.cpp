@@ -24,7 +24,7 @@ protected:
         // A dark stroke along the long side gives Deskew something to measure.
         for (int i = 0; i < std::max(size.width(), size.height()); i += 3)
             picture.setPixel(size.width() == 1 ? 0 : i, size.height() == 1 ? 0 : i, qRgb(0, 0, 0));
-        doc().mypict = picture;
+        placePicture(picture);
         window->ShowTakenInPicture();
         ui->messages.clear();
         // The geometry dialogs answer OK: the angle stored, the size they open
@@ -59,20 +59,20 @@ TEST_F(ThinPictureTest, GeometryCommandsTakeThinPictures) {
         {"Rotate180Deg", {}, same},
         {"Rotate270Deg", {}, turned},
         {"RotateFreeRotation",
-         [](winImageViewer& w) { w.parameters().get<ops::FreeRotation>().Rotation = 1; },
+         [](ViewerHost& w) { w.parameters().get<ops::FreeRotation>().Rotation = 1; },
          {}},
         {"RotateFreeRotation",
-         [](winImageViewer& w) { w.parameters().get<ops::FreeRotation>().Rotation = -37; },
+         [](ViewerHost& w) { w.parameters().get<ops::FreeRotation>().Rotation = -37; },
          {}},
         {"ImageResize",
-         [](winImageViewer& w) {
-             DocumentState& d = w.doc();  // the size the dialog opens with
-             d.ImageWidth = std::max<int64_t>(1, d.ImageWidth / 2);
-             d.ImageHeight = std::max<int64_t>(1, d.ImageHeight / 2);
+         [](ViewerHost& w) {
+             const QSize opensWith = w.imageSize();  // the size the dialog opens with
+             w.showImageSize(
+                 {std::max(1, opensWith.width() / 2), std::max(1, opensWith.height() / 2)});
          },
          [](QSize s) { return QSize(std::max(1, s.width() / 2), std::max(1, s.height() / 2)); }},
         {"ImageAddBorder",
-         [this](winImageViewer&) {
+         [this](ViewerHost&) {
              ui->onModal = [](QDialog& dialog) {
                  auto& border = dynamic_cast<winBorderSettings&>(dialog);
                  border.txtWidth()->setText("2");
@@ -94,9 +94,9 @@ TEST_F(ThinPictureTest, GeometryCommandsTakeThinPictures) {
             EXPECT_TRUE(ui->messages.isEmpty())
                 << where.toStdString() << ": " << ui->messages.join(" | ").toStdString();
             if (c.expected)
-                EXPECT_EQ(doc().mypict.size(), c.expected(size)) << where.toStdString();
+                EXPECT_EQ(window->picture().size(), c.expected(size)) << where.toStdString();
             else
-                EXPECT_FALSE(doc().mypict.isNull()) << where.toStdString();
+                EXPECT_FALSE(window->picture().isNull()) << where.toStdString();
         }
     }
 }
@@ -114,13 +114,13 @@ TEST_F(ThinPictureTest, FiltersSayWhenAPictureIsTooSmallForThem) {
     for (const char* item :
          {"EdgeEnhancementLow", "ImageEmboss", "DespeckleLargeLevel1", "ImageEnhance"}) {
         open(QSize(1, 5000));
-        const QImage before = doc().mypict;
+        const QImage before = window->picture();
         window->chooseMenuItem(QString::fromLatin1(item));
         ASSERT_EQ(ui->messages.size(), 1) << item;
         EXPECT_TRUE(ui->messages[0].startsWith(
             QLatin1String("Error processing image: The picture is too small for this")))
             << item << ": " << ui->messages[0].toStdString();
-        EXPECT_EQ(doc().mypict, before) << item;
+        EXPECT_EQ(window->picture(), before) << item;
     }
 }
 

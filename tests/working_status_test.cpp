@@ -19,6 +19,7 @@
 #include <chrono>
 #include <thread>
 
+#include "app/DocumentState.h"
 #include "app/WorkingStatus.h"
 #include "barcodes/winBarcode.h"
 #include "canvas/CustomCanvas.h"
@@ -67,9 +68,9 @@ class WorkingStatusTest : public MainWindowFixture {
 protected:
     void SetUp() override {
         MainWindowFixture::SetUp();
-        doc().mypict = fixtures::pattern(64, 48);
+        placePicture(fixtures::pattern(64, 48));
         window->ShowTakenInPicture();
-        original = doc().mypict;
+        original = window->picture();
     }
     WorkingStatus& status() { return *window->workingStatus(); }
 
@@ -107,8 +108,8 @@ TEST_F(WorkingStatusTest, TheWindowGoesOnAndShowsTheStepsWhileACommandWorks) {
             QRegularExpression(QStringLiteral("^Despeckle [1-4] of 4$")).match(text).hasMatch())
             << text.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("Despeckle 3 of 4")));
-    EXPECT_EQ(doc().mypict, original.mirrored(true, true));
-    EXPECT_EQ(doc().UndoMypict, original);
+    EXPECT_EQ(window->picture(), original.mirrored(true, true));
+    EXPECT_EQ(window->undoPicture(), original);
     EXPECT_FALSE(status().isVisible());
     EXPECT_FALSE(status().isRunning());
     EXPECT_FALSE(window->lblWorking()->isVisible());
@@ -117,7 +118,7 @@ TEST_F(WorkingStatusTest, TheWindowGoesOnAndShowsTheStepsWhileACommandWorks) {
 // While a command works nothing else reaches the document: not another command,
 // nor a menu choice or shortcut, a drop, a canvas gesture or closing the window.
 TEST_F(WorkingStatusTest, NothingElseIsTakenWhileACommandWorks) {
-    doc().UndoMypict = fixtures::pattern(10, 10);  // Undo would bring this back
+    placeUndoPicture(fixtures::pattern(10, 10));  // Undo would bring this back
     window->popMouseAction()->setCurrentIndex(CustomCanvas::Select);
     CustomCanvas* canvas = window->Canvas1();
     struct Attempt {
@@ -169,17 +170,17 @@ TEST_F(WorkingStatusTest, NothingElseIsTakenWhileACommandWorks) {
         tried = true;
         for (const Attempt& a : attempts) {
             a.attempt();
-            EXPECT_EQ(doc().mypict, original) << a.what;
+            EXPECT_EQ(window->picture(), original) << a.what;
         }
     });
     runImageCommand(*window, slowCommand());
     ASSERT_TRUE(tried);
-    EXPECT_EQ(doc().mypict, original.mirrored(true, true));
-    EXPECT_EQ(doc().UndoMypict, original);
+    EXPECT_EQ(window->picture(), original.mirrored(true, true));
+    EXPECT_EQ(window->undoPicture(), original);
     EXPECT_TRUE(ui->messages.isEmpty());
     // Once the work has ended, the window takes commands again.
     EXPECT_TRUE(window->chooseMenuItem(QStringLiteral("EditUndo")));
-    EXPECT_EQ(doc().mypict, original);
+    EXPECT_EQ(window->picture(), original);
 }
 
 // Cancel shows for work that can stop early, asks it to stop, and a child

@@ -3,22 +3,22 @@
 #include <QPushButton>
 
 #include "app/ExceptionGuard.h"
-#include "app/winImageViewer.h"
+#include "app/ViewerHost.h"
 #include "dialogs/common/BevelButton.h"
 
-AcquireDialog::AcquireDialog() : QDialog(&mainWindow()) {
+AcquireDialog::AcquireDialog() : QDialog(&viewerHost().hostWidget()) {
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(true);
-    mainWindow().doc().ModalResult = 0;
+    viewerHost().setModalResult(0);
 }
 
 void AcquireDialog::reject() {
-    mainWindow().doc().ModalResult = 0;
+    viewerHost().setModalResult(0);
     QDialog::reject();
 }
 
 void AcquireDialog::acceptWithResult() {
-    mainWindow().doc().ModalResult = 1;
+    viewerHost().setModalResult(1);
     accept();
 }
 
@@ -33,9 +33,9 @@ QPushButton* AcquireDialog::createButton(const QString& name, const QString& cap
 }
 
 QString AcquireDialog::hostTitle() {
-    return mainWindow().doc().WindowTitles;
+    return viewerHost().titleBase();
 }
 
 ParameterStore& AcquireDialog::parameterStore() {
-    return mainWindow().parameters();
+    return viewerHost().parameters();
 }

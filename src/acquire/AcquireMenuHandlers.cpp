@@ -7,7 +7,7 @@
 #include "acquire/AcquireDevices.h"
 #include "acquire/winCameraCapture.h"
 #include "acquire/winScanWindows.h"
-#include "app/winImageViewer.h"
+#include "app/ViewerHost.h"
 #include "commands/CommandFrame.h"
 #include "document/CropAndUndo.h"
 #include "menus/MenuHandlerTable.h"
@@ -23,16 +23,14 @@ QString scannedImagePath() {
 
 // A new picture that is no file's (camera) or a file not yet written (scan):
 // the title names it, and Save asks before it writes anything.
-void nameTakenPicture(winImageViewer& window, const QString& file, const QString& name) {
-    DocumentState& doc = window.doc();
-    doc.OriginalFile = file;
-    doc.OriginalFileIsOurs = false;
-    window.setWindowTitle(doc.WindowTitles + QStringLiteral(" - Image Name = ") + name);
+void nameTakenPicture(ViewerHost& window, const QString& file, const QString& name) {
+    window.setDocumentFile(file, false);
+    window.setTitle(window.titleBase() + QStringLiteral(" - Image Name = ") + name);
     window.ImageIsLoaded();
 }
 
-bool FileCameraCapture_Action(winImageViewer& window) {
-    ImageCommand capture = takeCommand([](winImageViewer& w) {
+bool FileCameraCapture_Action(ViewerHost& window) {
+    ImageCommand capture = takeCommand([](ViewerHost& w) {
         return std::exchange(w.parameters().get<CameraHandBack>().frame, QImage());
     });
     capture.showAtFullSize = true;
@@ -46,9 +44,9 @@ bool FileCameraCapture_Action(winImageViewer& window) {
 
 // The scanned picture comes from the scan window in memory: nothing is written
 // to disk and nothing read back.
-bool FileScanImageWindows_Action(winImageViewer& window) {
+bool FileScanImageWindows_Action(ViewerHost& window) {
     window.parameters().get<ScanHandBack>() = {};
-    ImageCommand scan = takeCommand([](winImageViewer& w) {
+    ImageCommand scan = takeCommand([](ViewerHost& w) {
         return std::exchange(w.parameters().get<ScanHandBack>().picture, QImage());
     });
     scan.showAtFullSize = true;
@@ -56,15 +54,15 @@ bool FileScanImageWindows_Action(winImageViewer& window) {
     const bool taken = runPictureCommand(window, scan);
     window.parameters().get<ScanHandBack>() = {};
     if (taken) {
-        window.doc().f = scannedImagePath();
-        nameTakenPicture(window, window.doc().f, QFileInfo(window.doc().f).fileName());
+        window.chosenFile() = scannedImagePath();
+        nameTakenPicture(window, window.chosenFile(), QFileInfo(window.chosenFile()).fileName());
     }
     return true;
 }
 
 }  // namespace
 
-void addAcquireCommands(MenuHandlerTable& table, winImageViewer& window) {
+void addAcquireCommands(MenuHandlerTable& table, ViewerHost& window) {
     table.addItem(QStringLiteral("FileCameraCapture"), window, FileCameraCapture_Action);
     table.addItem(QStringLiteral("FileScanImageWindows"), window, FileScanImageWindows_Action);
 }

@@ -1,4 +1,5 @@
 // Annotation menu: ruler/protractor removal and the annotation colour.
+#include "app/DocumentState.h"
 #include "app/winImageViewer.h"
 #include "canvas/CustomCanvas.h"
 #include "menus/MenuHandlerTable.h"
@@ -56,12 +57,15 @@ static bool ColorWhite_Action(winImageViewer& window) {
 }
 
 void addAnnotationCommands(MenuHandlerTable& table, winImageViewer& window) {
-    table.addItem(QStringLiteral("AnnotationRemoveProtractor"), window,
-                  AnnotationRemoveProtractor_Action);
-    table.addItem(QStringLiteral("AnnotationRemoveRuler"), window, AnnotationRemoveRuler_Action);
-    table.addItem(QStringLiteral("ColorRed"), window, ColorRed_Action);
-    table.addItem(QStringLiteral("ColorBlue"), window, ColorBlue_Action);
-    table.addItem(QStringLiteral("ColorGreen"), window, ColorGreen_Action);
-    table.addItem(QStringLiteral("ColorBlack"), window, ColorBlack_Action);
-    table.addItem(QStringLiteral("ColorWhite"), window, ColorWhite_Action);
+    const auto add = [&table, &window](const char* itemName, bool (*handler)(winImageViewer&)) {
+        table.add(MenuHandlerTable::keyFor(QLatin1String(itemName)),
+                  [&window, handler](int) { return handler(window); });
+    };
+    add("AnnotationRemoveProtractor", AnnotationRemoveProtractor_Action);
+    add("AnnotationRemoveRuler", AnnotationRemoveRuler_Action);
+    add("ColorRed", ColorRed_Action);
+    add("ColorBlue", ColorBlue_Action);
+    add("ColorGreen", ColorGreen_Action);
+    add("ColorBlack", ColorBlack_Action);
+    add("ColorWhite", ColorWhite_Action);
 }

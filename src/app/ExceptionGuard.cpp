@@ -5,9 +5,8 @@
 #include <QDebug>
 #include <new>
 
-#include "app/DefaultInstance.h"
 #include "app/UiServices.h"
-#include "app/winImageViewer.h"
+#include "app/ViewerHost.h"
 #include "imaging/LibraryMessages.h"
 
 QString describeException(std::exception_ptr error) {
@@ -28,7 +27,7 @@ void reportUnhandled(std::exception_ptr error) noexcept {
     try {
         // The user is told; the console is kept for what nobody else sees.
         const QString message = describeException(error);
-        if (auto* window = DefaultInstance<winImageViewer>::existing()) window->WorkingOff();
+        if (ViewerHost* host = existingViewerHost()) host->WorkingOff();
         ui().showMessage(QStringLiteral("Error processing image: ") + message);
     } catch (...) {
         qWarning() << "Failed to report an error";

@@ -6,7 +6,7 @@
 
 #include "app/DefaultInstance.h"
 #include "app/UiServices.h"
-#include "app/winImageViewer.h"
+#include "app/ViewerHost.h"
 #include "barcodes/winHelpBarInfo.h"
 #include "info/winAbout.h"
 #include "info/winLicense.h"
@@ -23,7 +23,7 @@ void bringUp(QWidget& window) {
 
 }  // namespace
 
-static bool HelpUserDocumentation_Action(winImageViewer&) {
+static bool HelpUserDocumentation_Action(ViewerHost&) {
     // Only the program's own folder: never the working folder or anywhere else.
     // The browser reports a missing file itself; a system that cannot start one
     // at all is ours to report, with the path so the user can open it by hand.
@@ -37,22 +37,22 @@ static bool HelpUserDocumentation_Action(winImageViewer&) {
     return true;
 }
 
-static bool HelpBarSymbologies_Action(winImageViewer&) {
+static bool HelpBarSymbologies_Action(ViewerHost&) {
     bringUp(DefaultInstance<winHelpBarInfo>::get());
     return true;
 }
 
-static bool HelpAbout_Action(winImageViewer&) {
+static bool HelpAbout_Action(ViewerHost&) {
     bringUp(DefaultInstance<winAbout>::get());
     return true;
 }
 
-static bool HelpLicenseAgreement_Action(winImageViewer&) {
+static bool HelpLicenseAgreement_Action(ViewerHost&) {
     bringUp(DefaultInstance<winLicense>::get());
     return true;
 }
 
-void addHelpCommands(MenuHandlerTable& table, winImageViewer& window) {
+void addHelpCommands(MenuHandlerTable& table, ViewerHost& window) {
     table.addItem(QStringLiteral("HelpUserDocumentation"), window, HelpUserDocumentation_Action);
     table.addItem(QStringLiteral("HelpBarSymbologies"), window, HelpBarSymbologies_Action);
     table.addItem(QStringLiteral("HelpAbout"), window, HelpAbout_Action);

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "app/winImageViewer.h"
+#include "app/ViewerHost.h"
 
 // Shows the main window's "Working" label for its lifetime, however the work ends.
 class WorkingIndicator {
 public:
-    explicit WorkingIndicator(winImageViewer& window) : window_(window) { window_.WorkingOn(); }
-    ~WorkingIndicator() { window_.WorkingOff(); }
+    explicit WorkingIndicator(ViewerHost& host) : host_(host) { host_.WorkingOn(); }
+    ~WorkingIndicator() { host_.WorkingOff(); }
     WorkingIndicator(const WorkingIndicator&) = delete;
     WorkingIndicator& operator=(const WorkingIndicator&) = delete;
 
 private:
-    winImageViewer& window_;
+    ViewerHost& host_;
 };

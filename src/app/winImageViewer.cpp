@@ -15,12 +15,15 @@
 #include <QSlider>
 
 #include "app/DefaultInstance.h"
+#include "app/DocumentState.h"
 #include "app/ExceptionGuard.h"
 #include "app/ModalWindowGuard.h"
 #include "app/ParameterStore.h"
 #include "app/WorkingStatus.h"
 #include "canvas/CustomCanvas.h"
+#include "canvas/ViewMapping.h"
 #include "dialogs/charts/winLineChart.h"
+#include "document/DocumentFiles.h"
 #include "imaging/operations/Bitone.h"
 #include "menus/MenuHandlerTable.h"
 #include "menus/winImageViewerMenuBar.h"
@@ -83,8 +86,16 @@ winImageViewer& mainWindow() {
     return DefaultInstance<winImageViewer>::get();
 }
 
+namespace {
+// The other windows find the main window through ViewerHost, without its header.
+const bool kProvidesViewerHost = provideViewerHost(
+    {[]() -> ViewerHost& { return mainWindow(); },
+     []() -> ViewerHost* { return DefaultInstance<winImageViewer>::existing(); }});
+}  // namespace
+
 winImageViewer::winImageViewer()
-    : parameters_(std::make_unique<ParameterStore>()),
+    : doc_(std::make_unique<DocumentState>()),
+      parameters_(std::make_unique<ParameterStore>()),
       anchors_(kDesignContent),
       menuHandlers_(std::make_unique<MenuHandlerTable>()),
       commandLine_(QCoreApplication::arguments()) {
@@ -104,6 +115,7 @@ winImageViewer::winImageViewer()
     qApp->installEventFilter(new ModalWindowGuard(this));
 
     AddMenuHandlers(*this, *menuHandlers_);
+    addAnnotationCommands(*menuHandlers_, *this);
     connect(menuBar_, &winImageViewerMenuBar::commandChosen, this,
             [this](const QString& name, int index) { chooseMenuItem(name, index); });
 
@@ -147,7 +159,7 @@ void winImageViewer::createControls() {
     lblWorking_->setVisible(false);
     anchors_.add(lblWorking_, {798, 633, 66, 20}, E::Right | E::Bottom);
 
-    Canvas1_ = new CustomCanvas(doc_, c);
+    Canvas1_ = new CustomCanvas(*doc_, c);
     Canvas1_->setObjectName(QStringLiteral("Canvas1"));
     Canvas1_->MaxZoom = 40.0;
     anchors_.add(Canvas1_, {0, 32, 850, 585}, E::Left | E::Top | E::Right | E::Bottom);
@@ -305,6 +317,71 @@ void winImageViewer::WorkingOff() {
     repaint();
 }
 
+// --- The document, as ViewerHost hands it out ---
+
+const QImage& winImageViewer::picture() const {
+    return doc_->mypict;
+}
+
+const QImage& winImageViewer::undoPicture() const {
+    return doc_->UndoMypict;
+}
+
+QImage& winImageViewer::levelsResult() {
+    return doc_->HistoResult;
+}
+
+QString& winImageViewer::chosenFile() {
+    return doc_->f;
+}
+
+const QString& winImageViewer::documentFile() const {
+    return doc_->OriginalFile;
+}
+
+bool winImageViewer::documentFileIsOurs() const {
+    return doc_->OriginalFileIsOurs;
+}
+
+void winImageViewer::setDocumentFile(const QString& file, bool ours) {
+    doc_->OriginalFile = file;
+    doc_->OriginalFileIsOurs = ours;
+}
+
+const QString& winImageViewer::titleBase() const {
+    return doc_->WindowTitles;
+}
+
+QSize winImageViewer::imageSize() const {
+    return QSize(int(doc_->ImageWidth), int(doc_->ImageHeight));
+}
+
+void winImageViewer::showImageSize(QSize size) {
+    doc_->ImageWidth = size.width();
+    doc_->ImageHeight = size.height();
+    ShowImageSize();
+}
+
+int64_t winImageViewer::modalResult() const {
+    return doc_->ModalResult;
+}
+
+void winImageViewer::setModalResult(int64_t result) {
+    doc_->ModalResult = result;
+}
+
+double winImageViewer::zoom() const {
+    return Canvas1_->ZoomFactor();
+}
+
+ViewMapping winImageViewer::viewMapping() const {
+    return Canvas1_->mapping();
+}
+
+void winImageViewer::updateCanvas() {
+    Canvas1_->update();
+}
+
 // --- Redisplay helpers ---
 
 void winImageViewer::ChangePicture(const QImage& picture, const PictureChange& change) {
@@ -312,37 +389,37 @@ void winImageViewer::ChangePicture(const QImage& picture, const PictureChange& c
         case PictureChange::Undo::SnapshotOld:
             // The old picture object becomes the undo copy: whoever made the new
             // picture made new pixels, so nothing writes into the old ones.
-            doc_.UndoMypict = doc_.mypict;
+            doc_->UndoMypict = doc_->mypict;
             break;
         case PictureChange::Undo::Drop:
-            doc_.UndoMypict = QImage();
+            doc_->UndoMypict = QImage();
             break;
         case PictureChange::Undo::Keep:
             break;
     }
-    doc_.mypict = picture;
+    doc_->mypict = picture;
     if (change.view == PictureChange::View::FullSize) {
         ShowTakenInPicture();
         return;
     }
-    doc_.ImageWidth = doc_.mypict.width();
-    doc_.ImageHeight = doc_.mypict.height();
+    doc_->ImageWidth = doc_->mypict.width();
+    doc_->ImageHeight = doc_->mypict.height();
     ShowImageSize();
     Redisplay(change.zoom);
 }
 
 void winImageViewer::Redisplay(double zoom) {
-    Canvas1_->Pic(doc_.mypict);
+    Canvas1_->Pic(doc_->mypict);
     Canvas1_->setZoomFactor(zoom);
     UpdateScrollbars();
     Canvas1_->update();
 }
 
 void winImageViewer::ShowTakenInPicture() {
-    doc_.ImageWidth = doc_.mypict.width();
-    doc_.ImageHeight = doc_.mypict.height();
+    doc_->ImageWidth = doc_->mypict.width();
+    doc_->ImageHeight = doc_->mypict.height();
     ShowImageSize();
-    Canvas1_->Pic(doc_.mypict);
+    Canvas1_->Pic(doc_->mypict);
     if (sldZoom_->value() == 100) {
         sldZoom_ValueChanged();  // the slider would not report an unchanged value
     } else {
@@ -354,7 +431,7 @@ void winImageViewer::ShowTakenInPicture() {
 
 void winImageViewer::ShowImageSize() {
     lblHeightWidth_->setText(
-        QStringLiteral("Width: %1, Height: %2").arg(doc_.ImageWidth).arg(doc_.ImageHeight));
+        QStringLiteral("Width: %1, Height: %2").arg(doc_->ImageWidth).arg(doc_->ImageHeight));
 }
 
 void winImageViewer::ShowAnnotationColor(const QString& name) {
@@ -366,8 +443,8 @@ void winImageViewer::ShowAnnotationColor(const QString& name) {
 
 void winImageViewer::Event_Opening() {
     parameters_->get<imaging::operations::Bitone>().Threshhold = 50;
-    doc_.WindowTitles = QStringLiteral("Vexlo Image Viewer");
-    setWindowTitle(doc_.WindowTitles);
+    doc_->WindowTitles = QStringLiteral("Vexlo Image Viewer");
+    setWindowTitle(doc_->WindowTitles);
     ChangePicture(makePlaceholder(Canvas1_->size()), {});
     ImageIsNotLoaded();
     for (QAction* item : {menuBar_->FileScanImageWindows(), menuBar_->FileCameraCapture(),
@@ -375,6 +452,14 @@ void winImageViewer::Event_Opening() {
         if (item) item->setVisible(true);
     }
     CommandLineLoad();
+}
+
+void winImageViewer::Canvas1_DropObject(QDropEvent* event) {
+    dropOnViewer(*this, event);
+}
+
+void winImageViewer::CommandLineLoad() {
+    loadCommandLine(*this, commandLine_);
 }
 
 void winImageViewer::Event_Resizing() {

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "app/AnchoredControls.h"
-#include "app/DocumentState.h"
+#include "app/ViewerHost.h"
 
 class QAction;
 class QComboBox;
@@ -18,23 +18,44 @@ class MenuHandlerTable;
 class winImageViewerMenuBar;
 class ParameterStore;
 class WorkingStatus;
+struct DocumentState;
 
 // The main window: owns the document (DocumentState), shows it on the canvas with
 // the zoom row, scrollbars and status labels, and is the target of every menu
 // command. The commands' handlers (NAME_Action) live with their subsystems, in
 // the *MenuHandlers.cpp files, each of which registers its own in the
 // MenuHandlerTable: adding a command recompiles that file, not the window.
-class winImageViewer : public QMainWindow {
+// Everything outside app/ reaches it as a ViewerHost.
+class winImageViewer : public QMainWindow, public ViewerHost {
     Q_OBJECT
 public:
     winImageViewer();
     ~winImageViewer() override;
 
-    // Document state and parameter store.
-    DocumentState& doc() { return doc_; }
-    const DocumentState& doc() const { return doc_; }
-    // What each parameter dialog handed back, by operation (app/ParameterStore.h).
-    ParameterStore& parameters() { return *parameters_; }
+    // --- ViewerHost: the document ---
+    const QImage& picture() const override;
+    void ChangePicture(const QImage& picture, const PictureChange& change) override;
+    const QImage& undoPicture() const override;
+    QImage& levelsResult() override;
+    QString& chosenFile() override;
+    const QString& documentFile() const override;
+    bool documentFileIsOurs() const override;
+    void setDocumentFile(const QString& file, bool ours) override;
+    const QString& titleBase() const override;
+    QSize imageSize() const override;
+    void showImageSize(QSize size) override;
+    DocumentState& doc() override { return *doc_; }
+    const DocumentState& doc() const override { return *doc_; }
+    ParameterStore& parameters() override { return *parameters_; }
+    int64_t modalResult() const override;
+    void setModalResult(int64_t result) override;
+
+    // --- ViewerHost: the window ---
+    QWidget& hostWidget() override { return *this; }
+    void setTitle(const QString& title) override { setWindowTitle(title); }
+    double zoom() const override;
+    ViewMapping viewMapping() const override;
+    void updateCanvas() override;
 
     // --- Controls, named as in the design ---
     QSlider* sldZoom() const { return sldZoom_; }
@@ -50,8 +71,7 @@ public:
     QLabel* lblAnnotationColor() const { return lblAnnotationColor_; }
     QLabel* lblHeightWidth() const { return lblHeightWidth_; }
     QWidget* contentArea() const { return content_; }
-    // Long work off the interface thread, with its progress and Cancel.
-    WorkingStatus* workingStatus() const { return workingStatus_; }
+    WorkingStatus* workingStatus() const override { return workingStatus_; }
 
     // --- Menu bar and its entries by name ---
     winImageViewerMenuBar* menuBarEntries() const { return menuBar_; }
@@ -65,13 +85,13 @@ public:
     bool chooseMenuItem(const QString& itemName, int index = -1);
 
     // --- Command enabling and the Working indicator ---
-    void ImageIsLoaded();
-    void ImageIsNotLoaded();
-    void WorkingOn();
-    void WorkingOff();
+    void ImageIsLoaded() override;
+    void ImageIsNotLoaded() override;
+    void WorkingOn() override;
+    void WorkingOff() override;
 
     // --- Zoom, scrolling, pointer and profiles (canvas subsystem) ---
-    void UpdateScrollbars();
+    void UpdateScrollbars() override;
     void sldZoom_ValueChanged();
     void btnSet1to1_Pressed();
     bool Canvas1_MouseWheel(int x, int y, int deltaX, int deltaY);
@@ -82,7 +102,7 @@ public:
     void vScrollbar_ValueChanged();
     void GetScanLine(int64_t row);
     void GetScanColumn(int64_t column);
-    int mouseMode() const;  // popMouseAction's row: 0 Drag .. 6 Get Pixel Column
+    int mouseMode() const override;  // popMouseAction's row
 
     // --- Drops and the command line (picture files subsystem) ---
     void Canvas1_DropObject(QDropEvent* event);
@@ -90,23 +110,13 @@ public:
     void setCommandLine(const QStringList& arguments) { commandLine_ = arguments; }
     const QStringList& commandLine() const { return commandLine_; }
 
-    // How the undo copy and the view follow a change of the current picture.
-    struct PictureChange {
-        enum class Undo { Keep, SnapshotOld, Drop } undo = Undo::Keep;
-        enum class View { FullSize, KeepZoom } view = View::FullSize;
-        double zoom = 1.0;  // with KeepZoom
-    };
-    // The one way the current picture changes: the undo copy as `change` says,
-    // the new picture, its size, and the view.
-    void ChangePicture(const QImage& picture, const PictureChange& change);
-
     // Shows the current picture again after a command changed it, keeping `zoom`.
-    void Redisplay(double zoom);
+    void Redisplay(double zoom) override;
     // Shows a picture just taken in (opened, pasted, dropped, captured...): its size
     // in ImageWidth/ImageHeight and the size label, the canvas picture, zoom back
     // to 100% through the slider, scrollbar ranges, repaint. Title and menu
     // enabling are the caller's.
-    void ShowTakenInPicture();
+    void ShowTakenInPicture() override;
     // "Width: W, Height: H" from ImageWidth / ImageHeight.
     void ShowImageSize();
     // "Annotation Color = " + the colour's name, and a repaint so a ruler or
@@ -125,7 +135,7 @@ private:
     void createControls();
     void Event_Resizing();
 
-    DocumentState doc_;
+    std::unique_ptr<DocumentState> doc_;
     std::unique_ptr<ParameterStore> parameters_;
     AnchoredControls anchors_;
     QWidget* content_ = nullptr;
@@ -150,3 +160,7 @@ private:
 
 // The main window's default instance.
 winImageViewer& mainWindow();
+
+// The Annotation menu's handlers: they work on the canvas, so they take the
+// window itself and are registered by it.
+void addAnnotationCommands(MenuHandlerTable& table, winImageViewer& window);

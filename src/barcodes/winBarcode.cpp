@@ -11,9 +11,9 @@
 
 #include "app/ExceptionGuard.h"
 #include "app/UiServices.h"
+#include "app/ViewerHost.h"
 #include "app/WorkingIndicator.h"
 #include "app/WorkingStatus.h"
-#include "app/winImageViewer.h"
 #include "barcodes/CaptionFit.h"
 #include "dialogs/common/PreviewDialogBase.h"
 #include "info/WindowPlacement.h"
@@ -156,21 +156,21 @@ void winBarcode::resizeEvent(QResizeEvent* event) {
 }
 
 void winBarcode::Event_Opening() {
-    const DocumentState& doc = mainWindow().doc();
-    setWindowTitle(doc.WindowTitles + QStringLiteral(" - Read Barcodes"));
-    if (doc.mypict.isNull()) {
+    ViewerHost& host = viewerHost();
+    setWindowTitle(host.titleBase() + QStringLiteral(" - Read Barcodes"));
+    if (host.picture().isNull()) {
         close();
         return;
     }
     placeOverMainWindow(*this);
-    m_Image = doc.mypict;
+    m_Image = host.picture();
     lstResults_->clear();
     // The search may take long: the main window shows it working, with Cancel.
     bool cancelled = false;
     {
-        WorkingIndicator working(mainWindow());
+        WorkingIndicator working(host);
         results_ = runWhileWorking(
-            *mainWindow().workingStatus(),
+            *host.workingStatus(),
             [&cancelled, picture = m_Image](WorkProgress& progress) {
                 QList<barcodes::DecoderResult> found =
                     barcodes::detectBarcodes(picture, &progress.stopFlag());

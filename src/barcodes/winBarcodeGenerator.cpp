@@ -10,7 +10,7 @@
 #include "app/ExceptionGuard.h"
 #include "app/ParameterStore.h"
 #include "app/UiServices.h"
-#include "app/winImageViewer.h"
+#include "app/ViewerHost.h"
 #include "barcodes/BarcodeGenerator.h"
 #include "barcodes/CaptionFit.h"
 #include "dialogs/common/BevelButton.h"
@@ -30,7 +30,8 @@ QFont designFont(bool bold) {
 
 }  // namespace
 
-winBarcodeGenerator::winBarcodeGenerator() : QDialog(&mainWindow()), anchors_(kDesignSize) {
+winBarcodeGenerator::winBarcodeGenerator()
+    : QDialog(&viewerHost().hostWidget()), anchors_(kDesignSize) {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("winBarcodeGenerator"));
     // No minimise box: minimised, the modal window would hide the only one that
@@ -150,7 +151,7 @@ void winBarcodeGenerator::createControls() {
 }
 
 void winBarcodeGenerator::Event_Opening() {
-    setWindowTitle(mainWindow().doc().WindowTitles + QStringLiteral(" - Barcode Generator"));
+    setWindowTitle(viewerHost().titleBase() + QStringLiteral(" - Barcode Generator"));
     cmbSymbology_->setCurrentIndex(kDesignRow);
 }
 
@@ -193,9 +194,9 @@ void winBarcodeGenerator::btnOK_Pressed() {
         ui().showMessage(QStringLiteral("You need to generate a barcode first."));
         return;
     }
-    winImageViewer& main = mainWindow();
+    ViewerHost& main = viewerHost();
     main.parameters().get<GeneratedBarcode>().picture = mypictBuffer_;
-    main.doc().ModalResult = 1;
+    main.setModalResult(1);
     accept();
 }
 
@@ -204,7 +205,7 @@ void winBarcodeGenerator::btnCancel_Pressed() {
 }
 
 void winBarcodeGenerator::reject() {
-    mainWindow().doc().ModalResult = 0;
+    viewerHost().setModalResult(0);
     QDialog::reject();
 }
 

@@ -4,7 +4,7 @@
 #include <QTextCursor>
 #include <QTextEdit>
 
-#include "app/winImageViewer.h"
+#include "app/ViewerHost.h"
 #include "barcodes/BarcodeSymbologyText.h"
 #include "info/WindowPlacement.h"
 
@@ -53,7 +53,7 @@ winHelpBarInfo::winHelpBarInfo()
 }
 
 void winHelpBarInfo::Event_Opening() {
-    setWindowTitle(mainWindow().doc().WindowTitles + QStringLiteral(" - Barcode Symbology"));
+    setWindowTitle(viewerHost().titleBase() + QStringLiteral(" - Barcode Symbology"));
     placeOverMainWindow(*this);
 }
 

@@ -11,23 +11,20 @@
 #include "imaging/PictureMemory.h"
 
 namespace {
-void syncImageSize(winImageViewer& window) {
-    DocumentState& doc = window.doc();
-    if (doc.mypict.isNull()) return;
-    doc.ImageWidth = doc.mypict.width();
-    doc.ImageHeight = doc.mypict.height();
-    window.ShowImageSize();
+void syncImageSize(ViewerHost& window) {
+    if (window.picture().isNull()) return;
+    window.showImageSize(window.picture().size());
 }
 
 // One message per failure: the dialog's preview may have told of this one.
-bool toldByPreview(winImageViewer& window, std::exception_ptr error) {
+bool toldByPreview(ViewerHost& window, std::exception_ptr error) {
     const QString& told = window.parameters().get<PreviewFailureShown>().message;
     return !told.isEmpty() &&
            told == QStringLiteral("Error processing image: ") + describeException(error);
 }
 
-bool hasPicture(winImageViewer& window) {
-    if (!window.doc().mypict.isNull()) return true;
+bool hasPicture(ViewerHost& window) {
+    if (!window.picture().isNull()) return true;
     ui().showMessage(QStringLiteral("No input image provided."));
     return false;
 }
@@ -49,17 +46,17 @@ QImage acceptedResult(QImage result, const QImage& current) {
 }
 }  // namespace
 
-bool runImageCommand(winImageViewer& window, const ImageCommand& command) {
+bool runImageCommand(ViewerHost& window, const ImageCommand& command) {
     std::optional<WorkingIndicator> working;
     if (command.showsWorking) working.emplace(window);
     bool replaced = false;
     window.parameters().get<PreviewFailureShown>() = {};
     runGuarded([&] {
-        const double zoom = window.Canvas1()->ZoomFactor();
+        const double zoom = window.zoom();
         if (command.needsPictureBeforeDialog && !hasPicture(window)) return;
         if (command.askParameters && !command.askParameters(window)) return;
         if (!hasPicture(window)) return;
-        const QImage current = window.doc().mypict;
+        const QImage current = window.picture();
         const PictureWork work = command.prepare ? command.prepare(window) : PictureWork();
         if (!work) return;
         QImage result;
@@ -72,7 +69,7 @@ bool runImageCommand(winImageViewer& window, const ImageCommand& command) {
             throw;
         }
         if (result.isNull()) return;
-        using Change = winImageViewer::PictureChange;
+        using Change = ViewerHost::PictureChange;
         window.ChangePicture(
             result,
             {Change::Undo::SnapshotOld,
@@ -87,13 +84,13 @@ bool runImageCommand(winImageViewer& window, const ImageCommand& command) {
 
 ImageCommand workCommand(PictureWork work) {
     ImageCommand command;
-    command.prepare = [work = std::move(work)](winImageViewer&) { return work; };
+    command.prepare = [work = std::move(work)](ViewerHost&) { return work; };
     return command;
 }
 
-ImageCommand takeCommand(std::function<QImage(winImageViewer&)> take) {
+ImageCommand takeCommand(std::function<QImage(ViewerHost&)> take) {
     ImageCommand command;
-    command.prepare = [take = std::move(take)](winImageViewer& window) -> PictureWork {
+    command.prepare = [take = std::move(take)](ViewerHost& window) -> PictureWork {
         return [taken = take(window)](const QImage&, imaging::Progress*) { return taken; };
     };
     return command;

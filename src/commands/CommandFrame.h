@@ -8,7 +8,7 @@
 #include "app/DefaultInstance.h"
 #include "app/ParameterStore.h"
 #include "app/UiServices.h"
-#include "app/winImageViewer.h"
+#include "app/ViewerHost.h"
 #include "imaging/Progress.h"
 
 // The one frame every picture-changing command runs in:
@@ -32,11 +32,11 @@ using PictureWork = std::function<QImage(const QImage& current, imaging::Progres
 
 struct ImageCommand {
     // Shows the command's dialog; false when the user cancelled. Optional.
-    std::function<bool(winImageViewer&)> askParameters;
+    std::function<bool(ViewerHost&)> askParameters;
     // Takes from the window what the work needs (the parameters its dialog
     // stored, the selection, a picture a window left) on the interface thread,
     // and hands back the work; no work: nothing to change.
-    std::function<PictureWork(winImageViewer&)> prepare;
+    std::function<PictureWork(ViewerHost&)> prepare;
     // Test for a missing picture before the dialog rather than after it.
     bool needsPictureBeforeDialog = false;
     // Show the result at 100 % (zoom and scrollbars reset) instead of at the
@@ -47,14 +47,14 @@ struct ImageCommand {
 };
 
 // Returns true (menu handlers' convention) whatever happened.
-bool runImageCommand(winImageViewer& window, const ImageCommand& command);
+bool runImageCommand(ViewerHost& window, const ImageCommand& command);
 
 // A command whose work needs nothing from the window.
 ImageCommand workCommand(PictureWork work);
 
 // A command whose result is a picture at hand when the work is prepared (one a
 // window left, say): `take` runs on the interface thread.
-ImageCommand takeCommand(std::function<QImage(winImageViewer&)> take);
+ImageCommand takeCommand(std::function<QImage(ViewerHost&)> take);
 
 // Largest side, in pixels, of a picture a command may leave as current.
 constexpr int kLargestPictureSide = 32767;
@@ -63,11 +63,11 @@ constexpr int kLargestPictureSide = 32767;
 // it closed with OK. ModalResult is set to 0 first, so only the dialog's own OK
 // can let the command go on.
 template <class Dialog>
-bool askDialog(winImageViewer& window) {
-    window.doc().ModalResult = 0;
+bool askDialog(ViewerHost& window) {
+    window.setModalResult(0);
     Dialog& dialog = DefaultInstance<Dialog>::get();
     ui().runModal(dialog);
-    return window.doc().ModalResult != 0;
+    return window.modalResult() != 0;
 }
 
 namespace command_frame_detail {
@@ -95,10 +95,10 @@ QImage applyOperation(const QImage& picture, const Params& params, imaging::Prog
 // parameters stored for it: those its dialog handed back, or those stored
 // earlier when it has no dialog.
 template <class Params>
-ImageCommand operationCommand(std::function<bool(winImageViewer&)> askParameters = {}) {
+ImageCommand operationCommand(std::function<bool(ViewerHost&)> askParameters = {}) {
     ImageCommand command;
     command.askParameters = std::move(askParameters);
-    command.prepare = [](winImageViewer& window) -> PictureWork {
+    command.prepare = [](ViewerHost& window) -> PictureWork {
         return [params = window.parameters().get<Params>()](const QImage& current,
                                                             imaging::Progress* progress) {
             return applyOperation(current, params, progress);

@@ -3,7 +3,7 @@
 // frame.
 // A command whose dialog does not exist yet runs its operation with the
 // parameters stored for it; its dialog plugs in as `dialogCommand<winX>()`.
-#include "app/winImageViewer.h"
+#include "app/ViewerHost.h"
 #include "commands/CommandFrame.h"
 #include "dialogs/adjust/winBlur.h"
 #include "dialogs/adjust/winBrightContrast.h"
@@ -63,59 +63,59 @@ ImageCommand fixedOperationCommand(Params params) {
 
 // --- Operations with parameters ---
 
-static bool ImageBlur_Action(winImageViewer& window) {
+static bool ImageBlur_Action(ViewerHost& window) {
     return runImageCommand(window, dialogCommand<winBlur>());
 }
 
-static bool ImageBiasGain_Action(winImageViewer& window) {
+static bool ImageBiasGain_Action(ViewerHost& window) {
     return runImageCommand(window, dialogCommand<winGainBias>());
 }
 
-static bool ImageBrightnessandContrast_Action(winImageViewer& window) {
+static bool ImageBrightnessandContrast_Action(ViewerHost& window) {
     return runImageCommand(window, dialogCommand<winBrightContrast>());
 }
 
-static bool ImageConvolutionFilter_Action(winImageViewer& window) {
+static bool ImageConvolutionFilter_Action(ViewerHost& window) {
     return runImageCommand(window, dialogCommand<winConvolutionFilter>());
 }
 
-static bool ImageOilPainting_Action(winImageViewer& window) {
+static bool ImageOilPainting_Action(ViewerHost& window) {
     return runImageCommand(window, dialogCommand<winOilPaint>());
 }
 
-static bool ImageSepia_Action(winImageViewer& window) {
+static bool ImageSepia_Action(ViewerHost& window) {
     return runImageCommand(window, dialogCommand<winSepia>());
 }
 
-static bool ImageSharpen_Action(winImageViewer& window) {
+static bool ImageSharpen_Action(ViewerHost& window) {
     ImageCommand command = dialogCommand<winSharpen>();
     command.needsPictureBeforeDialog = true;
     return runImageCommand(window, command);
 }
 
-static bool ImageResize_Action(winImageViewer& window) {
+static bool ImageResize_Action(ViewerHost& window) {
     return runImageCommand(window, dialogCommand<winResize>());
 }
 
-static bool RotateFreeRotation_Action(winImageViewer& window) {
+static bool RotateFreeRotation_Action(ViewerHost& window) {
     return runImageCommand(window, dialogCommand<winFreeRotation>());
 }
 
-static bool ImageAddBorder_Action(winImageViewer& window) {
+static bool ImageAddBorder_Action(ViewerHost& window) {
     return runImageCommand(window, dialogCommand<winBorderSettings>());
 }
 
-static bool ImageBitone_Action(winImageViewer& window, int) {
+static bool ImageBitone_Action(ViewerHost& window, int) {
     return runImageCommand(window, dialogCommand<winBitoneThreshold>());
 }
 
 // --- Parameterless effects of the kit ---
 
-static bool ImageContrastStretch_Action(winImageViewer& window) {
+static bool ImageContrastStretch_Action(ViewerHost& window) {
     return runImageCommand(window, effectCommand<fx::ContrastStretch>());
 }
 
-static bool ImageEqualize_Action(winImageViewer& window) {
+static bool ImageEqualize_Action(ViewerHost& window) {
     return runImageCommand(window, effectCommand<fx::Equalize>());
 }
 
@@ -130,57 +130,57 @@ ImageCommand edgeCommand(double radius) {
 }
 }  // namespace
 
-static bool DespeckleLargeLevel1_Action(winImageViewer& window) {
+static bool DespeckleLargeLevel1_Action(ViewerHost& window) {
     return runImageCommand(window, medianCommand(2.0));
 }
-static bool DespeckleLargeLevel2_Action(winImageViewer& window) {
+static bool DespeckleLargeLevel2_Action(ViewerHost& window) {
     return runImageCommand(window, medianCommand(3.0));
 }
-static bool DespeckleLargeLevel3_Action(winImageViewer& window) {
+static bool DespeckleLargeLevel3_Action(ViewerHost& window) {
     return runImageCommand(window, medianCommand(4.0));
 }
-static bool DespeckleLargeLevel4_Action(winImageViewer& window) {
+static bool DespeckleLargeLevel4_Action(ViewerHost& window) {
     return runImageCommand(window, medianCommand(5.0));
 }
-static bool EdgeEnhancementLow_Action(winImageViewer& window) {
+static bool EdgeEnhancementLow_Action(ViewerHost& window) {
     return runImageCommand(window, edgeCommand(1.0));
 }
-static bool EdgeEnhancementMedium_Action(winImageViewer& window) {
+static bool EdgeEnhancementMedium_Action(ViewerHost& window) {
     return runImageCommand(window, edgeCommand(2.0));
 }
-static bool EdgeEnhancementHigh_Action(winImageViewer& window) {
+static bool EdgeEnhancementHigh_Action(ViewerHost& window) {
     return runImageCommand(window, edgeCommand(3.0));
 }
 
-static bool ImageDespeckle_Action(winImageViewer& window) {
+static bool ImageDespeckle_Action(ViewerHost& window) {
     return runImageCommand(window, fixedOperationCommand(ops::Despeckle{}));
 }
 
-static bool ImageEmboss_Action(winImageViewer& window) {
+static bool ImageEmboss_Action(ViewerHost& window) {
     return runImageCommand(window, fixedOperationCommand(ops::Emboss{}));
 }
 
-static bool ImageEnhance_Action(winImageViewer& window) {
+static bool ImageEnhance_Action(ViewerHost& window) {
     return runImageCommand(window, fixedOperationCommand(ops::Enhance{}));
 }
 
-static bool ImageNormalize_Action(winImageViewer& window) {
+static bool ImageNormalize_Action(ViewerHost& window) {
     return runImageCommand(window, pictureCommand(imaging::normalizeLevels));
 }
 
-static bool ImageGrayScale_Action(winImageViewer& window) {
+static bool ImageGrayScale_Action(ViewerHost& window) {
     return runImageCommand(window, pictureCommand(imaging::greyByLightness));
 }
 
-static bool ImageNegative_Action(winImageViewer& window) {
+static bool ImageNegative_Action(ViewerHost& window) {
     return runImageCommand(window, effectCommand<fx::Invert>());
 }
 
-static bool ImageHorizontalFlip_Action(winImageViewer& window) {
+static bool ImageHorizontalFlip_Action(ViewerHost& window) {
     return runImageCommand(window, pictureCommand(imaging::flipHorizontal));
 }
 
-static bool ImageVerticalFlip_Action(winImageViewer& window) {
+static bool ImageVerticalFlip_Action(ViewerHost& window) {
     return runImageCommand(window, pictureCommand(imaging::flipVertical));
 }
 
@@ -194,17 +194,17 @@ ImageCommand rotateCommand(int quarterTurns) {
 }
 }  // namespace
 
-static bool Rotate90Deg_Action(winImageViewer& window) {
+static bool Rotate90Deg_Action(ViewerHost& window) {
     return runImageCommand(window, rotateCommand(1));
 }
-static bool Rotate180Deg_Action(winImageViewer& window) {
+static bool Rotate180Deg_Action(ViewerHost& window) {
     return runImageCommand(window, rotateCommand(2));
 }
-static bool Rotate270Deg_Action(winImageViewer& window) {
+static bool Rotate270Deg_Action(ViewerHost& window) {
     return runImageCommand(window, rotateCommand(3));
 }
 
-void addImageCommands(MenuHandlerTable& table, winImageViewer& window) {
+void addImageCommands(MenuHandlerTable& table, ViewerHost& window) {
     table.addItem(QStringLiteral("ImageBlur"), window, ImageBlur_Action);
     table.addItem(QStringLiteral("ImageBiasGain"), window, ImageBiasGain_Action);
     table.addItem(QStringLiteral("ImageBrightnessandContrast"), window,

@@ -4,9 +4,9 @@
 
 #include "app/DefaultInstance.h"
 #include "app/UiServices.h"
+#include "app/ViewerHost.h"
 #include "app/WorkingIndicator.h"
 #include "app/WorkingStatus.h"
-#include "app/winImageViewer.h"
 #include "commands/PixelRoutineCommands.h"
 #include "dialogs/effect_parameters/winAWB.h"
 #include "dialogs/effect_parameters/winColorPencil.h"
@@ -17,35 +17,35 @@
 #include "info/winEXIF.h"
 #include "menus/MenuHandlerTable.h"
 
-static bool ColorAWB_Action(winImageViewer& window) {
+static bool ColorAWB_Action(ViewerHost& window) {
     return runImageCommand(window, commands::autoWhiteBalance(askDialog<winAWB>));
 }
 
-static bool ColorPosterize_Action(winImageViewer& window) {
+static bool ColorPosterize_Action(ViewerHost& window) {
     return runImageCommand(window, commands::posterize(askDialog<winPosterize>));
 }
 
-static bool PencilSketchColor_Action(winImageViewer& window) {
+static bool PencilSketchColor_Action(ViewerHost& window) {
     return runImageCommand(window, commands::pencilSketchColor(askDialog<winColorPencil>));
 }
 
-static bool PencilSketchGray_Action(winImageViewer& window) {
+static bool PencilSketchGray_Action(ViewerHost& window) {
     return runImageCommand(window, commands::pencilSketchGray());
 }
 
-static bool ImagePrismEffect_Action(winImageViewer& window) {
+static bool ImagePrismEffect_Action(ViewerHost& window) {
     return runImageCommand(window, commands::prismScreenEffect());
 }
 
-static bool OrientationDeskew_Action(winImageViewer& window) {
+static bool OrientationDeskew_Action(ViewerHost& window) {
     return runImageCommand(window, commands::deskew());
 }
 
-static bool ImageHistogram_Action(winImageViewer& window) {
+static bool ImageHistogram_Action(ViewerHost& window) {
     return runImageCommand(window, commands::histogram(askDialog<winHistogram>));
 }
 
-static bool ImageMatrixFilter_Action(winImageViewer& window) {
+static bool ImageMatrixFilter_Action(ViewerHost& window) {
     return runImageCommand(window, commands::matrixFilter(askDialog<winMatrix>));
 }
 
@@ -64,9 +64,9 @@ QString groupedNumber(qint64 n) {
 // Shows a fact about the current picture with the Working label around it; the
 // fact is found off the interface thread (counting colours takes a while).
 template <class Describe>
-bool reportOnPicture(winImageViewer& window, Describe describe) {
+bool reportOnPicture(ViewerHost& window, Describe describe) {
     WorkingIndicator working(window);
-    const QImage picture = window.doc().mypict;
+    const QImage picture = window.picture();
     if (picture.isNull()) {
         ui().showMessage(QStringLiteral("No input image provided."));
     } else {
@@ -78,7 +78,7 @@ bool reportOnPicture(winImageViewer& window, Describe describe) {
 
 }  // namespace
 
-static bool ImageInfoAspectRatio_Action(winImageViewer& window) {
+static bool ImageInfoAspectRatio_Action(ViewerHost& window) {
     return reportOnPicture(window, [](const QImage& picture) {
         const qint64 w = picture.width(), h = picture.height();
         const qint64 g = std::gcd(w, h);
@@ -86,7 +86,7 @@ static bool ImageInfoAspectRatio_Action(winImageViewer& window) {
     });
 }
 
-static bool ImageInfoNumberofPixels_Action(winImageViewer& window) {
+static bool ImageInfoNumberofPixels_Action(ViewerHost& window) {
     return reportOnPicture(window, [](const QImage& picture) {
         const qint64 n = qint64(picture.width()) * picture.height();
         return QStringLiteral("The image contains ") + groupedNumber(n) +
@@ -94,7 +94,7 @@ static bool ImageInfoNumberofPixels_Action(winImageViewer& window) {
     });
 }
 
-static bool ImageInfoUniqueColors_Action(winImageViewer& window) {
+static bool ImageInfoUniqueColors_Action(ViewerHost& window) {
     return reportOnPicture(window, [](const QImage& picture) {
         return QStringLiteral("The image contains ") +
                groupedNumber(imaging::countUniqueColors(picture)) +
@@ -102,13 +102,13 @@ static bool ImageInfoUniqueColors_Action(winImageViewer& window) {
     });
 }
 
-static bool ImageInfoBitDepth_Action(winImageViewer& window) {
+static bool ImageInfoBitDepth_Action(ViewerHost& window) {
     return reportOnPicture(window, [](const QImage& picture) {
         return QStringLiteral("The image bit depth is: %1 bits per channel").arg(picture.depth());
     });
 }
 
-static bool ImageInfoViewEXIF_Action(winImageViewer&) {
+static bool ImageInfoViewEXIF_Action(ViewerHost&) {
     winEXIF& exif = DefaultInstance<winEXIF>::get();
     // The window closes itself while opening when there is no document file.
     if (DefaultInstance<winEXIF>::existing() == &exif) {
@@ -119,7 +119,7 @@ static bool ImageInfoViewEXIF_Action(winImageViewer&) {
     return true;
 }
 
-void addPixelRoutineAndInfoCommands(MenuHandlerTable& table, winImageViewer& window) {
+void addPixelRoutineAndInfoCommands(MenuHandlerTable& table, ViewerHost& window) {
     table.addItem(QStringLiteral("ColorAWB"), window, ColorAWB_Action);
     table.addItem(QStringLiteral("ColorPosterize"), window, ColorPosterize_Action);
     table.addItem(QStringLiteral("PencilSketchColor"), window, PencilSketchColor_Action);

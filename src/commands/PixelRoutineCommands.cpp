@@ -6,7 +6,7 @@
 
 #include "app/ParameterStore.h"
 #include "app/UiServices.h"
-#include "app/winImageViewer.h"
+#include "app/ViewerHost.h"
 #include "imaging/operations/MatrixFilter.h"
 #include "imaging/routines/AutoWhiteBalance.h"
 #include "imaging/routines/Deskew.h"
@@ -18,16 +18,16 @@ namespace commands {
 
 ImageCommand autoWhiteBalance(ParameterDialog dialog) {
     ImageCommand command;
-    command.askParameters = [dialog](winImageViewer& window) {
+    command.askParameters = [dialog](ViewerHost& window) {
         if (dialog && !dialog(window)) return false;
         // White balance has its own word for a missing picture.
-        if (window.doc().mypict.isNull()) {
+        if (window.picture().isNull()) {
             ui().showMessage(QStringLiteral("Error: mypict is empty."));
             return false;
         }
         return true;
     };
-    command.prepare = [](winImageViewer& window) -> PictureWork {
+    command.prepare = [](ViewerHost& window) -> PictureWork {
         return [params = window.parameters().get<imaging::awb::Params>()](const QImage& current,
                                                                           imaging::Progress*) {
             return imaging::awb::apply(current, params);
@@ -64,16 +64,16 @@ ImageCommand histogram(ParameterDialog dialog) {
     // An empty result keeps the picture (the frame ignores a null result). The
     // result is taken, not shared: the main window keeps no second full-size copy.
     ImageCommand command = takeCommand(
-        [](winImageViewer& window) { return std::exchange(window.doc().HistoResult, QImage()); });
-    command.askParameters = [dialog](winImageViewer& window) { return dialog && dialog(window); };
+        [](ViewerHost& window) { return std::exchange(window.levelsResult(), QImage()); });
+    command.askParameters = [dialog](ViewerHost& window) { return dialog && dialog(window); };
     return command;
 }
 
 ImageCommand matrixFilter(ParameterDialog dialog) {
     ImageCommand command;
     command.needsPictureBeforeDialog = true;
-    command.askParameters = [dialog](winImageViewer& window) { return dialog && dialog(window); };
-    command.prepare = [](winImageViewer& window) -> PictureWork {
+    command.askParameters = [dialog](ViewerHost& window) { return dialog && dialog(window); };
+    command.prepare = [](ViewerHost& window) -> PictureWork {
         using imaging::operations::MatrixFilter;
         const std::optional<MatrixFilter> run =
             window.parameters().get<std::optional<MatrixFilter>>();

@@ -4,14 +4,14 @@
 
 #include "commands/CommandFrame.h"
 
-class winImageViewer;
+class ViewerHost;
 
 // The commands built on our own pixel routines, as frames for runImageCommand.
 // A command whose parameter dialog is not given (an empty `dialog`) runs with
 // the parameters stored in the document. A dialog returns true for OK.
 namespace commands {
 
-using ParameterDialog = std::function<bool(winImageViewer&)>;
+using ParameterDialog = std::function<bool(ViewerHost&)>;
 
 ImageCommand autoWhiteBalance(ParameterDialog dialog = {});
 ImageCommand posterize(ParameterDialog dialog = {});

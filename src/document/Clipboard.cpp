@@ -6,8 +6,9 @@
 #include <QStandardPaths>
 #include <new>
 
+#include "app/DocumentState.h"
 #include "app/UiServices.h"
-#include "app/winImageViewer.h"
+#include "app/ViewerHost.h"
 #include "document/CropAndUndo.h"
 
 QString pastedImagePath() {
@@ -15,20 +16,20 @@ QString pastedImagePath() {
     return QDir(documents).filePath(QStringLiteral("Pasted-Image.png"));
 }
 
-void copyImageToClipboard(winImageViewer& window) {
-    const QImage& picture = window.doc().mypict;
+void copyImageToClipboard(ViewerHost& window) {
+    const QImage& picture = window.picture();
     if (picture.isNull()) return;
     ui().setClipboardImage(picture);
 }
 
-void copySelectionToClipboard(winImageViewer& window) {
+void copySelectionToClipboard(ViewerHost& window) {
     const std::optional<QRect> rect = currentSelectionPictureRect(window);
     if (!rect) return;
-    ui().setClipboardImage(cropPicture(window.doc().mypict, *rect));
+    ui().setClipboardImage(cropPicture(window.picture(), *rect));
 }
 
-void pasteImage(winImageViewer& window) {
-    ImageCommand paste = takeCommand([](winImageViewer&) -> QImage {
+void pasteImage(ViewerHost& window) {
+    ImageCommand paste = takeCommand([](ViewerHost&) -> QImage {
         const QImage pasted = ui().clipboardImage();
         if (pasted.isNull()) {
             ui().showMessage(QStringLiteral("No picture available on the clipboard."));
@@ -44,16 +45,15 @@ void pasteImage(winImageViewer& window) {
     paste.showAtFullSize = true;  // a new document, shown as one
     if (!runPictureCommand(window, paste)) return;
 
-    DocumentState& doc = window.doc();
-    doc.f = pastedImagePath();
-    doc.OriginalFile = doc.f;
-    doc.OriginalFileIsOurs = false;  // a file of that name may exist: Save asks first
-    window.setWindowTitle(doc.WindowTitles + QStringLiteral(" - Image Name = ") +
-                          QFileInfo(doc.f).fileName());
+    window.chosenFile() = pastedImagePath();
+    // A file of that name may exist: Save asks first.
+    window.setDocumentFile(window.chosenFile(), false);
+    window.setTitle(window.titleBase() + QStringLiteral(" - Image Name = ") +
+                    QFileInfo(window.chosenFile()).fileName());
     window.ImageIsLoaded();
 }
 
-void pasteIntoSelection(winImageViewer& window) {
+void pasteIntoSelection(ViewerHost& window) {
     DocumentState& doc = window.doc();
     if (!doc.mSelectedRect || doc.mypict.isNull()) return;
     const QImage pasted = ui().clipboardImage();

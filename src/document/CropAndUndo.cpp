@@ -1,38 +1,37 @@
 #include "document/CropAndUndo.h"
 
 #include "app/DocumentState.h"
-#include "app/winImageViewer.h"
-#include "canvas/CustomCanvas.h"
+#include "app/ViewerHost.h"
 
-ViewMapping currentViewMapping(const winImageViewer& window) {
-    return window.Canvas1()->mapping();
+ViewMapping currentViewMapping(const ViewerHost& window) {
+    return window.viewMapping();
 }
 
-std::optional<QRect> currentSelectionPictureRect(const winImageViewer& window) {
-    const DocumentState& doc = window.doc();
-    if (!doc.mSelectedRect || doc.mypict.isNull()) return std::nullopt;
-    return selectionPictureRect(*doc.mSelectedRect, currentViewMapping(window), doc.mypict.size());
+std::optional<QRect> currentSelectionPictureRect(const ViewerHost& window) {
+    const std::optional<QRectF>& selection = window.doc().mSelectedRect;
+    if (!selection || window.picture().isNull()) return std::nullopt;
+    return selectionPictureRect(*selection, currentViewMapping(window), window.picture().size());
 }
 
 QImage cropPicture(const QImage& picture, const QRect& rect) {
     return picture.copy(rect);
 }
 
-bool runPictureCommand(winImageViewer& window, const ImageCommand& command) {
-    const qint64 before = window.doc().mypict.cacheKey();
+bool runPictureCommand(ViewerHost& window, const ImageCommand& command) {
+    const qint64 before = window.picture().cacheKey();
     runImageCommand(window, command);
-    return window.doc().mypict.cacheKey() != before;
+    return window.picture().cacheKey() != before;
 }
 
-void clearSelection(winImageViewer& window) {
+void clearSelection(ViewerHost& window) {
     window.doc().mDragging = false;
     window.doc().mSelectedRect.reset();
-    window.Canvas1()->update();
+    window.updateCanvas();
 }
 
-void cropToSelection(winImageViewer& window) {
+void cropToSelection(ViewerHost& window) {
     ImageCommand crop;
-    crop.prepare = [](winImageViewer& w) -> PictureWork {
+    crop.prepare = [](ViewerHost& w) -> PictureWork {
         const std::optional<QRect> rect = currentSelectionPictureRect(w);
         if (!rect) return {};
         return [rect = *rect](const QImage& current, imaging::Progress*) {
@@ -44,10 +43,10 @@ void cropToSelection(winImageViewer& window) {
     clearSelection(window);
 }
 
-void undoLastChange(winImageViewer& window) {
-    if (window.doc().UndoMypict.isNull()) return;
+void undoLastChange(ViewerHost& window) {
+    if (window.undoPicture().isNull()) return;
     window.WorkingOn();
     // The undo copy stays: Undo again shows the same picture.
-    window.ChangePicture(window.doc().UndoMypict, {});
+    window.ChangePicture(window.undoPicture(), {});
     window.WorkingOff();
 }

@@ -7,30 +7,30 @@
 #include "document/SelectionMapping.h"
 
 struct DocumentState;
-class winImageViewer;
+class ViewerHost;
 
 // How the main window currently maps view pixels to picture pixels: the
 // canvas's real zoom (which a drop may have set apart from the slider) and the
 // scroll offsets.
-ViewMapping currentViewMapping(const winImageViewer& window);
+ViewMapping currentViewMapping(const ViewerHost& window);
 
 // The selection's picture rectangle on the current picture, if it covers at
 // least one pixel.
-std::optional<QRect> currentSelectionPictureRect(const winImageViewer& window);
+std::optional<QRect> currentSelectionPictureRect(const ViewerHost& window);
 
 // The part of `picture` inside `rect` as a picture of its own.
 QImage cropPicture(const QImage& picture, const QRect& rect);
 
 // Runs `command` in the shared command frame; true when it replaced the
 // current picture.
-bool runPictureCommand(winImageViewer& window, const ImageCommand& command);
+bool runPictureCommand(ViewerHost& window, const ImageCommand& command);
 
 // Ends the selection: no drag under way, no rectangle, canvas repainted.
-void clearSelection(winImageViewer& window);
+void clearSelection(ViewerHost& window);
 
 // Crop To Selection: the selected part becomes the picture, shown at 100 %.
 // Without a selection of at least one picture pixel nothing changes.
-void cropToSelection(winImageViewer& window);
+void cropToSelection(ViewerHost& window);
 
 // Undo: the picture before the last change comes back, shown at 100 %.
-void undoLastChange(winImageViewer& window);
+void undoLastChange(ViewerHost& window);

@@ -3,7 +3,8 @@
 #include <QString>
 #include <QStringList>
 
-class winImageViewer;
+class QDropEvent;
+class ViewerHost;
 
 // What Open, Reload, the command line and a file drop share: a picture file
 // becomes the document.
@@ -13,11 +14,17 @@ class winImageViewer;
 // and scrollbars follow the new picture and the picture-dependent commands are
 // enabled. The undo copy is dropped unless `file` is the document's file already
 // (Reload). When the file cannot be read its message is shown and nothing changes.
-bool loadDocumentFile(winImageViewer& window, const QString& file);
+bool loadDocumentFile(ViewerHost& window, const QString& file);
 
 // The file named on the command line (a path or a file: address, made
 // absolute); empty when there is none.
 QString commandLineFile(const QStringList& arguments);
 
 // The main window's title for a document file: base title + " - Image Name = " + name.
-void showDocumentName(winImageViewer& window, const QString& file);
+void showDocumentName(ViewerHost& window, const QString& file);
+
+// A drop on the canvas: picture data becomes the current picture (with no file of
+// its own); a file on this computer is opened as the document.
+void dropOnViewer(ViewerHost& host, QDropEvent* event);
+// Opens the file named on the command line (`arguments` as the program got them).
+void loadCommandLine(ViewerHost& host, const QStringList& arguments);

@@ -4,9 +4,9 @@
 #include <QFileInfo>
 
 #include "app/UiServices.h"
+#include "app/ViewerHost.h"
 #include "app/WorkingIndicator.h"
 #include "app/WorkingStatus.h"
-#include "app/winImageViewer.h"
 #include "document/DocumentFiles.h"
 #include "document/FileTypes1.h"
 #include "document/PictureFiles.h"
@@ -14,36 +14,32 @@
 
 namespace {
 
-void LoadingImage(winImageViewer& window) {
+void LoadingImage(ViewerHost& window) {
     const QString chosen = ui().chooseOpenFile(
         QStringLiteral("Open Image"),
         FileTypes1::dialogFilter({&FileTypes1::LoadAll(), &FileTypes1::AllFiles()}));
-    window.doc().f = chosen;
+    window.chosenFile() = chosen;
     if (!chosen.isEmpty()) loadDocumentFile(window, chosen);
 }
 
-void ReloadImage(winImageViewer& window) {
-    const QString file = window.doc().OriginalFile;
+void ReloadImage(ViewerHost& window) {
+    const QString file = window.documentFile();
     if (file.isEmpty()) return;  // nothing to reload
     loadDocumentFile(window, file);
 }
 
 // After a successful save the written file is the document's file.
-void showSavedFile(winImageViewer& window, const QImage& picture, const QString& file) {
-    DocumentState& doc = window.doc();
-    doc.OriginalFile = file;
-    doc.OriginalFileIsOurs = true;
+void showSavedFile(ViewerHost& window, const QImage& picture, const QString& file) {
+    window.setDocumentFile(file, true);
     showDocumentName(window, file);
-    doc.ImageWidth = picture.width();
-    doc.ImageHeight = picture.height();
-    window.ShowImageSize();
+    window.showImageSize(picture.size());
 }
 
-void SavingImage(winImageViewer& window) {
-    const QImage picture = window.doc().mypict;  // the picture shown when Save As was chosen
+void SavingImage(ViewerHost& window) {
+    const QImage picture = window.picture();  // the picture shown when Save As was chosen
     const QString chosen = ui().chooseSaveFile(QStringLiteral("Save Image As"), QString(),
                                                FileTypes1::SaveAll().dialogFilter());
-    window.doc().f = chosen;
+    window.chosenFile() = chosen;
     if (chosen.isEmpty()) return;
     if (SavePictureToFolderItem(picture, chosen, *window.workingStatus()))
         showSavedFile(window, picture, chosen);
@@ -51,16 +47,15 @@ void SavingImage(winImageViewer& window) {
 
 // A default name (after Paste Image or a scan) may name a file this document
 // never came from: ask before replacing it.
-bool mayReplace(winImageViewer& window) {
-    const DocumentState& doc = window.doc();
-    if (!QFileInfo::exists(doc.OriginalFile)) return true;
-    const QFileInfo info(doc.OriginalFile);
-    if (doc.OriginalFileIsOurs) {
+bool mayReplace(ViewerHost& window) {
+    const QString file = window.documentFile();
+    if (!QFileInfo::exists(file)) return true;
+    const QFileInfo info(file);
+    if (window.documentFileIsOurs()) {
         // Only the picture shown is written: the file's other frames or pages
         // would be lost without a word.
-        const int pictures = runWhileWorking(*window.workingStatus(), [&doc](WorkProgress&) {
-            return countPicturesInFile(doc.OriginalFile);
-        });
+        const int pictures = runWhileWorking(
+            *window.workingStatus(), [&file](WorkProgress&) { return countPicturesInFile(file); });
         if (pictures <= 1) return true;
         return ui().askYesNo(
             QStringLiteral("The file \"%1\" holds %2 pictures; saving keeps only the one shown.\n"
@@ -75,51 +70,50 @@ bool mayReplace(winImageViewer& window) {
                              .arg(info.fileName(), QDir::toNativeSeparators(info.absolutePath())));
 }
 
-void SavingImageToOriginal(winImageViewer& window) {
-    const DocumentState& doc = window.doc();
-    if (doc.OriginalFile.isEmpty() || !mayReplace(window)) {
+void SavingImageToOriginal(ViewerHost& window) {
+    if (window.documentFile().isEmpty() || !mayReplace(window)) {
         SavingImage(window);
         return;
     }
-    const QImage picture = doc.mypict;
-    const QString file = doc.OriginalFile;
+    const QImage picture = window.picture();
+    const QString file = window.documentFile();
     if (SavePictureToFolderItem(picture, file, *window.workingStatus()))
         showSavedFile(window, picture, file);
 }
 
 }  // namespace
 
-static bool FileLoad_Action(winImageViewer& window) {
+static bool FileLoad_Action(ViewerHost& window) {
     WorkingIndicator working(window);
     LoadingImage(window);
     return true;
 }
 
-static bool FileReload_Action(winImageViewer& window) {
+static bool FileReload_Action(ViewerHost& window) {
     WorkingIndicator working(window);
     ReloadImage(window);
     return true;
 }
 
-static bool FileSave_Action(winImageViewer& window) {
+static bool FileSave_Action(ViewerHost& window) {
     WorkingIndicator working(window);
     SavingImageToOriginal(window);
     return true;
 }
 
-static bool FileSaveAs_Action(winImageViewer& window) {
+static bool FileSaveAs_Action(ViewerHost& window) {
     WorkingIndicator working(window);
     SavingImage(window);
     return true;
 }
 
-static bool FileQuit_Action(winImageViewer&) {
+static bool FileQuit_Action(ViewerHost&) {
     // Nothing is asked or saved on the way out.
     QCoreApplication::exit(0);
     return true;
 }
 
-void addFileCommands(MenuHandlerTable& table, winImageViewer& window) {
+void addFileCommands(MenuHandlerTable& table, ViewerHost& window) {
     table.addItem(QStringLiteral("FileLoad"), window, FileLoad_Action);
     table.addItem(QStringLiteral("FileReload"), window, FileReload_Action);
     table.addItem(QStringLiteral("FileSave"), window, FileSave_Action);

@@ -11,7 +11,7 @@
 
 #include "app/DefaultInstance.h"
 #include "app/UiServices.h"
-#include "app/winImageViewer.h"
+#include "app/ViewerHost.h"
 #include "document/FileTypes1.h"
 #include "document/Printing.h"
 #include "info/winPDFView.h"
@@ -45,20 +45,21 @@ QByteArray renderPicturePdf(const QImage& picture) {
     return bytes;
 }
 
-QString suggestedPdfPath(const DocumentState& doc) {
-    if (doc.OriginalFile.isEmpty()) return doc.WindowTitles + QStringLiteral(".pdf");
-    const QFileInfo picture(doc.OriginalFile);
+QString suggestedPdfPath(const QString& documentFile, const QString& titleBase) {
+    if (documentFile.isEmpty()) return titleBase + QStringLiteral(".pdf");
+    const QFileInfo picture(documentFile);
     return picture.dir().filePath(picture.completeBaseName() + QStringLiteral(".pdf"));
 }
 
-void exportCurrentPictureToPdf(winImageViewer& window) {
-    const QImage picture = window.doc().mypict;
+void exportCurrentPictureToPdf(ViewerHost& window) {
+    const QImage picture = window.picture();
     if (picture.isNull()) {
         ui().showMessage(QStringLiteral("No input image provided."));
         return;
     }
     const QString path =
-        ui().chooseSaveFile(QStringLiteral("Export to PDF"), suggestedPdfPath(window.doc()),
+        ui().chooseSaveFile(QStringLiteral("Export to PDF"),
+                            suggestedPdfPath(window.documentFile(), window.titleBase()),
                             FileTypes1::Pdf().dialogFilter());
     if (path.isEmpty()) return;
 

@@ -5,8 +5,7 @@
 #include <QRectF>
 #include <QString>
 
-struct DocumentState;
-class winImageViewer;
+class ViewerHost;
 
 // The one page of an exported PDF: US Letter, portrait, in points.
 constexpr double kPdfPageWidth = 612.0;
@@ -20,9 +19,9 @@ QRectF pdfPictureRect(QSize picture);
 QByteArray renderPicturePdf(const QImage& picture);
 
 // The file name offered in the save dialog: the picture's base name + ".pdf",
-// in the picture's folder.
-QString suggestedPdfPath(const DocumentState& doc);
+// in the picture's folder; the base title + ".pdf" when there is no document file.
+QString suggestedPdfPath(const QString& documentFile, const QString& titleBase);
 
 // File > Export to PDF: asks where, writes the PDF and shows it in the preview
 // window. A failed write says so and opens no preview.
-void exportCurrentPictureToPdf(winImageViewer& window);
+void exportCurrentPictureToPdf(ViewerHost& window);

@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "app/UiServices.h"
-#include "app/winImageViewer.h"
+#include "app/ViewerHost.h"
 #include "imaging/PictureDownscale.h"
 
 QRectF fitAtTopLeft(QSizeF surface, QSize picture, bool enlarge) {
@@ -78,8 +78,8 @@ PrintDialogs setPrintDialogs(PrintDialogs dialogs) {
     return dialogs;
 }
 
-void printCurrentPicture(winImageViewer& window) {
-    const QImage picture = window.doc().mypict;
+void printCurrentPicture(ViewerHost& window) {
+    const QImage picture = window.picture();
     if (picture.isNull()) return;
     QPrinter printer(QPrinter::HighResolution);
     const PrintDialogs& dialogs = currentPrintDialogs();

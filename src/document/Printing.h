@@ -7,7 +7,7 @@
 
 class QPainter;
 class QPrinter;
-class winImageViewer;
+class ViewerHost;
 
 // Where a picture of `picture` size goes on a surface of `surface` size: at the
 // top-left corner, scaled by the smaller of the two ratios so that it reaches the
@@ -43,4 +43,4 @@ PrintDialogs setPrintDialogs(PrintDialogs dialogs);
 
 // File > Print: page setup, printer dialog, then the current picture on one page.
 // A fresh page setup every time; cancelling either dialog ends quietly.
-void printCurrentPicture(winImageViewer& window);
+void printCurrentPicture(ViewerHost& window);

@@ -2,10 +2,10 @@
 
 #include <QWidget>
 
-#include "app/winImageViewer.h"
+#include "app/ViewerHost.h"
 
 void placeOverMainWindow(QWidget& window) {
-    const QRect main = mainWindow().frameGeometry();
+    const QRect main = viewerHost().hostWidget().frameGeometry();
     QRect frame = window.frameGeometry();
     frame.moveCenter(main.center());
     window.move(frame.topLeft());

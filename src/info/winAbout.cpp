@@ -10,7 +10,7 @@
 #include "app/DefaultInstance.h"
 #include "app/UiServices.h"
 #include "app/VexloImageViewer.h"
-#include "app/winImageViewer.h"
+#include "app/ViewerHost.h"
 #include "info/AboutLinks.h"
 #include "info/DonatePayPal.h"
 #include "info/LibraryCredits.h"
@@ -88,7 +88,7 @@ winAbout::winAbout()
 }
 
 void winAbout::Event_Opening() {
-    setWindowTitle(mainWindow().doc().WindowTitles + QStringLiteral(" - About"));
+    setWindowTitle(viewerHost().titleBase() + QStringLiteral(" - About"));
     lblProgramName_->setText(VexloImageViewer::PackageInfo());
     lblVersion_->setText(QStringLiteral("Version ") + VexloImageViewer::VersionText());
     lblCopyright_->setText(QStringLiteral("Copyright \u00A9 2026 ") +

@@ -11,7 +11,7 @@
 #include "app/DefaultInstance.h"
 #include "app/ExceptionGuard.h"
 #include "app/UiServices.h"
-#include "app/winImageViewer.h"
+#include "app/ViewerHost.h"
 #include "document/SafeFileRead.h"
 #include "info/ExifTags.h"
 #include "info/FindFile.h"
@@ -67,19 +67,19 @@ void winEXIF::resizeEvent(QResizeEvent* event) {
 
 void winEXIF::Event_Opening() {
     placeOverMainWindow(*this);
-    const DocumentState& doc = mainWindow().doc();
-    if (doc.OriginalFile.isEmpty()) {
+    const ViewerHost& host = viewerHost();
+    if (host.documentFile().isEmpty()) {
         close();
         return;
     }
-    const QString name = QFileInfo(doc.OriginalFile).fileName();
-    setWindowTitle(doc.WindowTitles + QStringLiteral(" - EXIF Information - Image = ") + name);
+    const QString name = QFileInfo(host.documentFile()).fileName();
+    setWindowTitle(host.titleBase() + QStringLiteral(" - EXIF Information - Image = ") + name);
 
     // The file's bytes are read here and handed over as a blob: GraphicsMagick
     // never sees the user's path, whose syntax it would interpret.
     QByteArray bytes;
     try {
-        bytes = readUserFile(doc.OriginalFile);
+        bytes = readUserFile(host.documentFile());
     } catch (const FileReadError& error) {
         ui().showMessage(
             QStringLiteral("Unable to open the file \"%1\": %2").arg(name, error.message()));

@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "app/DefaultInstance.h"
-#include "app/winImageViewer.h"
+#include "app/ViewerHost.h"
 
 winPDFView::winPDFView() {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -39,8 +39,8 @@ winPDFView::winPDFView() {
 winPDFView::~winPDFView() = default;
 
 void winPDFView::Event_Opening() {
-    const winImageViewer* main = DefaultInstance<winImageViewer>::existing();
-    const QString base = main ? main->doc().WindowTitles : QString();
+    const ViewerHost* main = existingViewerHost();
+    const QString base = main ? main->titleBase() : QString();
     setWindowTitle((base.isEmpty() ? QStringLiteral("Vexlo Image Viewer") : base) +
                    QStringLiteral(" - PDF View"));
 }

@@ -6,20 +6,19 @@ bool MenuHandlerTable::dispatch(const QString& itemName, int index) const {
     return it.value()(index);
 }
 
-void MenuHandlerTable::addItem(const QString& itemName, winImageViewer& window,
-                               bool (*handler)(winImageViewer&)) {
+void MenuHandlerTable::addItem(const QString& itemName, ViewerHost& window,
+                               bool (*handler)(ViewerHost&)) {
     add(keyFor(itemName), [&window, handler](int) { return handler(window); });
 }
 
-void MenuHandlerTable::addItem(const QString& itemName, winImageViewer& window,
-                               bool (*handler)(winImageViewer&, int)) {
+void MenuHandlerTable::addItem(const QString& itemName, ViewerHost& window,
+                               bool (*handler)(ViewerHost&, int)) {
     add(keyFor(itemName), [&window, handler](int index) { return handler(window, index); });
 }
 
-void AddMenuHandlers(winImageViewer& window, MenuHandlerTable& table) {
+void AddMenuHandlers(ViewerHost& window, MenuHandlerTable& table) {
     addFileCommands(table, window);
     addEditAndOutputCommands(table, window);
-    addAnnotationCommands(table, window);
     addImageCommands(table, window);
     addPixelRoutineAndInfoCommands(table, window);
     addStegoCommands(table, window);

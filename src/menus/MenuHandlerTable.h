@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <functional>
 
-class winImageViewer;
+class ViewerHost;
 
 // Menu command handlers by key ("_" + item name + "_Action").
 class MenuHandlerTable {
@@ -14,9 +14,9 @@ public:
 
     void add(const QString& key, Handler handler) { handlers_.insert(key, std::move(handler)); }
     // The handler of a menu item, run on `window`; Bitone's takes the item's index.
-    void addItem(const QString& itemName, winImageViewer& window, bool (*handler)(winImageViewer&));
-    void addItem(const QString& itemName, winImageViewer& window,
-                 bool (*handler)(winImageViewer&, int index));
+    void addItem(const QString& itemName, ViewerHost& window, bool (*handler)(ViewerHost&));
+    void addItem(const QString& itemName, ViewerHost& window,
+                 bool (*handler)(ViewerHost&, int index));
     bool has(const QString& key) const { return handlers_.contains(key); }
     QStringList keys() const { return handlers_.keys(); }
 
@@ -31,16 +31,16 @@ private:
     QHash<QString, Handler> handlers_;
 };
 
-// Registers the handlers of the main window's 74 menu command items under their
-// keys. Each subsystem registers its own, beside their bodies.
-void AddMenuHandlers(winImageViewer& window, MenuHandlerTable& table);
+// Registers the handlers of the main window's menu command items under their
+// keys, but for the Annotation menu's (the main window registers those). Each
+// subsystem registers its own, beside their bodies.
+void AddMenuHandlers(ViewerHost& window, MenuHandlerTable& table);
 
-void addFileCommands(MenuHandlerTable& table, winImageViewer& window);
-void addEditAndOutputCommands(MenuHandlerTable& table, winImageViewer& window);
-void addAnnotationCommands(MenuHandlerTable& table, winImageViewer& window);
-void addImageCommands(MenuHandlerTable& table, winImageViewer& window);
-void addPixelRoutineAndInfoCommands(MenuHandlerTable& table, winImageViewer& window);
-void addStegoCommands(MenuHandlerTable& table, winImageViewer& window);
-void addBarcodeCommands(MenuHandlerTable& table, winImageViewer& window);
-void addAcquireCommands(MenuHandlerTable& table, winImageViewer& window);
-void addHelpCommands(MenuHandlerTable& table, winImageViewer& window);
+void addFileCommands(MenuHandlerTable& table, ViewerHost& window);
+void addEditAndOutputCommands(MenuHandlerTable& table, ViewerHost& window);
+void addImageCommands(MenuHandlerTable& table, ViewerHost& window);
+void addPixelRoutineAndInfoCommands(MenuHandlerTable& table, ViewerHost& window);
+void addStegoCommands(MenuHandlerTable& table, ViewerHost& window);
+void addBarcodeCommands(MenuHandlerTable& table, ViewerHost& window);
+void addAcquireCommands(MenuHandlerTable& table, ViewerHost& window);
+void addHelpCommands(MenuHandlerTable& table, ViewerHost& window);

@@ -2,7 +2,7 @@
 #include "app/DefaultInstance.h"
 #include "app/ParameterStore.h"
 #include "app/UiServices.h"
-#include "app/winImageViewer.h"
+#include "app/ViewerHost.h"
 #include "commands/CommandFrame.h"
 #include "menus/MenuHandlerTable.h"
 #include "stego/HiddenMessage.h"
@@ -12,29 +12,29 @@
 // Hides the message typed in the hiding window in the current picture. The
 // window refuses what cannot be hidden, so success is told only when the
 // picture really changed.
-static bool EncryptAMessage_Action(winImageViewer& window) {
+static bool EncryptAMessage_Action(ViewerHost& window) {
     ImageCommand command;
     command.needsPictureBeforeDialog = true;
     command.askParameters = askDialog<winEncryptSteganography>;
-    command.prepare = [](winImageViewer& host) -> PictureWork {
+    command.prepare = [](ViewerHost& host) -> PictureWork {
         return [request = host.parameters().get<HiddenMessageRequest>()](const QImage& current,
                                                                          imaging::Progress*) {
             return stego::HideTextInImage(current, request.message, request.password);
         };
     };
-    const qint64 before = window.doc().mypict.cacheKey();
+    const qint64 before = window.picture().cacheKey();
     runImageCommand(window, command);
     // Neither the message nor the password outlives the command.
     window.parameters().get<HiddenMessageRequest>() = {};
-    if (!window.doc().mypict.isNull() && window.doc().mypict.cacheKey() != before)
+    if (!window.picture().isNull() && window.picture().cacheKey() != before)
         ui().showMessage(
             QStringLiteral("Message is now encrypted in the image.\n"
                            "You need to save it in a lossless image format like png."));
     return true;
 }
 
-static bool DecryptAMessage_Action(winImageViewer& window) {
-    if (window.doc().mypict.isNull()) {
+static bool DecryptAMessage_Action(ViewerHost& window) {
+    if (window.picture().isNull()) {
         ui().showMessage(QStringLiteral("No input image provided."));
         window.WorkingOff();
         return true;
@@ -47,7 +47,7 @@ static bool DecryptAMessage_Action(winImageViewer& window) {
     return true;
 }
 
-void addStegoCommands(MenuHandlerTable& table, winImageViewer& window) {
+void addStegoCommands(MenuHandlerTable& table, ViewerHost& window) {
     table.addItem(QStringLiteral("EncryptAMessage"), window, EncryptAMessage_Action);
     table.addItem(QStringLiteral("DecryptAMessage"), window, DecryptAMessage_Action);
 }

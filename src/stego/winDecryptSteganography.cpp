@@ -8,8 +8,8 @@
 
 #include "app/ExceptionGuard.h"
 #include "app/UiServices.h"
+#include "app/ViewerHost.h"
 #include "app/WorkingStatus.h"
-#include "app/winImageViewer.h"
 #include "dialogs/common/BevelButton.h"
 #include "info/WindowPlacement.h"
 #include "stego/HiddenMessage.h"
@@ -35,20 +35,20 @@ winDecryptSteganography::winDecryptSteganography() : QWidget(nullptr, Qt::Window
 }
 
 void winDecryptSteganography::Event_Opening() {
-    setWindowTitle(mainWindow().doc().WindowTitles +
+    setWindowTitle(viewerHost().titleBase() +
                    QStringLiteral(" - Decrypt a Message (Steganography)"));
     placeOverMainWindow(*this);
 }
 
 void winDecryptSteganography::btnDecrypt_Pressed() {
-    const QImage picture = mainWindow().doc().mypict;  // the picture of this moment
+    const QImage picture = viewerHost().picture();  // the picture of this moment
     if (picture.isNull()) {
         ui().showMessage(QStringLiteral("No input image provided."));
         return;
     }
     // A long message takes a while to read: the main window shows it working.
     const stego::ExtractedText result =
-        runWhileWorking(*mainWindow().workingStatus(),
+        runWhileWorking(*viewerHost().workingStatus(),
                         [&picture, password = fields_.txtPassword->text()](WorkProgress&) {
                             return stego::ExtractTextFromImage(picture, password);
                         });

@@ -8,12 +8,12 @@
 #include "app/ExceptionGuard.h"
 #include "app/ParameterStore.h"
 #include "app/UiServices.h"
-#include "app/winImageViewer.h"
+#include "app/ViewerHost.h"
 #include "dialogs/common/BevelButton.h"
 #include "info/WindowPlacement.h"
 #include "stego/HiddenMessage.h"
 
-winEncryptSteganography::winEncryptSteganography() : QDialog(&mainWindow()) {
+winEncryptSteganography::winEncryptSteganography() : QDialog(&viewerHost().hostWidget()) {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("winEncryptSteganography"));
     // No close box: OK and Cancel are the ways out (Esc counts as Cancel). No
@@ -40,7 +40,7 @@ winEncryptSteganography::winEncryptSteganography() : QDialog(&mainWindow()) {
 }
 
 void winEncryptSteganography::Event_Opening() {
-    setWindowTitle(mainWindow().doc().WindowTitles +
+    setWindowTitle(viewerHost().titleBase() +
                    QStringLiteral(" - Encrypt a Message (Steganography)"));
     placeOverMainWindow(*this);
 }
@@ -51,16 +51,16 @@ void winEncryptSteganography::btnOK_Pressed() {
         ui().showMessage(QStringLiteral("You do not have a message to encrypt."));
         return;
     }
-    winImageViewer& host = mainWindow();
+    ViewerHost& host = viewerHost();
     // Refused here, while the user can still shorten or change the message; the
     // picture is not touched.
-    const QString refusal = stego::RefusalToHide(host.doc().mypict, message);
+    const QString refusal = stego::RefusalToHide(host.picture(), message);
     if (!refusal.isEmpty()) {
         ui().showMessage(refusal);
         return;
     }
     host.parameters().get<HiddenMessageRequest>() = {message, fields_.txtPassword->text()};
-    host.doc().ModalResult = 1;
+    host.setModalResult(1);
     accept();
 }
 
@@ -69,7 +69,7 @@ void winEncryptSteganography::btnCancel_Pressed() {
 }
 
 void winEncryptSteganography::reject() {
-    mainWindow().doc().ModalResult = 0;
+    viewerHost().setModalResult(0);
     QDialog::reject();
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include "app/DefaultInstance.h"
 #include "app/ParameterStore.h"
 #include "app/winImageViewer.h"
@@ -16,7 +18,11 @@ protected:
     }
     void TearDown() override { DefaultInstance<winImageViewer>::destroy(); }
 
+    // The document's view, selection and ruler state: app/DocumentState.h.
     DocumentState& doc() { return window->doc(); }
+    // A test's starting point, put straight into the document without showing it.
+    void placePicture(const QImage& picture);
+    void placeUndoPicture(const QImage& picture);
     // The parameters stored for an operation, as its dialog hands them back.
     template <class Params>
     Params& stored() {

@@ -7,7 +7,8 @@
 #include <functional>
 
 #include "app/DefaultInstance.h"
-#include "app/winImageViewer.h"
+#include "app/DocumentState.h"
+#include "app/ViewerHost.h"
 
 // A trace of the chart's repaints, off unless asked for (QT_LOGGING_RULES).
 Q_LOGGING_CATEGORY(lcLineChart, "vexlo.linechart", QtWarningMsg)
@@ -56,7 +57,7 @@ void winLineChart::Event_Opening() {
 }
 
 void winLineChart::BuildFromMainWindow() {
-    winImageViewer& main = mainWindow();
+    ViewerHost& main = viewerHost();
     const DocumentState& doc = main.doc();
     const int mode = main.mouseMode();
     BuildChart(mode, doc.WindowTitles,

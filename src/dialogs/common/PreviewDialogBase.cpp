@@ -12,7 +12,7 @@
 #include "app/ExceptionGuard.h"
 #include "app/ParameterStore.h"
 #include "app/UiServices.h"
-#include "app/winImageViewer.h"
+#include "app/ViewerHost.h"
 #include "dialogs/common/BevelButton.h"
 #include "dialogs/common/ControlTable.h"
 #include "imaging/Parallel.h"
@@ -108,7 +108,7 @@ QImage PreviewDialogBase::reducedCopy(const QImage& picture, QSize size) {
     return reduced;
 }
 
-PreviewDialogBase::PreviewDialogBase(QSize size) : QDialog(&mainWindow()) {
+PreviewDialogBase::PreviewDialogBase(QSize size) : QDialog(&viewerHost().hostWidget()) {
     setAttribute(Qt::WA_DeleteOnClose);
     // No minimise box: a minimised modal dialog would hide the only window
     // that takes input.
@@ -116,7 +116,7 @@ PreviewDialogBase::PreviewDialogBase(QSize size) : QDialog(&mainWindow()) {
                    Qt::WindowCloseButtonHint);
     setFixedSize(size);
     setModal(true);
-    mainWindow().doc().ModalResult = 0;
+    viewerHost().setModalResult(0);
     connect(&previewWatcher_, &QFutureWatcher<PreviewOutcome>::finished, this,
             [this] { runGuarded([this] { previewFinished(); }); });
 }
@@ -130,24 +130,23 @@ PreviewDialogBase::~PreviewDialogBase() {
 }
 
 QImage PreviewDialogBase::hostPicture() {
-    return mainWindow().doc().mypict;
+    return viewerHost().picture();
 }
 
 QSize PreviewDialogBase::hostImageSize() {
-    const DocumentState& doc = mainWindow().doc();
-    return QSize(int(doc.ImageWidth), int(doc.ImageHeight));
+    return viewerHost().imageSize();
 }
 
 QString PreviewDialogBase::hostTitle() {
-    return mainWindow().doc().WindowTitles;
+    return viewerHost().titleBase();
 }
 
 ParameterStore& PreviewDialogBase::parameterStore() {
-    return mainWindow().parameters();
+    return viewerHost().parameters();
 }
 
 void PreviewDialogBase::setHostResult(const QImage& picture) {
-    mainWindow().doc().HistoResult = picture;
+    viewerHost().levelsResult() = picture;
 }
 
 void PreviewDialogBase::createCanvases(const QRect& before, const QRect& after) {
@@ -198,14 +197,14 @@ void PreviewDialogBase::btnCancel_Pressed() {
 }
 
 void PreviewDialogBase::reject() {
-    mainWindow().doc().ModalResult = 0;
+    viewerHost().setModalResult(0);
     QDialog::reject();
 }
 
 void PreviewDialogBase::btnOK_Pressed() {
     if (!okAllowed()) return;  // the dialog stays open
     writeParameters();
-    mainWindow().doc().ModalResult = 1;
+    viewerHost().setModalResult(1);
     accept();
 }
 
