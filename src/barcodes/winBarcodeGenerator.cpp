@@ -194,9 +194,9 @@ void winBarcodeGenerator::btnOK_Pressed() {
         ui().showMessage(QStringLiteral("You need to generate a barcode first."));
         return;
     }
-    ViewerHost& main = viewerHost();
-    main.parameters().get<GeneratedBarcode>().picture = mypictBuffer_;
-    main.setModalResult(1);
+    ViewerHost& host = viewerHost();
+    host.parameters().get<GeneratedBarcode>().picture = mypictBuffer_;
+    host.setModalResult(1);
     accept();
 }
 

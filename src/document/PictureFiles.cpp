@@ -7,7 +7,6 @@
 #include <new>
 #include <optional>
 
-#include "app/DocumentState.h"
 #include "app/ExceptionGuard.h"
 #include "app/UiServices.h"
 #include "app/WorkingStatus.h"

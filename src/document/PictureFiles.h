@@ -3,7 +3,6 @@
 #include <QImage>
 #include <QString>
 
-struct DocumentState;
 class WorkingStatus;
 
 // Reading and writing picture files. A name ending in ".avif" (any letter case)

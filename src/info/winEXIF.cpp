@@ -8,7 +8,6 @@
 #include <QTreeWidget>
 #include <algorithm>
 
-#include "app/DefaultInstance.h"
 #include "app/ExceptionGuard.h"
 #include "app/UiServices.h"
 #include "app/ViewerHost.h"

@@ -6,7 +6,6 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "app/DefaultInstance.h"
 #include "app/ViewerHost.h"
 
 winPDFView::winPDFView() {
@@ -39,8 +38,8 @@ winPDFView::winPDFView() {
 winPDFView::~winPDFView() = default;
 
 void winPDFView::Event_Opening() {
-    const ViewerHost* main = existingViewerHost();
-    const QString base = main ? main->titleBase() : QString();
+    const ViewerHost* host = existingViewerHost();
+    const QString base = host ? host->titleBase() : QString();
     setWindowTitle((base.isEmpty() ? QStringLiteral("Vexlo Image Viewer") : base) +
                    QStringLiteral(" - PDF View"));
 }

@@ -57,9 +57,9 @@ void winLineChart::Event_Opening() {
 }
 
 void winLineChart::BuildFromMainWindow() {
-    ViewerHost& main = viewerHost();
-    const DocumentState& doc = main.doc();
-    const int mode = main.mouseMode();
+    ViewerHost& host = viewerHost();
+    const DocumentState& doc = host.doc();
+    const int mode = host.mouseMode();
     BuildChart(mode, doc.WindowTitles,
                mode == kRowMode ? doc.ScanLineSelected : doc.ScanColumnSelected, doc.ScanLine);
 }
