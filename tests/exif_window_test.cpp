@@ -84,7 +84,7 @@ protected:
     }
     // Opens the window for `path` and returns it, or nullptr when none stays open.
     winEXIF* open(const QString& path) {
-        window->setDocumentFile(path, window->documentFileIsOurs());
+        window->setDocumentFile(path, false);
         EXPECT_TRUE(window->chooseMenuItem("ImageInfoViewEXIF"));
         return DefaultInstance<winEXIF>::existing();
     }

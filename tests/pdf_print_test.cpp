@@ -95,7 +95,7 @@ protected:
     }
     void load(const QImage& picture, const QString& file) {
         placePicture(picture);
-        window->setDocumentFile(file, window->documentFileIsOurs());
+        window->setDocumentFile(file, false);
         window->ShowTakenInPicture();
         window->ImageIsLoaded();
     }
