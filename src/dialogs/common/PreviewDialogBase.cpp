@@ -292,7 +292,6 @@ void PreviewDialogBase::startPreview(std::function<QImage()> compute) {
             } catch (...) {
                 outcome.error = std::current_exception();
             }
-            outcome.overtaken = *overtaken;
             return outcome;
         }));
 }
@@ -308,7 +307,6 @@ void PreviewDialogBase::previewFinished() {
         return;
     }
     if (Canvas2_) Canvas2_->setPending(false);
-    if (outcome.overtaken) return;  // the dialog is going
     if (outcome.error) {
         previewFailed(outcome.error);
         return;

@@ -188,7 +188,6 @@ private:
     struct PreviewOutcome {
         QImage picture;
         std::exception_ptr error;
-        bool overtaken = false;  // a newer request came while it ran
     };
     void startPreview(std::function<QImage()> compute);
     void previewFinished();
