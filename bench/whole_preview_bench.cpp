@@ -104,59 +104,47 @@ void latestPreview(benchmark::State& state, const std::function<void(Dialog&)>& 
     state.SetLabel("vs latestMs<=1500 busyMs<=50 peakMB<=1024");
 }
 
+// Each dialog at a dear setting, its benchmark named after both.
+template <class Dialog>
+bool wholePreview(const char* name, std::function<void(Dialog&)> set) {
+    benchmark::RegisterBenchmark(
+        name, [set = std::move(set)](benchmark::State& state) { latestPreview(state, set); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime();
+    return true;
+}
+
 }  // namespace
 
-static void BM_WholePreview_ConvolutionEdge(benchmark::State& state) {
-    latestPreview<winConvolutionFilter>(
-        state, [](winConvolutionFilter& d) { d.cmbConvolutionType()->setCurrentIndex(2); });
-}
-BENCHMARK(BM_WholePreview_ConvolutionEdge)->Unit(benchmark::kMillisecond)->UseManualTime();
-
-static void BM_WholePreview_BitoneAdaptive(benchmark::State& state) {
-    latestPreview<winBitoneThreshold>(state, [](winBitoneThreshold& d) {
-        d.ckbAdaptiveThreshhold()->setChecked(true);
-        d.sldNaborhoodWidth()->setValue(50);
-        d.sldNaborhoodHeight()->setValue(50);
-    });
-}
-BENCHMARK(BM_WholePreview_BitoneAdaptive)->Unit(benchmark::kMillisecond)->UseManualTime();
-
-static void BM_WholePreview_SharpenWidest(benchmark::State& state) {
-    latestPreview<winSharpen>(state, [](winSharpen& d) {
-        d.sigmaSlider()->setValue(200);
-        d.radiusSlider()->setValue(500);
-    });
-}
-BENCHMARK(BM_WholePreview_SharpenWidest)->Unit(benchmark::kMillisecond)->UseManualTime();
-
-static void BM_WholePreview_OilPaint(benchmark::State& state) {
-    latestPreview<winOilPaint>(state, [](winOilPaint& d) { d.sldBrushSize()->setValue(5); });
-}
-BENCHMARK(BM_WholePreview_OilPaint)->Unit(benchmark::kMillisecond)->UseManualTime();
-
-static void BM_WholePreview_BrightContrast(benchmark::State& state) {
-    latestPreview<winBrightContrast>(state, [](winBrightContrast& d) {
-        d.sldBrightness()->setValue(120);
-        d.sldContrast()->setValue(300);
-    });
-}
-BENCHMARK(BM_WholePreview_BrightContrast)->Unit(benchmark::kMillisecond)->UseManualTime();
-
-static void BM_WholePreview_Levels(benchmark::State& state) {
-    latestPreview<winHistogram>(state, [](winHistogram& d) {
-        d.histo()->InputRange()->Minimum = 30;
-        d.histo()->InputRange()->Maximum = 200;
-    });
-}
-BENCHMARK(BM_WholePreview_Levels)->Unit(benchmark::kMillisecond)->UseManualTime();
-
-static void BM_WholePreview_FreeRotation45(benchmark::State& state) {
-    latestPreview<winFreeRotation>(state,
-                                   [](winFreeRotation& d) { d.sldRotation()->setValue(45); });
-}
-BENCHMARK(BM_WholePreview_FreeRotation45)->Unit(benchmark::kMillisecond)->UseManualTime();
-
-static void BM_WholePreview_MatrixContour(benchmark::State& state) {
-    latestPreview<winMatrix>(state, [](winMatrix& d) { d.demo_pop()->setCurrentIndex(1); });
-}
-BENCHMARK(BM_WholePreview_MatrixContour)->Unit(benchmark::kMillisecond)->UseManualTime();
+static const bool wholePreviews[] = {
+    wholePreview<winConvolutionFilter>(
+        "BM_WholePreview_ConvolutionEdge",
+        [](winConvolutionFilter& d) { d.cmbConvolutionType()->setCurrentIndex(2); }),
+    wholePreview<winBitoneThreshold>("BM_WholePreview_BitoneAdaptive",
+                                     [](winBitoneThreshold& d) {
+                                         d.ckbAdaptiveThreshhold()->setChecked(true);
+                                         d.sldNaborhoodWidth()->setValue(50);
+                                         d.sldNaborhoodHeight()->setValue(50);
+                                     }),
+    wholePreview<winSharpen>("BM_WholePreview_SharpenWidest",
+                             [](winSharpen& d) {
+                                 d.sigmaSlider()->setValue(200);
+                                 d.radiusSlider()->setValue(500);
+                             }),
+    wholePreview<winOilPaint>("BM_WholePreview_OilPaint",
+                              [](winOilPaint& d) { d.sldBrushSize()->setValue(5); }),
+    wholePreview<winBrightContrast>("BM_WholePreview_BrightContrast",
+                                    [](winBrightContrast& d) {
+                                        d.sldBrightness()->setValue(120);
+                                        d.sldContrast()->setValue(300);
+                                    }),
+    wholePreview<winHistogram>("BM_WholePreview_Levels",
+                               [](winHistogram& d) {
+                                   d.histo()->InputRange()->Minimum = 30;
+                                   d.histo()->InputRange()->Maximum = 200;
+                               }),
+    wholePreview<winFreeRotation>("BM_WholePreview_FreeRotation45",
+                                  [](winFreeRotation& d) { d.sldRotation()->setValue(45); }),
+    wholePreview<winMatrix>("BM_WholePreview_MatrixContour",
+                            [](winMatrix& d) { d.demo_pop()->setCurrentIndex(1); }),
+};
