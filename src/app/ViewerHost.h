@@ -70,7 +70,8 @@ public:
     virtual void ImageIsLoaded() = 0;
     // The canvas's zoom factor (1.0 is 100 %).
     virtual double zoom() const = 0;
-    // How view pixels map to picture pixels now: zoom and scroll offsets.
+    // How view pixels map to picture pixels now: the canvas's real zoom (which a
+    // drop may have set apart from the slider) and the scroll offsets.
     virtual ViewMapping viewMapping() const = 0;
     virtual void UpdateScrollbars() = 0;
     // Repaints the picture area (a selection or an annotation changed).

@@ -59,8 +59,7 @@ void pasteIntoSelection(ViewerHost& window) {
     const QImage pasted = ui().clipboardImage();
     if (pasted.isNull()) return;
 
-    const QRect target =
-        pasteTargetRect(*doc.mSelectedRect, currentViewMapping(window), pasted.size());
+    const QRect target = pasteTargetRect(*doc.mSelectedRect, window.viewMapping(), pasted.size());
     ImageCommand paste =
         workCommand([pasted, target](const QImage& current, imaging::Progress*) -> QImage {
             if (target.isEmpty() || !target.intersects(current.rect())) return QImage();
