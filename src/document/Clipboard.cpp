@@ -1,7 +1,6 @@
 #include "document/Clipboard.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QPainter>
 #include <QStandardPaths>
 #include <new>
@@ -10,6 +9,7 @@
 #include "app/UiServices.h"
 #include "app/ViewerHost.h"
 #include "document/CropAndUndo.h"
+#include "document/DocumentFiles.h"
 
 QString pastedImagePath() {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -47,9 +47,7 @@ void pasteImage(ViewerHost& window) {
 
     window.chosenFile() = pastedImagePath();
     // A file of that name may exist: Save asks first.
-    window.setDocumentFile(window.chosenFile(), false);
-    window.setTitle(window.titleBase() + QStringLiteral(" - Image Name = ") +
-                    QFileInfo(window.chosenFile()).fileName());
+    nameDocumentFile(window, window.chosenFile(), false);
     window.ImageIsLoaded();
 }
 

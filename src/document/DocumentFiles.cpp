@@ -24,13 +24,13 @@ bool loadDocumentFile(ViewerHost& window, const QString& file) {
     // file again (Reload) keeps it, so the last change can still be undone.
     using Change = ViewerHost::PictureChange;
     window.ChangePicture(picture, {sameFile ? Change::Undo::Keep : Change::Undo::Drop});
-    window.setDocumentFile(file, true);
-    showDocumentName(window, file);
+    nameDocumentFile(window, file, true);
     window.ImageIsLoaded();
     return true;
 }
 
-void showDocumentName(ViewerHost& window, const QString& file) {
+void nameDocumentFile(ViewerHost& window, const QString& file, bool ours) {
+    window.setDocumentFile(file, ours);
     window.setTitle(window.titleBase() + QStringLiteral(" - Image Name = ") +
                     QFileInfo(file).fileName());
 }

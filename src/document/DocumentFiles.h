@@ -20,8 +20,10 @@ bool loadDocumentFile(ViewerHost& window, const QString& file);
 // absolute); empty when there is none.
 QString commandLineFile(const QStringList& arguments);
 
-// The main window's title for a document file: base title + " - Image Name = " + name.
-void showDocumentName(ViewerHost& window, const QString& file);
+// The document's file becomes `file` (`ours` when this document read or wrote
+// it, not for a default name) and the main window's title names it: base title
+// + " - Image Name = " + the file's name.
+void nameDocumentFile(ViewerHost& window, const QString& file, bool ours);
 
 // A drop on the canvas: picture data becomes the current picture (with no file of
 // its own); a file on this computer is opened as the document.
