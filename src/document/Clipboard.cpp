@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QPainter>
 #include <QStandardPaths>
-#include <new>
+#include <utility>
 
 #include "app/DocumentState.h"
 #include "app/UiServices.h"
@@ -30,16 +30,14 @@ void copySelectionToClipboard(ViewerHost& window) {
 
 void pasteImage(ViewerHost& window) {
     ImageCommand paste = takeCommand([](ViewerHost&) -> QImage {
-        const QImage pasted = ui().clipboardImage();
+        QImage pasted = ui().clipboardImage();
         if (pasted.isNull()) {
             ui().showMessage(QStringLiteral("No picture available on the clipboard."));
             return pasted;
         }
         // After Copy Image the clipboard may hand back the current picture itself;
-        // the paste still makes a document of its own, so it gets its own copy.
-        QImage own = pasted.copy();
-        if (own.isNull()) throw std::bad_alloc();
-        return own;
+        // the paste still makes a document of its own, in pixels of its own.
+        return ownHandedPicture(std::move(pasted));
     });
     paste.showsWorking = false;
     paste.showAtFullSize = true;  // a new document, shown as one
