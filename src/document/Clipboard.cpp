@@ -50,12 +50,12 @@ void pasteImage(ViewerHost& window) {
 }
 
 void pasteIntoSelection(ViewerHost& window) {
-    DocumentState& doc = window.doc();
-    if (!doc.mSelectedRect || doc.mypict.isNull()) return;
+    const std::optional<QRectF>& selection = window.doc().mSelectedRect;
+    if (!selection || window.picture().isNull()) return;
     const QImage pasted = ui().clipboardImage();
     if (pasted.isNull()) return;
 
-    const QRect target = pasteTargetRect(*doc.mSelectedRect, window.viewMapping(), pasted.size());
+    const QRect target = pasteTargetRect(*selection, window.viewMapping(), pasted.size());
     ImageCommand paste =
         workCommand([pasted, target](const QImage& current, imaging::Progress*) -> QImage {
             if (target.isEmpty() || !target.intersects(current.rect())) return QImage();
