@@ -66,16 +66,12 @@ public:
     // The "Working" label.
     virtual void WorkingOn() = 0;
     virtual void WorkingOff() = 0;
-    // Enables or disables the commands that need a picture.
+    // Enables the commands that need a picture.
     virtual void ImageIsLoaded() = 0;
-    virtual void ImageIsNotLoaded() = 0;
-    // Shows a picture just taken in (opened, pasted, dropped, captured...) at 100 %.
-    virtual void ShowTakenInPicture() = 0;
-    // Shows the current picture again after a command changed it, keeping `zoom`.
-    virtual void Redisplay(double zoom) = 0;
     // The canvas's zoom factor (1.0 is 100 %).
     virtual double zoom() const = 0;
-    // How view pixels map to picture pixels now: zoom and scroll offsets.
+    // How view pixels map to picture pixels now: the canvas's real zoom (which a
+    // drop may have set apart from the slider) and the scroll offsets.
     virtual ViewMapping viewMapping() const = 0;
     virtual void UpdateScrollbars() = 0;
     // Repaints the picture area (a selection or an annotation changed).

@@ -86,7 +86,7 @@ public:
 
     // --- Command enabling and the Working indicator ---
     void ImageIsLoaded() override;
-    void ImageIsNotLoaded() override;
+    void ImageIsNotLoaded();
     void WorkingOn() override;
     void WorkingOff() override;
 
@@ -111,12 +111,12 @@ public:
     const QStringList& commandLine() const { return commandLine_; }
 
     // Shows the current picture again after a command changed it, keeping `zoom`.
-    void Redisplay(double zoom) override;
+    void Redisplay(double zoom);
     // Shows a picture just taken in (opened, pasted, dropped, captured...): its size
     // in ImageWidth/ImageHeight and the size label, the canvas picture, zoom back
     // to 100% through the slider, scrollbar ranges, repaint. Title and menu
     // enabling are the caller's.
-    void ShowTakenInPicture() override;
+    void ShowTakenInPicture();
     // "Width: W, Height: H" from ImageWidth / ImageHeight.
     void ShowImageSize();
     // "Annotation Color = " + the colour's name, and a repaint so a ruler or

@@ -1,15 +1,15 @@
 #include "document/Clipboard.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QPainter>
 #include <QStandardPaths>
-#include <new>
+#include <utility>
 
 #include "app/DocumentState.h"
 #include "app/UiServices.h"
 #include "app/ViewerHost.h"
 #include "document/CropAndUndo.h"
+#include "document/DocumentFiles.h"
 
 QString pastedImagePath() {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -30,16 +30,14 @@ void copySelectionToClipboard(ViewerHost& window) {
 
 void pasteImage(ViewerHost& window) {
     ImageCommand paste = takeCommand([](ViewerHost&) -> QImage {
-        const QImage pasted = ui().clipboardImage();
+        QImage pasted = ui().clipboardImage();
         if (pasted.isNull()) {
             ui().showMessage(QStringLiteral("No picture available on the clipboard."));
             return pasted;
         }
         // After Copy Image the clipboard may hand back the current picture itself;
-        // the paste still makes a document of its own, so it gets its own copy.
-        QImage own = pasted.copy();
-        if (own.isNull()) throw std::bad_alloc();
-        return own;
+        // the paste still makes a document of its own, in pixels of its own.
+        return ownHandedPicture(std::move(pasted));
     });
     paste.showsWorking = false;
     paste.showAtFullSize = true;  // a new document, shown as one
@@ -47,20 +45,17 @@ void pasteImage(ViewerHost& window) {
 
     window.chosenFile() = pastedImagePath();
     // A file of that name may exist: Save asks first.
-    window.setDocumentFile(window.chosenFile(), false);
-    window.setTitle(window.titleBase() + QStringLiteral(" - Image Name = ") +
-                    QFileInfo(window.chosenFile()).fileName());
+    nameDocumentFile(window, window.chosenFile(), false);
     window.ImageIsLoaded();
 }
 
 void pasteIntoSelection(ViewerHost& window) {
-    DocumentState& doc = window.doc();
-    if (!doc.mSelectedRect || doc.mypict.isNull()) return;
+    const std::optional<QRectF>& selection = window.doc().mSelectedRect;
+    if (!selection || window.picture().isNull()) return;
     const QImage pasted = ui().clipboardImage();
     if (pasted.isNull()) return;
 
-    const QRect target =
-        pasteTargetRect(*doc.mSelectedRect, currentViewMapping(window), pasted.size());
+    const QRect target = pasteTargetRect(*selection, window.viewMapping(), pasted.size());
     ImageCommand paste =
         workCommand([pasted, target](const QImage& current, imaging::Progress*) -> QImage {
             if (target.isEmpty() || !target.intersects(current.rect())) return QImage();

@@ -3,14 +3,10 @@
 #include "app/DocumentState.h"
 #include "app/ViewerHost.h"
 
-ViewMapping currentViewMapping(const ViewerHost& window) {
-    return window.viewMapping();
-}
-
 std::optional<QRect> currentSelectionPictureRect(const ViewerHost& window) {
     const std::optional<QRectF>& selection = window.doc().mSelectedRect;
     if (!selection || window.picture().isNull()) return std::nullopt;
-    return selectionPictureRect(*selection, currentViewMapping(window), window.picture().size());
+    return selectionPictureRect(*selection, window.viewMapping(), window.picture().size());
 }
 
 QImage cropPicture(const QImage& picture, const QRect& rect) {

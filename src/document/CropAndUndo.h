@@ -9,11 +9,6 @@
 struct DocumentState;
 class ViewerHost;
 
-// How the main window currently maps view pixels to picture pixels: the
-// canvas's real zoom (which a drop may have set apart from the slider) and the
-// scroll offsets.
-ViewMapping currentViewMapping(const ViewerHost& window);
-
 // The selection's picture rectangle on the current picture, if it covers at
 // least one pixel.
 std::optional<QRect> currentSelectionPictureRect(const ViewerHost& window);

@@ -7,11 +7,13 @@
 #include <QUrl>
 #include <QWidget>
 #include <new>
+#include <utility>
 
 #include "app/ExceptionGuard.h"
 #include "app/UiServices.h"
 #include "app/ViewerHost.h"
 #include "document/PictureFiles.h"
+#include "imaging/PictureMemory.h"
 
 bool loadDocumentFile(ViewerHost& window, const QString& file) {
     const QString document = window.documentFile();
@@ -24,15 +26,22 @@ bool loadDocumentFile(ViewerHost& window, const QString& file) {
     // file again (Reload) keeps it, so the last change can still be undone.
     using Change = ViewerHost::PictureChange;
     window.ChangePicture(picture, {sameFile ? Change::Undo::Keep : Change::Undo::Drop});
-    window.setDocumentFile(file, true);
-    showDocumentName(window, file);
+    nameDocumentFile(window, file, true);
     window.ImageIsLoaded();
     return true;
 }
 
-void showDocumentName(ViewerHost& window, const QString& file) {
+void nameDocumentFile(ViewerHost& window, const QString& file, bool ours) {
+    window.setDocumentFile(file, ours);
     window.setTitle(window.titleBase() + QStringLiteral(" - Image Name = ") +
                     QFileInfo(file).fileName());
+}
+
+QImage ownHandedPicture(QImage handed) {
+    handed = imaging::asArgb32(handed);
+    handed.detach();
+    if (handed.isNull()) throw std::bad_alloc();
+    return handed;
 }
 
 // --- Pictures and files dropped on the canvas, and the file named on the command line ---
@@ -41,17 +50,15 @@ namespace {
 
 // Picture data (not a file) dropped on the canvas becomes the current picture. It
 // has no file of its own, so Save asks where to put it.
-void takeDroppedPicture(ViewerHost& window, const QImage& dropped) {
+void takeDroppedPicture(ViewerHost& window, QImage dropped) {
     if (dropped.isNull()) {
         ui().showMessage(QStringLiteral("NIL"));
         return;
     }
-    QImage copy = dropped.convertToFormat(QImage::Format_ARGB32);
-    copy.detach();
-    if (copy.isNull()) throw std::bad_alloc();
+    const QImage picture = ownHandedPicture(std::move(dropped));
     window.setDocumentFile(QString(), false);
     window.setTitle(window.titleBase());
-    window.ChangePicture(copy, {});
+    window.ChangePicture(picture, {});
     window.ImageIsLoaded();
 }
 
@@ -64,7 +71,10 @@ void DropLoadingImage(ViewerHost& window) {
 
 void dropObject(ViewerHost& window, const QMimeData& data) {
     if (data.hasImage()) {
-        takeDroppedPicture(window, qvariant_cast<QImage>(data.imageData()));
+        // Taken out of its variant first, so that a picture decoded for this drop
+        // is held by nothing else and need not be copied.
+        QImage dropped = qvariant_cast<QImage>(data.imageData());
+        takeDroppedPicture(window, std::move(dropped));
         return;
     }
     if (!data.hasUrls() || data.urls().isEmpty()) return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QString>
 #include <QStringList>
 
@@ -20,8 +21,16 @@ bool loadDocumentFile(ViewerHost& window, const QString& file);
 // absolute); empty when there is none.
 QString commandLineFile(const QStringList& arguments);
 
-// The main window's title for a document file: base title + " - Image Name = " + name.
-void showDocumentName(ViewerHost& window, const QString& file);
+// The document's file becomes `file` (`ours` when this document read or wrote
+// it, not for a default name) and the main window's title names it: base title
+// + " - Image Name = " + the file's name.
+void nameDocumentFile(ViewerHost& window, const QString& file, bool ours);
+
+// A picture handed over from outside the document (dropped or pasted, not null)
+// as the document keeps it: ARGB32, in pixels of its own. It is copied only while
+// something else still holds it (the clipboard after Copy Image, say); a picture
+// nothing else holds is taken as it is. Throws std::bad_alloc without memory.
+QImage ownHandedPicture(QImage handed);
 
 // A drop on the canvas: picture data becomes the current picture (with no file of
 // its own); a file on this computer is opened as the document.

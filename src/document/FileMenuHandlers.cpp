@@ -30,8 +30,7 @@ void ReloadImage(ViewerHost& window) {
 
 // After a successful save the written file is the document's file.
 void showSavedFile(ViewerHost& window, const QImage& picture, const QString& file) {
-    window.setDocumentFile(file, true);
-    showDocumentName(window, file);
+    nameDocumentFile(window, file, true);
     window.showImageSize(picture.size());
 }
 

@@ -4,6 +4,7 @@
 #include "app/UiServices.h"
 #include "app/ViewerHost.h"
 #include "commands/CommandFrame.h"
+#include "document/CropAndUndo.h"
 #include "menus/MenuHandlerTable.h"
 #include "stego/HiddenMessage.h"
 #include "stego/winDecryptSteganography.h"
@@ -22,11 +23,10 @@ static bool EncryptAMessage_Action(ViewerHost& window) {
             return stego::HideTextInImage(current, request.message, request.password);
         };
     };
-    const qint64 before = window.picture().cacheKey();
-    runImageCommand(window, command);
+    const bool hidden = runPictureCommand(window, command);
     // Neither the message nor the password outlives the command.
     window.parameters().get<HiddenMessageRequest>() = {};
-    if (!window.picture().isNull() && window.picture().cacheKey() != before)
+    if (hidden)
         ui().showMessage(
             QStringLiteral("Message is now encrypted in the image.\n"
                            "You need to save it in a lossless image format like png."));
