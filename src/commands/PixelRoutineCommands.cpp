@@ -17,8 +17,7 @@
 namespace commands {
 
 ImageCommand autoWhiteBalance(ParameterDialog dialog) {
-    ImageCommand command;
-    command.askParameters = [dialog](ViewerHost& window) {
+    return operationCommand<imaging::awb::Params>([dialog](ViewerHost& window) {
         if (dialog && !dialog(window)) return false;
         // White balance has its own word for a missing picture.
         if (window.picture().isNull()) {
@@ -26,14 +25,7 @@ ImageCommand autoWhiteBalance(ParameterDialog dialog) {
             return false;
         }
         return true;
-    };
-    command.prepare = [](ViewerHost& window) -> PictureWork {
-        return [params = window.parameters().get<imaging::awb::Params>()](const QImage& current,
-                                                                          imaging::Progress*) {
-            return imaging::awb::apply(current, params);
-        };
-    };
-    return command;
+    });
 }
 
 ImageCommand posterize(ParameterDialog dialog) {

@@ -7,6 +7,7 @@
 
 #include "imaging/Parallel.h"
 #include "imaging/PictureMemory.h"
+#include "imaging/Progress.h"
 
 // A hot loop marked so gets a copy for processors with wider vector units,
 // chosen when the program starts.
@@ -96,6 +97,75 @@ QImage mapRows(const QImage& argb, RowWork rowWork) {
                 rowWork(y, rowOf(inBits, inStride, y), rowOf(outBits, outStride, y), w);
         },
         rowsPerThread(w));
+    return out;
+}
+
+// The picture cut into tiles of at most tileWidth x tileHeight pixels, row
+// after row, for work done a tile at a time in the core's own cache.
+class TileGrid {
+public:
+    TileGrid(QSize picture, int tileWidth, int tileHeight)
+        : picture_(picture),
+          tileWidth_(tileWidth),
+          tileHeight_(tileHeight),
+          across_((picture.width() + tileWidth - 1) / tileWidth),
+          down_((picture.height() + tileHeight - 1) / tileHeight) {}
+    int count() const { return across_ * down_; }
+    QRect tile(int index) const {
+        const int x0 = index % across_ * tileWidth_, y0 = index / across_ * tileHeight_;
+        return QRect(QPoint(x0, y0), QPoint(std::min(picture_.width(), x0 + tileWidth_) - 1,
+                                            std::min(picture_.height(), y0 + tileHeight_) - 1));
+    }
+
+private:
+    QSize picture_;
+    int tileWidth_, tileHeight_, across_, down_;
+};
+
+// One channel of a filter's ARGB32 source and of the picture it makes.
+struct ChannelPlanes {
+    const uchar* in;
+    qsizetype inStride;
+    uchar* out;
+    qsizetype outStride;
+    int width, height;
+    int byte;  // the channel's byte within a pixel
+};
+
+// A new picture made from `argb` channel by channel: tileWork(channel, tile)
+// writes the channel's bytes of the new pixels in `tile`, each channel's tiles
+// in parallel. Alpha is a channel only when `argb` has transparency; else the
+// new picture is opaque. Progress steps are the channels.
+template <class TileWork>
+QImage filterChannelsByTiles(const QImage& argb, QSize tileSize, Progress* progress,
+                             TileWork tileWork) {
+    QImage out = newPicture(argb.size());
+    const bool transparent = hasTransparency(argb);
+    const std::vector<int> channels = channelBytes(transparent);
+    const TileGrid grid(argb.size(), tileSize.width(), tileSize.height());
+    const int steps = int(channels.size());
+    for (int step = 0; step < steps; ++step) {
+        if (progress) progress->beginStep(step + 1, steps);
+        const ChannelPlanes channel{argb.constBits(),      argb.bytesPerLine(), out.bits(),
+                                    out.bytesPerLine(),    argb.width(),        argb.height(),
+                                    channels[size_t(step)]};
+        // An opaque picture's alpha is set with its first channel, the tile still in cache.
+        const bool setOpaque = !transparent && step == 0;
+        parallelFor(
+            grid.count(),
+            [&](int begin, int end) {
+                for (int index = begin; index < end; ++index) {
+                    const QRect tile = grid.tile(index);
+                    tileWork(channel, tile);
+                    if (!setOpaque) continue;
+                    for (int y = tile.top(); y <= tile.bottom(); ++y) {
+                        uchar* row = channel.out + channel.outStride * y + 4 * tile.left();
+                        for (int i = 0; i < tile.width(); ++i) row[4 * i + kAlphaByte] = 255;
+                    }
+                }
+            },
+            1);
+    }
     return out;
 }
 

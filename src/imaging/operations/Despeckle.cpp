@@ -133,17 +133,7 @@ void despeckleSamples(TileSamples& t) {
     }
 }
 
-struct ChannelWork {
-    const uchar* in;
-    qsizetype inStride;
-    uchar* out;
-    qsizetype outStride;
-    int width, height;
-    int byte;              // the channel's byte within a pixel
-    bool fillOpaqueAlpha;  // also set every alpha byte to 255
-};
-
-void despeckleTile(const ChannelWork& c, QRect tile) {
+void despeckleTile(const ChannelPlanes& c, QRect tile) {
     TileSamples t(c.width, c.height, tile);
     const uint8_t flip = c.byte == kAlphaByte ? 255 : 0;  // alpha is filtered as opacity
     const QRect all = t.inPicture();
@@ -155,44 +145,16 @@ void despeckleTile(const ChannelWork& c, QRect tile) {
     despeckleSamples(t);
     for (int y = tile.top(); y <= tile.bottom(); ++y) {
         const uint8_t* samples = t.f(tile.left(), y);
-        uchar* target = c.out + c.outStride * y + 4 * tile.left();
-        for (int i = 0; i < tile.width(); ++i) target[4 * i + c.byte] = samples[i] ^ flip;
-        if (c.fillOpaqueAlpha)
-            for (int i = 0; i < tile.width(); ++i) target[4 * i + kAlphaByte] = 255;
+        uchar* target = c.out + c.outStride * y + 4 * tile.left() + c.byte;
+        for (int i = 0; i < tile.width(); ++i) target[4 * i] = samples[i] ^ flip;
     }
 }
 
 }  // namespace
 
 QImage apply(const QImage& picture, const Despeckle&, Progress* progress) {
-    const QImage in = asArgb32(picture);
-    const int w = in.width(), h = in.height();
-    QImage out = newPicture(in.size());
-    if (in.isNull()) return out;
-
-    // An opaque picture stays opaque: its alpha is set, not filtered.
-    const bool transparent = hasTransparency(in);
-    const std::vector<int> channels = channelBytes(transparent);
-
-    const int across = (w + kTileSide - 1) / kTileSide, down = (h + kTileSide - 1) / kTileSide;
-    for (size_t step = 0; step < channels.size(); ++step) {
-        if (progress) progress->beginStep(int(step) + 1, int(channels.size()));
-        const ChannelWork work{
-            in.constBits(), in.bytesPerLine(),        out.bits(), out.bytesPerLine(), w, h,
-            channels[step], !transparent && step == 0};
-        parallelFor(
-            across * down,
-            [&](int begin, int end) {
-                for (int tile = begin; tile < end; ++tile) {
-                    const int x0 = tile % across * kTileSide, y0 = tile / across * kTileSide;
-                    despeckleTile(work,
-                                  QRect(QPoint(x0, y0), QPoint(std::min(w, x0 + kTileSide) - 1,
-                                                               std::min(h, y0 + kTileSide) - 1)));
-                }
-            },
-            1);
-    }
-    return out;
+    return filterChannelsByTiles(asArgb32(picture), QSize(kTileSide, kTileSide), progress,
+                                 despeckleTile);
 }
 
 }  // namespace imaging::operations

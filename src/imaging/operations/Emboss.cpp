@@ -136,22 +136,6 @@ VEXLO_WIDE_VECTORS void convolveTile(const Source& s, const Kernel& kernel, QRec
     }
 }
 
-// The picture cut into tiles of output pixels.
-struct TileGrid {
-    int width, height, across, down;
-    TileGrid(int w, int h)
-        : width(w),
-          height(h),
-          across((w + kTileWidth - 1) / kTileWidth),
-          down((h + kTileHeight - 1) / kTileHeight) {}
-    int count() const { return across * down; }
-    QRect tile(int t) const {
-        const int x0 = t % across * kTileWidth, y0 = t / across * kTileHeight;
-        return QRect(QPoint(x0, y0), QPoint(std::min(width, x0 + kTileWidth) - 1,
-                                            std::min(height, y0 + kTileHeight) - 1));
-    }
-};
-
 // GraphicsMagick's equalisation of one channel's 16-bit samples, straight to
 // our 8-bit level: the running count, stretched from the count at 0 to the
 // whole, cut to 16 bits. A channel whose count at 0 is the whole is kept.
@@ -185,7 +169,7 @@ QImage apply(const QImage& picture, const Emboss&) {
     // First the histograms of the convolved channels...
     std::vector<uint64_t> histograms(channels * kLevels, 0);
     std::mutex merging;
-    const TileGrid grid(w, h);
+    const TileGrid grid(in.size(), kTileWidth, kTileHeight);
     parallelFor(
         grid.count(),
         [&](int begin, int end) {

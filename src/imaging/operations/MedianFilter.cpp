@@ -69,10 +69,6 @@ public:
     explicit ColumnHistograms(int columns)
         : buckets_(size_t(columns)), levels_(size_t(columns) * 16) {}
 
-    void clear() {
-        std::fill(buckets_.begin(), buckets_.end(), Counts{});
-        std::fill(levels_.begin(), levels_.end(), Counts{});
-    }
     void add(int column, uchar level) {
         ++buckets_[size_t(column)][level >> 4];
         ++levels_[size_t(column) * 16 + (level >> 4)][level & 15];
@@ -122,43 +118,31 @@ void medianRow(const ColumnHistograms& columns, int side, int count, uchar* out)
     }
 }
 
-struct ChannelWork {
-    const uchar* in;
-    qsizetype inStride;
-    uchar* out;
-    qsizetype outStride;
-    int width, height, reach;
-    int byte;              // the channel's byte within a pixel
-    bool fillOpaqueAlpha;  // also set every alpha byte to 255
-};
-
-// One channel of the tile of output pixels [x0, x1) x [y0, y1).
-void filterTile(const ChannelWork& c, int x0, int x1, int y0, int y1, ColumnHistograms& columns) {
-    const int side = 2 * c.reach + 1;
-    const int count = x1 - x0 + 2 * c.reach;
+// One channel of a tile of output pixels.
+void filterTile(const ChannelPlanes& c, int reach, QRect tile) {
+    const int side = 2 * reach + 1;
+    const int x0 = tile.left(), y0 = tile.top();
+    const int count = tile.width() + 2 * reach;
+    ColumnHistograms columns(count);
     // Where each column's sample lies in a row, the edge columns repeated.
     std::vector<int> offsets(size_t(count), 0);
     for (int i = 0; i < count; ++i)
-        offsets[size_t(i)] = 4 * std::clamp(x0 - c.reach + i, 0, c.width - 1) + c.byte;
+        offsets[size_t(i)] = 4 * std::clamp(x0 - reach + i, 0, c.width - 1) + c.byte;
     const auto row = [&](int y) { return c.in + c.inStride * std::clamp(y, 0, c.height - 1); };
 
-    columns.clear();
-    for (int dy = -c.reach; dy <= c.reach; ++dy) {
+    for (int dy = -reach; dy <= reach; ++dy) {
         const uchar* r = row(y0 + dy);
         for (int i = 0; i < count; ++i) columns.add(i, r[offsets[size_t(i)]]);
     }
-    for (int y = y0; y < y1; ++y) {
-        const uchar* leaving = row(y - c.reach - 1);
-        const uchar* entering = row(y + c.reach);
+    for (int y = y0; y <= tile.bottom(); ++y) {
+        const uchar* leaving = row(y - reach - 1);
+        const uchar* entering = row(y + reach);
         if (y > y0 && leaving != entering)
             for (int i = 0; i < count; ++i) {
                 columns.remove(i, leaving[offsets[size_t(i)]]);
                 columns.add(i, entering[offsets[size_t(i)]]);
             }
-        uchar* out = c.out + c.outStride * y + 4 * x0;
-        medianRow(columns, side, x1 - x0, out + c.byte);
-        if (c.fillOpaqueAlpha)
-            for (int x = 0; x < x1 - x0; ++x) out[4 * x + kAlphaByte] = 255;
+        medianRow(columns, side, tile.width(), c.out + c.outStride * y + 4 * x0 + c.byte);
     }
 }
 
@@ -170,34 +154,10 @@ QImage apply(const QImage& picture, const MedianFilter& params, Progress* progre
     const int reach = int(std::ceil(params.radius));
     const int side = 2 * reach + 1;
     const QImage in = asArgb32(picture);
-    const int w = in.width(), h = in.height();
-    requireNeighbourhoodFits(w, h, side, side);
-    QImage out = newPicture(in.size());
-
-    // An opaque picture stays opaque: its alpha is set, not filtered.
-    const bool transparent = hasTransparency(in);
-    const std::vector<int> channels = channelBytes(transparent);
-
-    const int across = (w + kTileWidth - 1) / kTileWidth;
-    const int down = (h + kTileHeight - 1) / kTileHeight;
-    for (size_t step = 0; step < channels.size(); ++step) {
-        if (progress) progress->beginStep(int(step) + 1, int(channels.size()));
-        const ChannelWork work{
-            in.constBits(), in.bytesPerLine(),        out.bits(), out.bytesPerLine(), w, h, reach,
-            channels[step], !transparent && step == 0};
-        parallelFor(
-            across * down,
-            [&](int begin, int end) {
-                ColumnHistograms columns(kTileWidth + 2 * reach);
-                for (int tile = begin; tile < end; ++tile) {
-                    const int x0 = tile % across * kTileWidth, y0 = tile / across * kTileHeight;
-                    filterTile(work, x0, std::min(w, x0 + kTileWidth), y0,
-                               std::min(h, y0 + kTileHeight), columns);
-                }
-            },
-            1);
-    }
-    return out;
+    requireNeighbourhoodFits(in.width(), in.height(), side, side);
+    return filterChannelsByTiles(
+        in, QSize(kTileWidth, kTileHeight), progress,
+        [reach](const ChannelPlanes& c, QRect tile) { filterTile(c, reach, tile); });
 }
 
 }  // namespace imaging::operations
