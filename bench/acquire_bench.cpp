@@ -56,7 +56,7 @@ public:
         const std::optional<PictureType> sent =
             sane_.scan(device, settings, assembly, progress.cancelled);
         if (!sent || !assembly.complete()) return QImage();
-        QImage picture = assembly.picture();
+        QImage picture = assembly.takePicture();
         if (*sent != settings.type) convertToPictureType(picture, settings.type);
         return picture;
     }

@@ -37,12 +37,7 @@ void say(const QByteArray& line) {
     std::fflush(stdout);
 }
 
-int scan(const QStringList& arguments) {
-    const std::optional<ScanSettings> settings =
-        scanner_protocol::scanSettings(arguments.mid(2, 7));
-    bool numbered = false;
-    const int descriptor = arguments[9].toInt(&numbered);
-    if (!settings || !numbered) return 2;
+int scan(const scanner_protocol::ScanRequest& request) {
     // The viewer cancels a scan with SIGTERM. It is taken by a thread of its
     // own (blocked everywhere else, the driver's threads included), which
     // cancels the scan as SANE allows from another thread. Both live until
@@ -62,10 +57,10 @@ int scan(const QStringList& arguments) {
     // A viewer that stops reading is a write that fails, not a signal.
     ::signal(SIGPIPE, SIG_IGN);
 
-    scanner_protocol::FrameWriter frames(descriptor);
+    scanner_protocol::FrameWriter frames(request.descriptor);
     std::optional<PictureType> sent;
     try {
-        sent = scanner.scan(arguments[1], *settings, frames, cancelled);
+        sent = scanner.scan(request.device, request.settings, frames, cancelled);
     } catch (const scanner_protocol::FrameStreamClosed&) {
     }
     say(sent && !cancelled ? scanner_protocol::scannedLine(*sent)
@@ -84,7 +79,9 @@ int run(const QStringList& arguments) {
         say(scanner_protocol::optionsLine(SaneScanner().options(arguments[1])));
         return 0;
     }
-    if (command == QLatin1String("scan") && arguments.size() == 10) return scan(arguments);
+    if (const std::optional<scanner_protocol::ScanRequest> request =
+            scanner_protocol::scanRequest(arguments))
+        return scan(*request);
     return 2;
 }
 

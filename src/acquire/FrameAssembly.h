@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <utility>
 #include <vector>
 
 #include "acquire/ScanFrames.h"
@@ -22,8 +23,9 @@ public:
 
     // Whether the picture's last frame has ended.
     bool complete() const { return complete_; }
-    // The picture, once complete.
-    QImage picture() const { return picture_; }
+    // The picture, once complete, handed over: turning its type afterwards
+    // works on it in place, with no copy left behind here.
+    QImage takePicture() { return std::move(picture_); }
 
 private:
     ScanProgress& progress_;

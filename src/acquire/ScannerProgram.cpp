@@ -199,7 +199,7 @@ QImage ScannerProgram::scan(const QString& device, const ScanSettings& settings,
     if (!answer || answer->cancelled || progress.cancelled) return QImage();
     if (!answer->scanned || !assembly.complete())
         driverStopped(QStringLiteral("it sent no picture."));
-    QImage picture = assembly.picture();
+    QImage picture = assembly.takePicture();
     if (*answer->scanned != settings.type) convertToPictureType(picture, settings.type);
     return picture;
 }

@@ -78,22 +78,26 @@ QStringList scanArguments(const QString& device, const ScanSettings& settings, i
     return arguments;
 }
 
-std::optional<ScanSettings> scanSettings(const QStringList& fields) {
-    if (fields.size() != 7) return std::nullopt;
-    bool ok[7] = {};
-    ScanSettings settings;
+std::optional<ScanRequest> scanRequest(const QStringList& arguments) {
+    if (arguments.size() != 10 || arguments[0] != QLatin1String("scan")) return std::nullopt;
+    const QStringList fields = arguments.mid(2);
+    bool ok[8] = {};
+    ScanRequest request;
+    request.device = arguments[1];
+    ScanSettings& settings = request.settings;
     const int type = fields[0].toInt(&ok[0]);
     settings.resolution = fields[1].toInt(&ok[1]);
     double edges[4];
     for (int i = 0; i < 4; ++i) edges[i] = fields[2 + i].toDouble(&ok[2 + i]);
     settings.preview = fields[6].toInt(&ok[6]) != 0;
+    request.descriptor = fields[7].toInt(&ok[7]);
     for (bool fine : ok)
         if (!fine) return std::nullopt;
     const std::optional<PictureType> known = pictureType(type);
     if (!known) return std::nullopt;
     settings.type = *known;
     settings.area = QRectF(QPointF(edges[0], edges[1]), QPointF(edges[2], edges[3]));
-    return settings;
+    return request;
 }
 
 QByteArray deviceLine(const ScannerDevice& device) {

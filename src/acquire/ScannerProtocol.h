@@ -28,9 +28,15 @@
 namespace scanner_protocol {
 
 QStringList scanArguments(const QString& device, const ScanSettings& settings, int descriptor);
-// The settings of a scan's arguments after the device (TYPE ... PREVIEW);
-// nothing when they are not settings.
-std::optional<ScanSettings> scanSettings(const QStringList& fields);
+
+// What a scan's arguments ask for.
+struct ScanRequest {
+    QString device;
+    ScanSettings settings;
+    int descriptor = -1;
+};
+// The request of the arguments scanArguments made; nothing when they are not one.
+std::optional<ScanRequest> scanRequest(const QStringList& arguments);
 
 QByteArray deviceLine(const ScannerDevice& device);
 QByteArray optionsLine(const ScannerOptions& options);

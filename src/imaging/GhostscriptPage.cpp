@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "imaging/ChildProgram.h"
+#include "imaging/LibraryMessages.h"
 #include "imaging/MagickFileCodec.h"
 #include "imaging/MagickSafety.h"
 
@@ -21,11 +22,6 @@ constexpr int kDefaultPageWidth = 612, kDefaultPageHeight = 792;
 
 QString couldNotRead(const QString& why) {
     return QStringLiteral("The picture could not be read: ") + why;
-}
-
-QString tooLarge() {
-    return QStringLiteral("The picture is larger than this program opens (%1 million pixels).")
-        .arg(kMaxPicturePixels / 1'000'000);
 }
 
 // In points; the page's size in pixels, kept in doubles until it is known to
@@ -86,7 +82,7 @@ QStringList pageArguments(const QByteArray& program, PageLanguage language) {
     if (language == PageLanguage::Pdf) return {QStringLiteral("-dUseCropBox")};
     const std::optional<BoundingBox> box = boundingBox(program);
     if (box && box->width() * box->height() > double(kMaxPicturePixels))
-        throw CodecError(tooLarge());
+        throw CodecError(pictureTooLargeText());
     if (isEncapsulated(program) && box) return {QStringLiteral("-dEPSCrop")};
     const int w = box ? int(box->width()) : kDefaultPageWidth;
     const int h = box ? int(box->height()) : kDefaultPageHeight;
@@ -143,7 +139,7 @@ QString failureText(const ChildOutcome& run, PageLanguage language, const PageLi
     if (const std::optional<QSizeF> page = refusedPageSize(told)) {
         const double pixels =
             page->width() * kDotsPerInch / 72.0 * page->height() * kDotsPerInch / 72.0;
-        if (pixels > double(kMaxPicturePixels)) return tooLarge();
+        if (pixels > double(kMaxPicturePixels)) return pictureTooLargeText();
         return couldNotRead(QStringLiteral("Ghostscript could not make a page of %1 x %2 points.")
                                 .arg(page->width())
                                 .arg(page->height()));

@@ -15,9 +15,7 @@ struct KnownFailure {
 
 // Failures whose library wording means nothing to the user.
 const QList<KnownFailure>& knownFailures() {
-    static const QString tooLarge =
-        QStringLiteral("The picture is larger than this program opens (%1 million pixels).")
-            .arg(kMaxPicturePixels / 1'000'000);
+    static const QString tooLarge = pictureTooLargeText();
     static const QString tooSmall = QStringLiteral(
         "The picture is too small for this filter: it needs several pixels in each direction.");
     // A small damaged file may ask for a huge amount: no claim about the picture's size.
@@ -99,6 +97,11 @@ QString asSentence(QString text) {
 }
 
 }  // namespace
+
+QString pictureTooLargeText() {
+    return QStringLiteral("The picture is larger than this program opens (%1 million pixels).")
+        .arg(kMaxPicturePixels / 1'000'000);
+}
 
 QString userTextForMagickFailure(const QString& reason, const QString& description) {
     const QString both = reason + QLatin1Char(' ') + description;

@@ -15,4 +15,8 @@ QString userTextForMagickFailure(const QString& reason, const QString& descripti
 // by file:line (function)").
 QString userTextForMagickException(const QString& what);
 
+// What the user is told of a picture with more pixels than kMaxPicturePixels,
+// whichever reader found it.
+QString pictureTooLargeText();
+
 }  // namespace imaging
