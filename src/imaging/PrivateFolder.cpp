@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <cstring>
 
 namespace imaging {
 
@@ -17,8 +18,34 @@ namespace {
 
 // The file whose lock marks a folder as in use. It is locked before it gets
 // this name, so a folder that has it under this name is either held or abandoned.
+// Earlier versions of the program kept it in the same place, beside the files
+// of the child program; the same test tells their folders apart.
 const char* const kInUseFile = ".in-use";
 const char* const kInUseFileBeingMade = ".in-use-new";
+const char* const kWorkFolder = "work";
+
+// Never waits on a FIFO or a device, never follows a link, and stays ours
+// across a child program's start.
+constexpr int kSafeOpen = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+// Deeper than any folder a child program of ours makes; what lies deeper stays.
+constexpr int kDeepestRemoved = 64;
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    ~Descriptor() { reset(-1); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+    bool isOpen() const { return fd_ >= 0; }
+    void reset(int fd) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = fd;
+    }
+
+private:
+    int fd_;
+};
 
 int lockInUse(const QString& folder) {
     const QByteArray made = QFile::encodeName(folder + QLatin1Char('/') + kInUseFileBeingMade);
@@ -33,35 +60,79 @@ int lockInUse(const QString& folder) {
     return fd;
 }
 
-bool isPrivateFolderName(const QString& name) {
+bool isPrivateFolderName(const char* name) {
     static const QRegularExpression pattern(QStringLiteral("^vexlo-[A-Za-z0-9]{6}$"));
-    return pattern.match(name).hasMatch();
+    return pattern.match(QFile::decodeName(name)).hasMatch();
 }
 
-// Whether `folder` (already known to be a folder of this user) is ours and abandoned:
-// its in-use file can be locked. The lock is kept in `lock` while the folder goes.
-bool abandoned(const QString& folder, int& lock) {
-    const QByteArray inUse = QFile::encodeName(folder + QLatin1Char('/') + kInUseFile);
-    lock = ::open(inUse.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (lock < 0) return false;  // not ours, or still being made
+// The folder `name` in `parent` when it is a folder of this user, not a link to one.
+int openOwnFolder(int parent, const char* name) {
+    const int fd = ::openat(parent, name, kSafeOpen | O_DIRECTORY);
     struct stat info {};
-    return ::fstat(lock, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
-           ::flock(lock, LOCK_EX | LOCK_NB) == 0;
+    if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid())
+        return fd;
+    if (fd >= 0) ::close(fd);
+    return -1;
+}
+
+// Whether the open private folder `folder` is abandoned: its in-use file is
+// there and no process holds a lock on it. The lock taken then stays in `lock`
+// while the folder goes.
+bool abandoned(int folder, Descriptor& lock) {
+    struct stat named {};
+    if (::fstatat(folder, kInUseFile, &named, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;  // not ours, or still being made
+    if (named.st_uid != ::geteuid()) return false;
+    if (!S_ISREG(named.st_mode)) return true;  // a FIFO, a link...: never our lock
+    lock.reset(::openat(folder, kInUseFile, kSafeOpen));
+    struct stat opened {};
+    // Replaced since it was looked at: the next start decides.
+    if (!lock.isOpen() || ::fstat(lock.get(), &opened) != 0 || opened.st_ino != named.st_ino ||
+        opened.st_dev != named.st_dev)
+        return false;
+    return ::flock(lock.get(), LOCK_EX | LOCK_NB) == 0;
+}
+
+bool removeContents(int folder, int depth);
+
+bool removeFolder(int parent, const char* name, int depth) {
+    if (depth > kDeepestRemoved) return false;
+    const Descriptor folder(::openat(parent, name, kSafeOpen | O_DIRECTORY));
+    return folder.isOpen() && removeContents(folder.get(), depth) &&
+           ::unlinkat(parent, name, AT_REMOVEDIR) == 0;
+}
+
+// Empties the open folder `folder`; links are removed, never followed.
+bool removeContents(int folder, int depth) {
+    DIR* list = ::fdopendir(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
+    if (!list) return false;
+    bool emptied = true;
+    while (const dirent* entry = ::readdir(list)) {
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+        // Anything but a folder goes at the first try, unopened.
+        if (::unlinkat(folder, name, 0) != 0 && !removeFolder(folder, name, depth + 1))
+            emptied = false;
+    }
+    ::closedir(list);
+    return emptied;
 }
 
 }  // namespace
 
 PrivateFolder::PrivateFolder(const QString& parent)
-    : dir_((parent.isEmpty() ? QDir::tempPath() : parent) + QStringLiteral("/vexlo-XXXXXX")) {
-    if (!dir_.isValid()) return;
+    : holder_((parent.isEmpty() ? QDir::tempPath() : parent) + QStringLiteral("/vexlo-XXXXXX")) {
+    if (!holder_.isValid()) return;
     // mkdtemp makes it 0700 already; say so in case another implementation does not.
-    QFile::setPermissions(dir_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    inUseLock_ = lockInUse(dir_.path());
+    QFile::setPermissions(holder_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    inUseLock_ = lockInUse(holder_.path());
+    const QString work = holder_.filePath(QLatin1String(kWorkFolder));
+    if (inUseLock_ >= 0 && ::mkdir(QFile::encodeName(work).constData(), 0700) == 0) work_ = work;
 }
 
 PrivateFolder::~PrivateFolder() {
     // The folder goes before its lock: it is never seen unlocked while it exists.
-    dir_.remove();
+    holder_.remove();
     if (inUseLock_ >= 0) ::close(inUseLock_);
 }
 
@@ -72,21 +143,15 @@ QString memoryFolderParent() {
 
 int removeAbandonedPrivateFolders(const QString& parent) {
     int removed = 0;
-    const QByteArray parentPath = QFile::encodeName(parent);
-    DIR* list = ::opendir(parentPath.constData());
+    DIR* list = ::opendir(QFile::encodeName(parent).constData());
     if (!list) return 0;
     while (const dirent* entry = ::readdir(list)) {
-        const QString name = QFile::decodeName(entry->d_name);
-        if (!isPrivateFolderName(name)) continue;
-        struct stat info {};
-        if (::fstatat(::dirfd(list), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
-            continue;
-        const QString folder = parent + QLatin1Char('/') + name;
-        int lock = -1;
-        // Symbolic links inside are removed, never followed.
-        if (abandoned(folder, lock) && QDir(folder).removeRecursively()) ++removed;
-        if (lock >= 0) ::close(lock);
+        if (!isPrivateFolderName(entry->d_name)) continue;
+        const Descriptor folder(openOwnFolder(::dirfd(list), entry->d_name));
+        Descriptor lock;
+        if (folder.isOpen() && abandoned(folder.get(), lock) && removeContents(folder.get(), 0) &&
+            ::unlinkat(::dirfd(list), entry->d_name, AT_REMOVEDIR) == 0)
+            ++removed;
     }
     ::closedir(list);
     return removed;

@@ -8,8 +8,11 @@ namespace imaging {
 
 // A folder only this user can enter (mode 0700), named "vexlo-" and six
 // letters or digits, removed with everything in it when the object goes. While
-// it lives, a lock held on a file inside marks it as in use, so a folder whose
+// it lives, a lock held on a file in it marks it as in use, so a folder whose
 // program was killed is known as abandoned (removeAbandonedPrivateFolders).
+// The child program works in a folder inside (path()), never beside the lock:
+// Ghostscript may delete and make files where it works, and a fresh unlocked
+// file there would make a live folder look abandoned.
 class PrivateFolder {
 public:
     // Made in the system's temporary folder, or inside `parent` when given.
@@ -18,13 +21,15 @@ public:
     PrivateFolder(const PrivateFolder&) = delete;
     PrivateFolder& operator=(const PrivateFolder&) = delete;
 
-    bool isValid() const { return dir_.isValid() && inUseLock_ >= 0; }
-    QString path() const { return dir_.path(); }
-    QString filePath(const QString& name) const { return dir_.filePath(name); }
+    bool isValid() const { return holder_.isValid() && inUseLock_ >= 0 && !work_.isEmpty(); }
+    // The folder the child program works in.
+    QString path() const { return work_; }
+    QString filePath(const QString& name) const { return work_ + QLatin1Char('/') + name; }
 
 private:
-    QTemporaryDir dir_;
-    int inUseLock_ = -1;  // open, and locked, while the folder is in use
+    QTemporaryDir holder_;  // the in-use file and the work folder, nothing else
+    int inUseLock_ = -1;    // open, close-on-exec and locked while the folder is in use
+    QString work_;
 };
 
 // A folder in memory for private folders (/dev/shm), where the system has one
@@ -34,7 +39,9 @@ QString memoryFolderParent();
 // Removes from `parent` the private folders that a program of ours left behind
 // when it ended without removing them (killed, say): only folders named as
 // ours, of this user, holding our in-use file, and only when no process holds
-// its lock any more. Returns how many it removed.
+// its lock any more (an in-use file that is no plain file can hold none).
+// Opens nothing that could make it wait and follows no link. Returns how many
+// it removed.
 int removeAbandonedPrivateFolders(const QString& parent);
 
 // The same in the system's temporary folder and in the memory folder, the two
