@@ -283,4 +283,18 @@ TEST(PrivateFolder, AFifoForAnInUseFileHoldsNothingUp) {
     EXPECT_FALSE(QFileInfo::exists(stale));
 }
 
+// A child program that held the lock would keep a killed viewer's folder
+// marked as in use for as long as it lives on.
+TEST(PrivateFolder, AChildProgramDoesNotInheritTheLock) {
+    const QString ls = QStandardPaths::findExecutable(QStringLiteral("ls"));
+    ASSERT_FALSE(ls.isEmpty());
+    const imaging::PrivateFolder folder;
+    ASSERT_TRUE(folder.isValid());
+    const imaging::ChildOutcome run = imaging::runChildProgram(
+        ls, {QStringLiteral("-l"), QStringLiteral("/proc/self/fd/")}, folder, {});
+    ASSERT_TRUE(run.started);
+    ASSERT_TRUE(run.output.contains("->")) << run.errors.constData();
+    EXPECT_FALSE(run.output.contains(".in-use")) << run.output.constData();
+}
+
 }  // namespace
