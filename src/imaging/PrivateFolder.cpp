@@ -18,8 +18,8 @@ namespace {
 
 // The file whose lock marks a folder as in use. It is locked before it gets
 // this name, so a folder that has it under this name is either held or abandoned.
-// Earlier versions of the program kept it in the same place, beside the files
-// of the child program; the same test tells their folders apart.
+// Earlier versions of the program kept it in the same place, but beside the
+// child program's files: the same test holds for the folders they leave.
 const char* const kInUseFile = ".in-use";
 const char* const kInUseFileBeingMade = ".in-use-new";
 const char* const kWorkFolder = "work";
