@@ -25,7 +25,7 @@ const QString kSideTooLong =
     QStringLiteral("The scanned picture is wider or higher than 32767 pixels.");
 
 // SANE's own test device as the scanner (see scan_image_test.cpp), on a page
-// of 190 x 190 mm at up to 4800 dpi: 17952 x 17952 pixels (322 million) at
+// of 190 x 190 mm at up to 4800 dpi: 17952 x 17952 pixels\n(322 million) at
 // 2400 dpi.
 class ScanLimits : public ::testing::Test {
 protected:
@@ -162,9 +162,9 @@ TEST_F(ScanLimits, TheSettingsShowTheSizeAndRefuseAScanPastTheLimits) {
         QString size, refusal;
     };
     const Case cases[] = {
-        {2400, {0, 0, 1, 1}, "17952 x 17952 pixels (322.3 million)", kTooManyPixels},
-        {4800, {0, 0, 1, 0.1}, "35905 x 3590 pixels (128.9 million)", kSideTooLong},
-        {2400, {0, 0, 1, 0.6}, "17952 x 10771 pixels (193.4 million)", {}},
+        {2400, {0, 0, 1, 1}, "17952 x 17952 pixels\n(322.3 million)", kTooManyPixels},
+        {4800, {0, 0, 1, 0.1}, "35905 x 3590 pixels\n(128.9 million)", kSideTooLong},
+        {2400, {0, 0, 1, 0.6}, "17952 x 10771 pixels\n(193.4 million)", {}},
         {100, {0.5, 0.9, 0.5, 0.1}, "374 x 74 pixels", {}},
     };
     for (const Case& c : cases) {

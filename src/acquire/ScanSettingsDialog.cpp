@@ -57,17 +57,19 @@ ScanSettingsDialog::ScanSettingsDialog(const std::vector<ScannerDevice>& devices
     lblArea_ = caption(this, QString(), {124, 216, 196, 24});
     lblArea_->setObjectName(QStringLiteral("lblArea"));
     caption(this, QStringLiteral("Size:"), {20, 250, 100, 24});
-    lblSize_ = caption(this, QString(), {124, 250, 196, 24});
+    // Two lines: the sides, and the millions of pixels of a large scan.
+    lblSize_ = caption(this, QString(), {124, 254, 196, 36});
     lblSize_->setObjectName(QStringLiteral("lblSize"));
+    lblSize_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     btnPreview_ = makeBevelButton(this, QStringLiteral("Preview"), QColor(0xFF, 0xFF, 0x80),
-                                  {20, 284, 145, 29});
+                                  {20, 296, 145, 29});
     btnWholePage_ = makeBevelButton(this, QStringLiteral("Whole Page"), QColor(0xFF, 0xFF, 0x80),
-                                    {175, 284, 145, 29});
+                                    {175, 296, 145, 29});
     auto* hint = caption(this,
                          QStringLiteral("Preview scans the whole page quickly; drag over the "
                                         "preview to scan only that part of the page."),
-                         {20, 324, 300, 60});
+                         {20, 336, 300, 52});
     hint->setWordWrap(true);
     hint->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
@@ -185,7 +187,7 @@ void ScanSettingsDialog::showSize() {
     else if (pixels < 1'000'000)
         lblSize_->setText(QStringLiteral("%1 x %2 pixels").arg(size.width()).arg(size.height()));
     else
-        lblSize_->setText(QStringLiteral("%1 x %2 pixels (%3 million)")
+        lblSize_->setText(QStringLiteral("%1 x %2 pixels\n(%3 million)")
                               .arg(size.width())
                               .arg(size.height())
                               .arg(QString::number(double(pixels) / 1e6, 'f', 1)));
