@@ -6,11 +6,12 @@
 
 #include "acquire/ScanSettings.h"
 
-// A scan obeys the limits of a picture file: no side past 32767 pixels and no
-// more than 200 million pixels in all.
+// A scan obeys the limits of the pictures this program makes and opens: no
+// side past 32767 pixels and no more than 200 million pixels in all.
 
-// Why a scan of `width` x `height` pixels cannot be taken, in the words a file
-// of that size gets; empty when it can. Any sizes may be passed.
+// Why a scan of `width` x `height` pixels cannot be taken (too many pixels in
+// the words a file of that size gets); empty when it can. Any sizes may be
+// passed.
 QString scanSizeRefusal(int64_t width, int64_t height);
 
 // The most lines a frame of `width` pixels may have.
