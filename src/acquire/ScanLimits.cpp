@@ -22,13 +22,13 @@ int64_t mostScanLines(int64_t width) {
 }
 
 QSize expectedScanSize(const ScannerOptions& options, const ScanSettings& settings) {
-    const int resolution = settings.resolution > 0 ? settings.resolution : 0;
-    if (options.pageSize.isEmpty() || resolution == 0) return QSize();
+    const int resolution = settings.resolution;
+    if (options.pageSize.isEmpty() || resolution <= 0) return QSize();
     constexpr double kMillimetresPerInch = 25.4;
     // Whole pixels, as the devices count them (200 mm at 50 dpi: 393); the
     // hair added keeps an exact count whole where a fraction rounds below it.
     const auto pixels = [resolution](double millimetres) {
-        const double exact = millimetres / kMillimetresPerInch * resolution;
+        const double exact = std::max(0.0, millimetres) / kMillimetresPerInch * resolution;
         return int(std::min(std::floor(exact + 1e-6), double(INT32_MAX)));
     };
     const QRectF& a = settings.area;
