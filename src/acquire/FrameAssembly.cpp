@@ -1,16 +1,17 @@
 #include "acquire/FrameAssembly.h"
 
 #include <QColor>
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
 
+#include "acquire/ScanLimits.h"
 #include "imaging/Parallel.h"
 #include "imaging/PictureMemory.h"
 
 namespace {
 
-constexpr int kLargestSide = 32767;
 using Kind = FrameFormat::Kind;
 
 [[noreturn]] void fail(const QString& text) {
@@ -77,9 +78,9 @@ void takeLine(const FrameFormat& f, const unsigned char* line, QRgb* out, int wi
 void FrameAssembly::begin(const FrameFormat& format) {
     if (!readable(format))
         fail(QStringLiteral("The scanner sends its picture in a form this program cannot read."));
-    if (format.pixelsPerLine > kLargestSide || format.lines > kLargestSide)
-        fail(QStringLiteral("The scanned picture is wider or higher than %1 pixels.")
-                 .arg(kLargestSide));
+    // Before any memory is taken: the lines a frame claims, and later those it sends.
+    const QString refusal = scanSizeRefusal(format.pixelsPerLine, std::max(format.lines, 0));
+    if (!refusal.isEmpty()) fail(refusal);
     format_ = format;
     data_.clear();
     const int64_t expected = int64_t(format.bytesPerLine) * format.lines;
@@ -92,9 +93,13 @@ void FrameAssembly::begin(const FrameFormat& format) {
 }
 
 void FrameAssembly::add(const unsigned char* bytes, size_t count) {
-    const int64_t limit = int64_t(format_.bytesPerLine) * kLargestSide;
-    if (int64_t(data_.size() + count) > limit)
-        fail(QStringLiteral("The scanned picture is higher than %1 pixels.").arg(kLargestSide));
+    // A device that does not say how many lines it sends, or sends more than it
+    // said, is stopped as soon as they pass what a picture may hold.
+    const int64_t received = int64_t(data_.size() + count);
+    if (received > int64_t(format_.bytesPerLine) * mostScanLines(format_.pixelsPerLine)) {
+        const int64_t lines = (received + format_.bytesPerLine - 1) / format_.bytesPerLine;
+        fail(scanSizeRefusal(format_.pixelsPerLine, lines));
+    }
     data_.insert(data_.end(), bytes, bytes + count);
     if (format_.lines > 0) {
         const int64_t expected = int64_t(format_.bytesPerLine) * format_.lines;

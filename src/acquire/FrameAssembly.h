@@ -11,8 +11,10 @@
 // Puts a scan's frames together into one picture (Format_ARGB32): each frame's
 // bytes are kept as they come, telling `progress` how far the frame is, and
 // turned into pixels on all cores when it ends. What cannot be a picture (an
-// unknown form, more than 32767 pixels a side, colour parts of different sizes)
-// throws std::runtime_error with a message for the user.
+// unknown form, a size past the limits of ScanLimits.h, colour parts of
+// different sizes) throws std::runtime_error with a message for the user, a
+// size past the limits before its memory is taken: as the frame begins when it
+// says its lines, else as soon as the lines sent pass the limits.
 class FrameAssembly : public FrameReceiver {
 public:
     explicit FrameAssembly(ScanProgress& progress) : progress_(progress) {}

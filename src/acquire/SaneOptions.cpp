@@ -2,6 +2,7 @@
 
 #include <sane/saneopts.h>
 
+#include <QSizeF>
 #include <QString>
 #include <algorithm>
 #include <array>
@@ -106,6 +107,17 @@ std::optional<std::array<Option, 4>> areaOptions(SANE_Handle handle) {
     return corners;
 }
 
+// The whole page the corners move over, where the device measures it in
+// millimetres (a few measure it in their own pixels).
+QSizeF pageSize(const std::array<Option, 4>& corners) {
+    for (const Option& corner : corners)
+        if (corner.d->unit != SANE_UNIT_MM) return QSizeF();
+    const auto extent = [&corners](size_t nearEdge, size_t farEdge) {
+        return rangeOf(corners[farEdge])->second - rangeOf(corners[nearEdge])->first;
+    };
+    return QSizeF(extent(0, 2), extent(1, 3));
+}
+
 void setMode(SANE_Handle handle, const Option& o, const char* value) {
     if (!settable(o) || o.d->size <= 0) return;
     std::vector<char> text(size_t(o.d->size), '\0');
@@ -141,7 +153,10 @@ ScannerOptions readSaneOptions(SANE_Handle handle) {
         }
         options.defaultResolution = nearestResolution(options.resolutions, current);
     }
-    options.areaSelectable = areaOptions(handle).has_value();
+    if (const auto corners = areaOptions(handle)) {
+        options.areaSelectable = true;
+        options.pageSize = pageSize(*corners);
+    }
     return options;
 }
 

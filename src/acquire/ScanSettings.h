@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRectF>
+#include <QSizeF>
 #include <QString>
 #include <vector>
 
@@ -27,6 +28,9 @@ struct ScannerOptions {
     std::vector<int> resolutions;
     int defaultResolution = 0;    // one of `resolutions`, or 0
     bool areaSelectable = false;  // whether a part of the page can be scanned
+    // The whole page in millimetres, where the device tells it and a part can
+    // be chosen; empty otherwise.
+    QSizeF pageSize;
 };
 
 // How one scan is made.

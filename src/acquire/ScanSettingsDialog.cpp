@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "acquire/ScanAreaView.h"
+#include "acquire/ScanLimits.h"
 #include "app/ExceptionGuard.h"
 #include "app/UiServices.h"
 #include "dialogs/common/BevelButton.h"
@@ -55,15 +56,20 @@ ScanSettingsDialog::ScanSettingsDialog(const std::vector<ScannerDevice>& devices
     caption(this, QStringLiteral("Area:"), {20, 216, 100, 24});
     lblArea_ = caption(this, QString(), {124, 216, 196, 24});
     lblArea_->setObjectName(QStringLiteral("lblArea"));
+    caption(this, QStringLiteral("Size:"), {20, 250, 100, 24});
+    // Two lines: the sides, and the millions of pixels of a large scan.
+    lblSize_ = caption(this, QString(), {124, 254, 196, 36});
+    lblSize_->setObjectName(QStringLiteral("lblSize"));
+    lblSize_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     btnPreview_ = makeBevelButton(this, QStringLiteral("Preview"), QColor(0xFF, 0xFF, 0x80),
-                                  {20, 250, 145, 29});
+                                  {20, 296, 145, 29});
     btnWholePage_ = makeBevelButton(this, QStringLiteral("Whole Page"), QColor(0xFF, 0xFF, 0x80),
-                                    {175, 250, 145, 29});
+                                    {175, 296, 145, 29});
     auto* hint = caption(this,
                          QStringLiteral("Preview scans the whole page quickly; drag over the "
                                         "preview to scan only that part of the page."),
-                         {20, 290, 300, 60});
+                         {20, 336, 300, 52});
     hint->setWordWrap(true);
     hint->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
@@ -86,6 +92,8 @@ ScanSettingsDialog::ScanSettingsDialog(const std::vector<ScannerDevice>& devices
             [this] { runGuarded([this] { showArea(QRectF(0, 0, 1, 1)); }); });
     connect(areaView_, &ScanAreaView::areaChosen, this,
             [this](const QRectF& area) { runGuarded([this, area] { showArea(area); }); });
+    connect(cmbResolution_, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            [this] { runGuarded([this] { showSize(); }); });
 
     // The scanner of the last scan, else the first.
     int row = 0;
@@ -121,6 +129,7 @@ void ScanSettingsDialog::showDevice(int row) {
     for (QWidget* control : std::initializer_list<QWidget*>{cmbType_, cmbResolution_, btnPreview_,
                                                             btnWholePage_, areaView_, btnOK_})
         control->setEnabled(false);
+    lblSize_->clear();
     if (row < 0 || size_t(row) >= devices_.size()) return;
     std::optional<ScannerOptions> read;
     try {
@@ -166,6 +175,22 @@ void ScanSettingsDialog::showArea(const QRectF& area) {
                               .arg(qRound(area.width() * 100))
                               .arg(qRound(area.height() * 100)));
     }
+    showSize();
+}
+
+void ScanSettingsDialog::showSize() {
+    if (!optionsRead_) return;
+    const QSize size = expectedScanSize(options_, settings());
+    const int64_t pixels = int64_t(size.width()) * size.height();
+    if (size.isEmpty())
+        lblSize_->setText(QStringLiteral("Not known before the scan"));
+    else if (pixels < 1'000'000)
+        lblSize_->setText(QStringLiteral("%1 x %2 pixels").arg(size.width()).arg(size.height()));
+    else
+        lblSize_->setText(QStringLiteral("%1 x %2 pixels\n(%3 million)")
+                              .arg(size.width())
+                              .arg(size.height())
+                              .arg(QString::number(double(pixels) / 1e6, 'f', 1)));
 }
 
 void ScanSettingsDialog::btnPreview_Pressed() {
@@ -186,5 +211,12 @@ void ScanSettingsDialog::btnPreview_Pressed() {
 
 void ScanSettingsDialog::btnOK_Pressed() {
     if (!optionsRead_) return;
+    // Refused here, before the device is even started; the choices stay to change.
+    const QSize size = expectedScanSize(options_, settings());
+    const QString refusal = scanSizeRefusal(size.width(), size.height());
+    if (!refusal.isEmpty()) {
+        ui().showMessage(refusal);
+        return;
+    }
     accept();
 }

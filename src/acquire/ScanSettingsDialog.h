@@ -24,9 +24,10 @@ struct ScanChoices {
 // Asked before every scan, in place of the system's own scan dialog: the
 // scanner, the picture type, the resolution (the scanner's own list, its
 // default chosen) and the area (the whole page, or a part dragged out on a
-// preview scan where the scanner allows it). It opens on the choices of the
-// last scan of this run; "Scan" hands back the choices, which are kept for
-// the next one.
+// preview scan where the scanner allows it), with the size in pixels these
+// give; a scan past the picture limits is refused here. It opens on the
+// choices of the last scan of this run; "Scan" hands back the choices, which
+// are kept for the next one.
 class ScanSettingsDialog : public QDialog {
     Q_OBJECT
 public:
@@ -47,6 +48,7 @@ public:
     QComboBox* cmbType() const { return cmbType_; }
     QComboBox* cmbResolution() const { return cmbResolution_; }
     QLabel* lblArea() const { return lblArea_; }
+    QLabel* lblSize() const { return lblSize_; }  // the picture's size the choices give
     ScanAreaView* areaView() const { return areaView_; }
     QPushButton* btnPreview() const { return btnPreview_; }
     QPushButton* btnWholePage() const { return btnWholePage_; }
@@ -64,6 +66,7 @@ public:
 private:
     void showDevice(int row);
     void showArea(const QRectF& area);
+    void showSize();
     void btnOK_Pressed();
 
     std::vector<ScannerDevice> devices_;
@@ -75,6 +78,7 @@ private:
     QComboBox* cmbType_ = nullptr;
     QComboBox* cmbResolution_ = nullptr;
     QLabel* lblArea_ = nullptr;
+    QLabel* lblSize_ = nullptr;
     ScanAreaView* areaView_ = nullptr;
     QPushButton* btnPreview_ = nullptr;
     QPushButton* btnWholePage_ = nullptr;

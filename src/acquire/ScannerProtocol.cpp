@@ -8,6 +8,7 @@
 #include <QList>
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
@@ -49,7 +50,7 @@ std::optional<PictureType> pictureType(int value) {
 }
 
 std::optional<ScannerOptions> fromOptionsFields(const QByteArrayList& f) {
-    if (f.size() != 5) return std::nullopt;
+    if (f.size() != 7) return std::nullopt;
     const auto types = fromNumbers(f[1]);
     const auto resolutions = fromNumbers(f[2]);
     if (!types || !resolutions) return std::nullopt;
@@ -63,6 +64,11 @@ std::optional<ScannerOptions> fromOptionsFields(const QByteArrayList& f) {
     options.resolutions = *resolutions;
     options.defaultResolution = f[3].toInt();
     options.areaSelectable = f[4] == "1";
+    bool ok[2] = {};
+    options.pageSize = QSizeF(f[5].toDouble(&ok[0]), f[6].toDouble(&ok[1]));
+    if (!ok[0] || !ok[1] || !std::isfinite(options.pageSize.width()) ||
+        !std::isfinite(options.pageSize.height()))
+        return std::nullopt;
     return options;
 }
 
@@ -109,7 +115,9 @@ QByteArray optionsLine(const ScannerOptions& options) {
     for (PictureType type : options.types) types.push_back(int(type));
     return "O " + numbers(types) + ' ' + numbers(options.resolutions) + ' ' +
            QByteArray::number(options.defaultResolution) + ' ' +
-           (options.areaSelectable ? "1" : "0");
+           (options.areaSelectable ? "1" : "0") + ' ' +
+           QByteArray::number(options.pageSize.width(), 'g', 17) + ' ' +
+           QByteArray::number(options.pageSize.height(), 'g', 17);
 }
 
 QByteArray scannedLine(PictureType sent) {

@@ -19,9 +19,10 @@
 //
 // It answers in lines on its standard output, each a letter and its fields
 // separated by spaces (text percent-encoded): "D name label" for each scanner,
-// "O types resolutions default area" for a scanner's options, "S type" for a
-// scan that ended with its picture (of the type the device sent), "C" for a
-// scan cancelled (SIGTERM, or the viewer stopped reading), "X message" for a
+// "O types resolutions default area width height" for a scanner's options
+// (the page in millimetres, -1 -1 when not known), "S type" for a scan that
+// ended with its picture (of the type the device sent), "C" for a scan
+// cancelled (SIGTERM, or the viewer stopped reading), "X message" for a
 // failure told in the user's words, and "E" at the end: a program that ends
 // without it stopped working. A scan's frames go, as they come, to the pipe
 // DESCRIPTOR, which it inherits (see FrameWriter).
