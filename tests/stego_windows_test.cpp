@@ -108,6 +108,10 @@ TEST_F(StegoWindowsTest, EncryptHidesTheMessageAndUndoBringsThePictureBack) {
     encrypt([&](winEncryptSteganography& w) {
         EXPECT_EQ(w.windowTitle(), "Vexlo Image Viewer - Encrypt a Message (Steganography)");
         EXPECT_EQ(w.size(), QSize(750, 400));
+        // Minimise and maximise boxes; OK and Cancel are the ways out.
+        EXPECT_TRUE(w.windowFlags() & Qt::WindowMinimizeButtonHint);
+        EXPECT_TRUE(w.windowFlags() & Qt::WindowMaximizeButtonHint);
+        EXPECT_FALSE(w.windowFlags() & Qt::WindowCloseButtonHint);
         EXPECT_EQ(w.lblPassword()->text(), "Password:");
         EXPECT_EQ(w.lblMessage()->text(), "Message");
         EXPECT_EQ(w.txtPassword()->echoMode(), QLineEdit::Password);
