@@ -80,7 +80,7 @@ QString tenMillionCharacters(bool inLines) {
 }
 
 void showInArea(benchmark::State& state, const QString& text) {
-    QPlainTextEdit area;
+    stego::MessageView area;
     area.resize(710, 278);
     area.show();
     for (auto _ : state) {

@@ -62,9 +62,9 @@ TEST_F(CameraCapture, OpensWithTheDevicesListedAndOnlyCancelEnabled) {
         EXPECT_FALSE(camera.btnGetPicture()->isEnabled());
         EXPECT_TRUE(camera.btnCancel()->isEnabled());
         EXPECT_TRUE(camera.Canvas1()->text().isEmpty());
-        // Modal: no minimise box, which could hide the only window taking input.
-        EXPECT_FALSE(camera.windowFlags() & Qt::WindowMinimizeButtonHint);
-        EXPECT_TRUE(camera.windowFlags() & Qt::WindowMaximizeButtonHint);
+        for (Qt::WindowType box : {Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint,
+                                   Qt::WindowCloseButtonHint})
+            EXPECT_TRUE(camera.windowFlags() & box) << box;
         for (QPushButton* button : {camera.btnGetPicture(), camera.btnCancel()})
             EXPECT_EQ(button->focusPolicy(), Qt::ClickFocus);
         // Taller and wider: the list grows down, the video area only sideways,

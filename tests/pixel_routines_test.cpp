@@ -303,6 +303,23 @@ TEST(Deskew, BlankPageAndTinyPictureStayAsTheyAre) {
     EXPECT_EQ(imaging::deskew::apply(dot).size(), QSize(1, 1));
 }
 
+// Turned by 35 degrees, a strip 300 pixels wide and 32767 tall has bounds of
+// far more pixels than the program makes (the first answer was "larger than
+// this program opens"); the result, of the strip's own size, is made all the
+// same, with the uncovered corners transparent.
+TEST(Deskew, TurnsAStripAsTallAsPicturesMayBe) {
+    QImage strip = filled(300, 32767, qRgb(255, 255, 255));
+    for (int y = 16379; y < 16388; ++y)  // a mark 100 pixels right of the centre
+        for (int x = 246; x < 255; ++x) strip.setPixel(x, y, qRgb(0, 0, 0));
+    const QImage turned = imaging::deskew::rotateKeepingSize(strip, 35.0);
+    ASSERT_EQ(turned.size(), strip.size());
+    // (100.5, 0) from the centre goes to (82.3, 57.6) from it.
+    EXPECT_LT(qRed(turned.pixel(232, 16441)), 64);
+    EXPECT_GT(qRed(turned.pixel(250, 16383)), 192);
+    EXPECT_EQ(qAlpha(turned.pixel(0, 0)), 0);
+    EXPECT_EQ(qAlpha(turned.pixel(150, 16383)), 255);
+}
+
 TEST(Deskew, RotationIsClockwiseForPositiveAngles) {
     // A dot right of the centre goes below it when turned 90 degrees clockwise.
     QImage picture = filled(41, 41, qRgb(255, 255, 255));

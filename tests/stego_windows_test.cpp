@@ -1,12 +1,18 @@
 // Encrypt A Message and Decrypt A Message: their windows and commands.
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <cstring>
 #include <functional>
+#include <tuple>
 #include <variant>
 
 #include "canvas/CustomCanvas.h"
@@ -55,6 +61,16 @@ protected:
         w.txtMessage()->setPlainText(message);
     }
 
+    // Decrypt A Message with `message` hidden unkeyed in the current picture,
+    // read and shown.
+    winDecryptSteganography& readMessage(const QString& message, QSize picture) {
+        show(stego::HideTextInImage(fixtures::pattern(picture.width(), picture.height()), message,
+                                    QString()));
+        winDecryptSteganography& reader = openReader();
+        reader.btnDecrypt()->click();
+        return reader;
+    }
+
     winDecryptSteganography& openReader() {
         window->chooseMenuItem(QStringLiteral("DecryptAMessage"));
         winDecryptSteganography* reader = DefaultInstance<winDecryptSteganography>::existing();
@@ -62,6 +78,24 @@ protected:
         return *reader;
     }
 };
+
+// Presses `key` with Ctrl in `area`, as the user does.
+void pressWithCtrl(QPlainTextEdit& area, Qt::Key key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier);
+    QApplication::sendEvent(&area, &press);
+}
+
+// What Ctrl+C puts on the clipboard with the area's characters from `from` to
+// `to` selected (positions in the area's own text).
+QString copiedByHand(QPlainTextEdit& area, int from, int to) {
+    QTextCursor selection(area.document());
+    selection.setPosition(from);
+    selection.setPosition(to, QTextCursor::KeepAnchor);
+    area.setTextCursor(selection);
+    QApplication::clipboard()->clear();
+    pressWithCtrl(area, Qt::Key_C);
+    return QApplication::clipboard()->text();
+}
 
 }  // namespace
 
@@ -74,6 +108,10 @@ TEST_F(StegoWindowsTest, EncryptHidesTheMessageAndUndoBringsThePictureBack) {
     encrypt([&](winEncryptSteganography& w) {
         EXPECT_EQ(w.windowTitle(), "Vexlo Image Viewer - Encrypt a Message (Steganography)");
         EXPECT_EQ(w.size(), QSize(750, 400));
+        // Minimise and maximise boxes; OK and Cancel are the ways out.
+        EXPECT_TRUE(w.windowFlags() & Qt::WindowMinimizeButtonHint);
+        EXPECT_TRUE(w.windowFlags() & Qt::WindowMaximizeButtonHint);
+        EXPECT_FALSE(w.windowFlags() & Qt::WindowCloseButtonHint);
         EXPECT_EQ(w.lblPassword()->text(), "Password:");
         EXPECT_EQ(w.lblMessage()->text(), "Message");
         EXPECT_EQ(w.txtPassword()->echoMode(), QLineEdit::Password);
@@ -269,9 +307,7 @@ TEST_F(StegoWindowsTest, AMillionCharacterLineShowsInShortParagraphsAndCopiesWho
     message.reserve(1'000'010);
     for (int i = 0; i < 1'000'000; ++i) message += QChar(33 + (i * 7) % 94);
     message += QStringLiteral("\r\nend");
-    show(stego::HideTextInImage(fixtures::pattern(1700, 1600), message, QString()));
-    winDecryptSteganography& reader = openReader();
-    reader.btnDecrypt()->click();
+    winDecryptSteganography& reader = readMessage(message, {1700, 1600});
     const QTextDocument& shown = *reader.txtMessage()->document();
     EXPECT_GT(shown.blockCount(), 1'000'000 / stego::kLongestParagraph);
     int longest = 0;
@@ -281,6 +317,65 @@ TEST_F(StegoWindowsTest, AMillionCharacterLineShowsInShortParagraphsAndCopiesWho
     reader.btnCopy()->click();
     EXPECT_EQ(ui->clipboardText, message);
     EXPECT_TRUE(ui->messages.isEmpty());
+    // Selected whole and copied by hand, it is the same message.
+    EXPECT_EQ(copiedByHand(*reader.txtMessage(), 0, shown.characterCount() - 1), message);
+}
+
+// Whatever part of a read message the user selects, Ctrl+C copies the
+// message's own characters for it: a carriage return as itself, no mark of
+// where a long line is cut for the display, a no-break space unchanged.
+TEST_F(StegoWindowsTest, CopyingBySelectionGivesTheMessagesOwnCharacters) {
+    const QString message = QStringLiteral("one\r\ntwo ") + QString(4500, u'x') +
+                            QStringLiteral(" three\rfour\n\rfive\u00A0six");
+    winDecryptSteganography& reader = readMessage(message, {150, 150});
+    QPlainTextEdit& area = *reader.txtMessage();
+    const QString shown = area.document()->toRawText();
+    ASSERT_EQ(stego::shownMessage(area), message);
+    // The first cut (U+2060 U+2029) of the long line, after its first 2000 characters.
+    const int firstCut = int(shown.indexOf(QChar(0x2060)));
+    ASSERT_GT(firstCut, 0);
+    const int cutInMessage = int(strlen("one\r\n")) + stego::kLongestParagraph;
+    const int returnSign = int(shown.indexOf(QLatin1String("four"))) - 3;  // of the lone return
+    // The same words at both ends, found in the area and in the message.
+    const auto between = [&](const char* first, const char* last) {
+        const int from = int(shown.indexOf(QLatin1String(first)));
+        const int to = int(shown.indexOf(QLatin1String(last))) + int(strlen(last));
+        const qsizetype start = message.indexOf(QLatin1String(first));
+        const qsizetype end = message.indexOf(QLatin1String(last)) + qsizetype(strlen(last));
+        return std::tuple{from, to, message.mid(start, end - start)};
+    };
+    struct Case {
+        const char* what;
+        std::tuple<int, int, QString> selection;
+    } cases[] = {
+        {"all", {0, int(shown.size()), message}},
+        {"across both cuts and a lone carriage return", between("two", "four")},
+        {"across a carriage return and line feed", between("one", "two")},
+        {"around a lone carriage return after a line feed", between("four", "five")},
+        {"ending inside a cut", {0, firstCut + 1, message.left(cutInMessage)}},
+        {"beginning inside a cut", {firstCut + 1, int(shown.size()), message.mid(cutInMessage)}},
+        {"beginning after a cut", {firstCut + 2, int(shown.size()), message.mid(cutInMessage)}},
+        {"a carriage return alone", {returnSign, returnSign + 1, QStringLiteral("\r")}},
+    };
+    for (const Case& c : cases) {
+        const auto& [from, to, expected] = c.selection;
+        EXPECT_EQ(copiedByHand(area, from, to), expected) << c.what;
+    }
+}
+
+// A copied part pasted back into the area is shown as a read message is, so
+// the message holds it exactly and no long paragraph appears.
+TEST_F(StegoWindowsTest, APastedCopyKeepsItsCarriageReturns) {
+    const QString message = QStringLiteral("a\rb\r\n") + QString(4500, u'y');
+    winDecryptSteganography& reader = readMessage(message, {150, 150});
+    QPlainTextEdit& area = *reader.txtMessage();
+    const int end = area.document()->characterCount() - 1;
+    ASSERT_EQ(copiedByHand(area, 0, end), message);
+    area.moveCursor(QTextCursor::End);
+    pressWithCtrl(area, Qt::Key_V);
+    EXPECT_EQ(stego::shownMessage(area), message + message);
+    for (QTextBlock block = area.document()->firstBlock(); block.isValid(); block = block.next())
+        EXPECT_LE(block.length(), stego::kLongestParagraph + 2);
 }
 
 TEST_F(StegoWindowsTest, ASavedPngCarriesTheMessage) {

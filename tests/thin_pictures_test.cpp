@@ -102,8 +102,8 @@ TEST_F(ThinPictureTest, GeometryCommandsTakeThinPictures) {
 }
 
 TEST(ThinPictureDeskew, TurningAOnePixelWideStripKeepsItsSize) {
-    // Turned by a degree, a 1 x 5000 strip comes back from GraphicsMagick a row
-    // shorter than it was; cutting the middle out must not wrap around.
+    // Turned by a degree, a 1 x 5000 strip covers only part of a row of its
+    // former place; the result keeps its size all the same.
     QImage strip(1, 5000, QImage::Format_ARGB32);
     strip.fill(qRgb(0, 0, 0));
     const QImage turned = imaging::deskew::rotateKeepingSize(strip, 1.0);

@@ -20,10 +20,10 @@ constexpr int kDeviceRole = Qt::UserRole;
 }  // namespace
 
 winCameraCapture::winCameraCapture() : anchors_(kDesignSize) {
-    // No minimise box: minimised, the modal window would hide the only one that
-    // takes input.
+    // Minimised, the modal window comes back at once with its main window
+    // (ModalWindowGuard), its preview stopped.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("Vexlo Image Viewer - Camera Capture"));
     setMinimumSize(64, 64);

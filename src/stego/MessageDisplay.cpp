@@ -1,6 +1,7 @@
 #include "stego/MessageDisplay.h"
 
-#include <QPlainTextEdit>
+#include <QMimeData>
+#include <QTextCursor>
 #include <QTextDocument>
 
 namespace stego {
@@ -71,7 +72,34 @@ QString messageOf(const QString& shown) {
     return message;
 }
 
-void showMessage(QPlainTextEdit& area, const QString& message) {
+QMimeData* MessageView::createMimeDataFromSelection() const {
+    if (!showsReadMessage_) return QPlainTextEdit::createMimeDataFromSelection();
+    const QTextCursor selection = textCursor();
+    QString shown = selection.selectedText();
+    // A selection that begins between a soft break's two characters would
+    // otherwise keep the break's second half as a line feed.
+    const int start = selection.selectionStart();
+    if (start > 0 && document()->characterAt(start - 1) == QChar(kSoftBreakMark) &&
+        shown.startsWith(QChar(kParagraphBreak)))
+        shown.remove(0, 1);
+    auto* data = new QMimeData;
+    data->setText(messageOf(shown));
+    return data;
+}
+
+void MessageView::insertFromMimeData(const QMimeData* source) {
+    if (!showsReadMessage_ || !source->hasText()) {
+        QPlainTextEdit::insertFromMimeData(source);
+        return;
+    }
+    QTextCursor cursor = textCursor();
+    cursor.insertText(displayText(source->text()));
+    setTextCursor(cursor);
+    ensureCursorVisible();
+}
+
+void showMessage(MessageView& area, const QString& message) {
+    area.showsReadMessage_ = true;
     area.setPlainText(displayText(message));
 }
 

@@ -59,7 +59,7 @@ StegoFields buildStegoFields(QWidget& window, AnchoredControls& anchors, int cap
         makeCaption(window, "lblMessage", QStringLiteral("Message"), Qt::AlignHCenter);
     anchors.add(fields.lblMessage, {344, captionTop, 62, 20}, Edge::Left | Edge::Top | Edge::Right);
 
-    fields.txtMessage = new QPlainTextEdit(&window);
+    fields.txtMessage = new stego::MessageView(&window);
     fields.txtMessage->setObjectName(QStringLiteral("txtMessage"));
     fields.txtMessage->setFont(designFont(*fields.txtMessage, false));
     fields.txtMessage->setTabChangesFocus(true);

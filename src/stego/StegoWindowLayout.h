@@ -1,9 +1,10 @@
 #pragma once
 
+#include "stego/MessageDisplay.h"
+
 class AnchoredControls;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QString;
 class QWidget;
 
@@ -14,7 +15,7 @@ struct StegoFields {
     QLabel* lblPassword = nullptr;
     QLineEdit* txtPassword = nullptr;
     QLabel* lblMessage = nullptr;
-    QPlainTextEdit* txtMessage = nullptr;
+    stego::MessageView* txtMessage = nullptr;
 };
 
 // Sizes `window` to the design and builds the fields into it and `anchors`:

@@ -16,11 +16,11 @@
 winEncryptSteganography::winEncryptSteganography() : QDialog(&viewerHost().hostWidget()) {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("winEncryptSteganography"));
-    // No close box: OK and Cancel are the ways out (Esc counts as Cancel). No
-    // minimise box either: minimised, the modal window would hide the only one
-    // that takes input.
+    // No close box: OK and Cancel are the ways out (Esc counts as Cancel).
+    // Minimised, the modal window comes back at once with its main window
+    // (ModalWindowGuard).
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowMaximizeButtonHint);
+                   Qt::WindowMinMaxButtonsHint);
     setWindowTitle(QStringLiteral("Vexlo Image Editor - Encrypt a Message (Steganography)"));
     setModal(true);
     fields_ = buildStegoFields(*this, anchors_, 61, 91);

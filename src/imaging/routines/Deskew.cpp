@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "imaging/MagickBridge.h"
 #include "imaging/PictureMemory.h"
 #include "imaging/PixelAccess.h"
 
@@ -75,24 +74,31 @@ double varianceAt(const std::vector<DarkCell>& cells, int diagonalCells, double 
     return (double(squares) - double(sum) * double(sum) / nBins) / nBins;
 }
 
-// The middle `size` of `rotated`. The rotated picture may be smaller than that
-// in one direction (a picture one pixel wide turned by a degree comes back a
-// row shorter); what it does not cover stays transparent.
-QImage centredWindow(const QImage& rotated, QSize size) {
-    QImage out = newPicture(size);
-    out.fill(Qt::transparent);
-    const int left = (rotated.width() - size.width()) / 2;
-    const int top = (rotated.height() - size.height()) / 2;
-    const int x0 = std::max(0, -left), x1 = std::min(size.width(), rotated.width() - left);
-    if (x1 <= x0) return out;
-    for (int y = 0; y < size.height(); ++y) {
-        const int sy = y + top;
-        if (sy < 0 || sy >= rotated.height()) continue;
-        const auto* from = reinterpret_cast<const QRgb*>(rotated.constScanLine(sy)) + (x0 + left);
-        auto* to = reinterpret_cast<QRgb*>(out.scanLine(y)) + x0;
-        std::copy(from, from + (x1 - x0), to);
+// The source at (x, y), pixel centres on whole numbers, blended from its four
+// nearest pixels; the outside counts as transparent. Blended premultiplied, so
+// the edge toward the outside fades without darkening.
+QRgb sampleBetweenPixels(const QImage& src, double x, double y) {
+    const int x0 = int(std::floor(x)), y0 = int(std::floor(y));
+    const double fx = x - x0, fy = y - y0;
+    double alpha = 0, red = 0, green = 0, blue = 0;
+    for (int dy = 0; dy < 2; ++dy) {
+        const int sy = y0 + dy;
+        if (sy < 0 || sy >= src.height()) continue;
+        const auto* line = reinterpret_cast<const QRgb*>(src.constScanLine(sy));
+        for (int dx = 0; dx < 2; ++dx) {
+            const int sx = x0 + dx;
+            if (sx < 0 || sx >= src.width()) continue;
+            const QRgb p = line[sx];
+            const double weight = (dx ? fx : 1 - fx) * (dy ? fy : 1 - fy) * qAlpha(p);
+            alpha += weight;
+            red += weight * qRed(p);
+            green += weight * qGreen(p);
+            blue += weight * qBlue(p);
+        }
     }
-    return out;
+    if (alpha <= 0) return 0;
+    const auto level = [alpha](double sum) { return clampChannel(std::lround(sum / alpha)); };
+    return qRgba(level(red), level(green), level(blue), clampChannel(std::lround(alpha)));
 }
 
 }  // namespace
@@ -130,11 +136,27 @@ QImage rotateKeepingSize(const QImage& source, double degrees) {
     const QImage src = asArgb32(source);
     if (src.isNull()) return {};
     if (degrees == 0.0) return src.copy();
-    Magick::Image image = toMagick(src);
-    image.matte(true);
-    image.backgroundColor(Magick::Color(0, 0, 0, MaxRGB));  // fully transparent
-    image.rotate(degrees);
-    return centredWindow(fromMagick(image), src.size());
+    // Each pixel of the result looks up where its centre comes from, turned
+    // back: no picture larger than the result is ever made, so a tall strip
+    // turns as well as a page does.
+    const double radians = degrees * M_PI / 180.0;
+    const double c = std::cos(radians), s = std::sin(radians);
+    const double midX = src.width() * 0.5, midY = src.height() * 0.5;
+    QImage out = newPicture(src.size());
+    uchar* const bits = out.bits();
+    const qsizetype bytesPerLine = out.bytesPerLine();
+    parallelFor(out.height(), [&](int begin, int end) {
+        for (int y = begin; y < end; ++y) {
+            auto* to = reinterpret_cast<QRgb*>(bits + y * bytesPerLine);
+            const double v = y + 0.5 - midY;
+            for (int x = 0; x < out.width(); ++x) {
+                const double u = x + 0.5 - midX;
+                to[x] = sampleBetweenPixels(src, u * c + v * s + midX - 0.5,
+                                            v * c - u * s + midY - 0.5);
+            }
+        }
+    });
+    return out;
 }
 
 QImage apply(const QImage& source) {

@@ -11,9 +11,10 @@ namespace imaging::deskew {
 // the picture has no dark pixel. Searched on a reduced copy.
 double detectSkewAngle(const QImage& source);
 
-// The picture turned clockwise by `degrees` about its centre (GraphicsMagick,
-// once, at full size), cut to the original width and height; the corners the
-// turned picture leaves uncovered are transparent.
+// The picture turned clockwise by `degrees` about its centre, cut to the
+// original width and height (made at that size only, so any picture the
+// program holds can be turned); the corners the turned picture leaves
+// uncovered are transparent.
 QImage rotateKeepingSize(const QImage& source, double degrees);
 
 // detectSkewAngle() then one rotation back; an unturned copy when the angle is 0.
