@@ -1,14 +1,18 @@
 // Encrypt A Message and Decrypt A Message: their windows and commands.
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTimer>
 #include <functional>
 #include <variant>
 
+#include "app/WorkingStatus.h"
 #include "canvas/CustomCanvas.h"
 #include "stego/HiddenMessage.h"
 #include "stego/MessageDisplay.h"
@@ -281,6 +285,34 @@ TEST_F(StegoWindowsTest, AMillionCharacterLineShowsInShortParagraphsAndCopiesWho
     reader.btnCopy()->click();
     EXPECT_EQ(ui->clipboardText, message);
     EXPECT_TRUE(ui->messages.isEmpty());
+}
+
+// Closed while it reads a long message, the window stays until the read has
+// ended, then closes without showing it; nothing is left using the window.
+TEST_F(StegoWindowsTest, ClosedDuringItsReadTheWindowClosesWhenTheReadEnds) {
+    show(
+        stego::HideTextInImage(fixtures::pattern(1700, 1600), QString(1'000'000, u'x'), QString()));
+    winDecryptSteganography& reader = openReader();
+    const QPointer<winDecryptSteganography> alive(&reader);
+    bool closedDuringRead = false;
+    QTimer turns;  // at every turn of the event loop, the read's wait included
+    QObject::connect(&turns, &QTimer::timeout, [&] {
+        if (closedDuringRead || !window->workingStatus()->isRunning()) return;
+        closedDuringRead = true;
+        EXPECT_FALSE(reader.close());
+        EXPECT_TRUE(reader.isVisible());
+    });
+    turns.start(0);
+    reader.btnDecrypt()->click();
+    turns.stop();
+    ASSERT_TRUE(closedDuringRead);
+    ASSERT_FALSE(alive.isNull());
+    EXPECT_FALSE(alive->isVisible());
+    EXPECT_EQ(DefaultInstance<winDecryptSteganography>::existing(), nullptr);
+    EXPECT_TRUE(alive->txtMessage()->toPlainText().isEmpty());
+    EXPECT_TRUE(ui->messages.isEmpty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
 }
 
 TEST_F(StegoWindowsTest, ASavedPngCarriesTheMessage) {
