@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -273,6 +274,21 @@ TEST_F(WorkingStatusTest, CancelClosesAWindowThatWaitsToClose) {
     EXPECT_TRUE(stopped);
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(existingViewerHost(), nullptr);
+}
+
+// A window that only hides on close stays alive for the code waiting on the
+// work anyway: it closes at once (a progress window's close is its Cancel).
+TEST_F(WorkingStatusTest, AWindowThatOnlyHidesClosesAtOnce) {
+    QDialog progressWindow(window);
+    progressWindow.show();
+    bool closedAtOnce = false;
+    LoopTurns turns([&] {
+        if (!status().isRunning() || !progressWindow.isVisible()) return;
+        closedAtOnce = progressWindow.close();
+    });
+    runImageCommand(*window, slowCommand());
+    EXPECT_TRUE(closedAtOnce);
+    EXPECT_EQ(window->picture(), original.mirrored(true, true));
 }
 
 // Once the program has been asked to quit (File > Exit in a test before this

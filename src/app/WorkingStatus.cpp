@@ -25,7 +25,7 @@ std::pair<int, int> WorkProgress::step() const {
 namespace {
 
 // What a person does to a window; everything else (painting, resizing, timers)
-// goes on while work runs. Closing is held apart (isClosableWindow).
+// goes on while work runs. Closing is held apart (closeDestroys).
 bool isUserInput(QEvent::Type type) {
     switch (type) {
         case QEvent::MouseButtonPress:
@@ -53,9 +53,12 @@ bool isUserInput(QEvent::Type type) {
     }
 }
 
-// A window a person or the program closes: not a menu, tooltip or splash,
-// which come and go on their own.
-bool isClosableWindow(QObject* object) {
+// A window that its close destroys (the main window, whose close also ends the
+// program, and every window of ours that deletes itself), but not a menu,
+// tooltip or splash, which come and go on their own. A window that only hides
+// stays usable by the code waiting on the work, so its close (a progress
+// window's close is its Cancel) goes through.
+bool closeDestroys(QObject* object) {
     if (!object->isWidgetType()) return false;
     const auto* widget = static_cast<QWidget*>(object);
     switch (widget->windowType()) {
@@ -64,7 +67,7 @@ bool isClosableWindow(QObject* object) {
         case Qt::SplashScreen:
             return false;
         default:
-            return widget->isWindow();
+            return widget->isWindow() && widget->testAttribute(Qt::WA_DeleteOnClose);
     }
 }
 
@@ -178,7 +181,7 @@ void WorkingStatus::showProgress() {
 bool WorkingStatus::eventFilter(QObject* watched, QEvent* event) {
     if (!running_) return false;
     // Code waiting on the work may still use the window: it closes when the work ends.
-    if (event->type() == QEvent::Close && isClosableWindow(watched)) {
+    if (event->type() == QEvent::Close && closeDestroys(watched)) {
         holdClose(*static_cast<QWidget*>(watched));
         event->ignore();
         return true;

@@ -41,12 +41,12 @@ private:
 // The main window's work in progress. While a piece of work runs off the
 // interface thread, every window of the program stays alive (repaints, moves,
 // resizes) but takes no input: no command, menu choice, shortcut, drop or
-// canvas gesture, nothing but this strip's Cancel. A window closed meanwhile
-// stays until the work has ended (code waiting on the work may still use it)
-// and closes then. After a moment the strip shows, over the status row, what
-// runs (the command's caption and its step: "Despeckle 2 of 4"), a bar (busy
-// while the work tells no steps) and, for work that can stop early, a Cancel
-// button; at once, when the main window waits to close.
+// canvas gesture, nothing but this strip's Cancel. A window that closing
+// destroys, closed meanwhile, stays until the work has ended (code waiting on
+// the work may still use it) and closes then. After a moment the strip shows, over the status row,
+// what runs (the command's caption and its step: "Despeckle 2 of 4"), a bar (busy while the work
+// tells no steps) and, for work that can stop early, a Cancel button; at once, when the main window
+// waits to close.
 class WorkingStatus : public QWidget {
     Q_OBJECT
 public:
