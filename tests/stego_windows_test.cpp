@@ -1,20 +1,24 @@
 // Encrypt A Message and Decrypt A Message: their windows and commands.
 #include <QApplication>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 #include <cstring>
 #include <functional>
 #include <tuple>
 #include <variant>
 
+#include "app/WorkingStatus.h"
 #include "canvas/CustomCanvas.h"
 #include "stego/HiddenMessage.h"
 #include "stego/MessageDisplay.h"
@@ -376,6 +380,34 @@ TEST_F(StegoWindowsTest, APastedCopyKeepsItsCarriageReturns) {
     EXPECT_EQ(stego::shownMessage(area), message + message);
     for (QTextBlock block = area.document()->firstBlock(); block.isValid(); block = block.next())
         EXPECT_LE(block.length(), stego::kLongestParagraph + 2);
+}
+
+// Closed while it reads a long message, the window stays until the read has
+// ended, then closes without showing it; nothing is left using the window.
+TEST_F(StegoWindowsTest, ClosedDuringItsReadTheWindowClosesWhenTheReadEnds) {
+    show(
+        stego::HideTextInImage(fixtures::pattern(1700, 1600), QString(1'000'000, u'x'), QString()));
+    winDecryptSteganography& reader = openReader();
+    const QPointer<winDecryptSteganography> alive(&reader);
+    bool closedDuringRead = false;
+    QTimer turns;  // at every turn of the event loop, the read's wait included
+    QObject::connect(&turns, &QTimer::timeout, [&] {
+        if (closedDuringRead || !window->workingStatus()->isRunning()) return;
+        closedDuringRead = true;
+        EXPECT_FALSE(reader.close());
+        EXPECT_TRUE(reader.isVisible());
+    });
+    turns.start(0);
+    reader.btnDecrypt()->click();
+    turns.stop();
+    ASSERT_TRUE(closedDuringRead);
+    ASSERT_FALSE(alive.isNull());
+    EXPECT_FALSE(alive->isVisible());
+    EXPECT_EQ(DefaultInstance<winDecryptSteganography>::existing(), nullptr);
+    EXPECT_TRUE(alive->txtMessage()->toPlainText().isEmpty());
+    EXPECT_TRUE(ui->messages.isEmpty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
 }
 
 TEST_F(StegoWindowsTest, ASavedPngCarriesTheMessage) {

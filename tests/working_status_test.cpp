@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -19,6 +20,7 @@
 #include <chrono>
 #include <thread>
 
+#include "app/BackgroundWork.h"
 #include "app/DocumentState.h"
 #include "app/WorkingStatus.h"
 #include "barcodes/winBarcode.h"
@@ -116,7 +118,7 @@ TEST_F(WorkingStatusTest, TheWindowGoesOnAndShowsTheStepsWhileACommandWorks) {
 }
 
 // While a command works nothing else reaches the document: not another command,
-// nor a menu choice or shortcut, a drop, a canvas gesture or closing the window.
+// nor a menu choice or shortcut, a drop or a canvas gesture.
 TEST_F(WorkingStatusTest, NothingElseIsTakenWhileACommandWorks) {
     placeUndoPicture(fixtures::pattern(10, 10));  // Undo would bring this back
     window->popMouseAction()->setCurrentIndex(CustomCanvas::Select);
@@ -157,11 +159,6 @@ TEST_F(WorkingStatusTest, NothingElseIsTakenWhileACommandWorks) {
                  QApplication::sendEvent(canvas, &event);
              }
              EXPECT_FALSE(doc().mSelectedRect);
-         }},
-        {"closing the window",
-         [&] {
-             EXPECT_FALSE(window->close());
-             EXPECT_TRUE(window->isVisible());
          }},
     };
     bool tried = false;
@@ -213,6 +210,9 @@ TEST_F(WorkingStatusTest, CancelStopsWorkAndItsChildProgram) {
 
 // Read Barcodes cancelled: no reader window, no message, nothing left on.
 TEST_F(WorkingStatusTest, ReadBarcodesCancelledOpensNoReader) {
+    // A reader left open (by a test before, in the same process) would only
+    // come forward, without a search.
+    DefaultInstance<winBarcode>::destroy();
     LoopTurns turns([&] {
         if (status().isRunning()) status().btnCancel()->click();
     });
@@ -221,4 +221,89 @@ TEST_F(WorkingStatusTest, ReadBarcodesCancelledOpensNoReader) {
     EXPECT_TRUE(ui->messages.isEmpty());
     EXPECT_FALSE(window->lblWorking()->isVisible());
     EXPECT_FALSE(status().isRunning());
+}
+
+// The main window closed while a command works stays, saying so, until the work
+// has ended, and closes then; the result is not taken (the program is ending).
+TEST_F(WorkingStatusTest, TheMainWindowClosedDuringACommandClosesWhenItEnds) {
+    placeUndoPicture(fixtures::pattern(10, 10));
+    const QImage undoBefore = window->undoPicture();
+    status().setCaption(QStringLiteral("Despeckle"));
+    bool closed = false;
+    LoopTurns turns([&] {
+        if (closed || !status().isRunning()) return;
+        closed = true;
+        EXPECT_FALSE(window->close());
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(existingViewerHost(), window);
+        // Shown at once, not after the usual moment.
+        EXPECT_TRUE(status().isVisible());
+        EXPECT_TRUE(status().lblProgress()->text().startsWith(QStringLiteral("Despeckle")));
+        EXPECT_TRUE(status().lblProgress()->text().endsWith(WorkingStatus::closingNotice()));
+    });
+    runImageCommand(*window, slowCommand());
+    ASSERT_TRUE(closed);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(existingViewerHost(), nullptr);
+    EXPECT_EQ(window->picture(), original);
+    EXPECT_EQ(window->undoPicture(), undoBefore);
+    EXPECT_TRUE(ui->messages.isEmpty());
+}
+
+// Cancel then closes it as soon as the work has stopped.
+TEST_F(WorkingStatusTest, CancelClosesAWindowThatWaitsToClose) {
+    bool cancelled = false;
+    LoopTurns turns([&] {
+        if (cancelled || !status().isRunning()) return;
+        cancelled = true;
+        window->close();
+        EXPECT_TRUE(status().btnCancel()->isVisible());
+        status().btnCancel()->click();
+    });
+    bool stopped = false;
+    status().run(
+        [&stopped](WorkProgress& progress) {
+            QElapsedTimer clock;
+            clock.start();
+            while (!progress.stopRequested() && clock.elapsed() < 10'000)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            stopped = progress.stopRequested();
+        },
+        true);
+    ASSERT_TRUE(cancelled);
+    EXPECT_TRUE(stopped);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(existingViewerHost(), nullptr);
+}
+
+// A window that only hides on close stays alive for the code waiting on the
+// work anyway: it closes at once (a progress window's close is its Cancel).
+TEST_F(WorkingStatusTest, AWindowThatOnlyHidesClosesAtOnce) {
+    QDialog progressWindow(window);
+    progressWindow.show();
+    bool closedAtOnce = false;
+    LoopTurns turns([&] {
+        if (!status().isRunning() || !progressWindow.isVisible()) return;
+        closedAtOnce = progressWindow.close();
+    });
+    runImageCommand(*window, slowCommand());
+    EXPECT_TRUE(closedAtOnce);
+    EXPECT_EQ(window->picture(), original.mirrored(true, true));
+}
+
+// Once the program has been asked to quit (File > Exit in a test before this
+// one), work still runs on its worker while the event loop turns.
+TEST(BackgroundWork, WorkStaysOnItsWorkerAfterQuitIsAsked) {
+    QCoreApplication::exit(0);
+    const std::thread::id interfaceThread = std::this_thread::get_id();
+    std::thread::id workedOn;
+    int ticks = 0;
+    runOffInterfaceThread(
+        [&workedOn] {
+            workedOn = std::this_thread::get_id();
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        },
+        [&ticks] { ++ticks; });
+    EXPECT_NE(workedOn, interfaceThread);
+    EXPECT_GT(ticks, 0);
 }

@@ -1,5 +1,6 @@
 #include "app/BackgroundWork.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFutureWatcher>
 #include <QThreadPool>
@@ -20,12 +21,12 @@ QThreadPool& workers() {
 
 void runOffInterfaceThread(std::function<void()> work, const std::function<void()>& tick) {
     std::exception_ptr error;
-    QEventLoop loop;
+    bool ended = false;
     QFutureWatcher<void> watcher;
-    QObject::connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&watcher, &QFutureWatcher<void>::finished, [&ended] { ended = true; });
     QTimer ticks;
     if (tick) {
-        QObject::connect(&ticks, &QTimer::timeout, &loop, [&tick] { runGuarded(tick); });
+        QObject::connect(&ticks, &QTimer::timeout, [&tick] { runGuarded(tick); });
         ticks.start(kBackgroundTickMs);
     }
     watcher.setFuture(QtConcurrent::run(&workers(), [&error, work = std::move(work)] {
@@ -35,9 +36,13 @@ void runOffInterfaceThread(std::function<void()> work, const std::function<void(
             error = std::current_exception();
         }
     }));
-    if (!watcher.isFinished()) loop.exec(QEventLoop::ExcludeSocketNotifiers);
-    // The loop also ends when the program is asked to quit: the work still ends first.
-    watcher.waitForFinished();
+    // Events are taken here rather than in a QEventLoop: once the program has
+    // been asked to quit, every QEventLoop returns at once, and waiting on the
+    // future would then run work not yet started on this thread, with no
+    // repaint, progress or Cancel. The watcher's notice wakes the wait.
+    while (!ended)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents |
+                                        QEventLoop::ExcludeSocketNotifiers);
     ticks.stop();
     if (error) std::rethrow_exception(error);
 }

@@ -6,8 +6,11 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <algorithm>
+#include <exception>
 
 #include "app/BackgroundWork.h"
+#include "app/ViewerHost.h"
 
 void WorkProgress::beginStep(int step, int steps) {
     stepAndSteps_.store(std::uint64_t(std::uint32_t(step)) << 32 | std::uint32_t(steps),
@@ -22,7 +25,7 @@ std::pair<int, int> WorkProgress::step() const {
 namespace {
 
 // What a person does to a window; everything else (painting, resizing, timers)
-// goes on while work runs. Closing is the main window's to refuse.
+// goes on while work runs. Closing is held apart (closeDestroys).
 bool isUserInput(QEvent::Type type) {
     switch (type) {
         case QEvent::MouseButtonPress:
@@ -50,7 +53,34 @@ bool isUserInput(QEvent::Type type) {
     }
 }
 
+// A window that its close destroys (the main window, whose close also ends the
+// program, and every window of ours that deletes itself), but not a menu,
+// tooltip or splash, which come and go on their own. A window that only hides
+// stays usable by the code waiting on the work, so its close (a progress
+// window's close is its Cancel) goes through.
+bool closeDestroys(QObject* object) {
+    if (!object->isWidgetType()) return false;
+    const auto* widget = static_cast<QWidget*>(object);
+    switch (widget->windowType()) {
+        case Qt::Popup:
+        case Qt::ToolTip:
+        case Qt::SplashScreen:
+            return false;
+        default:
+            return widget->isWindow() && widget->testAttribute(Qt::WA_DeleteOnClose);
+    }
+}
+
 }  // namespace
+
+bool stillOpen(const ViewerHost& host) {
+    return existingViewerHost() == &host;
+}
+
+const QString& WorkingStatus::closingNotice() {
+    static const QString notice = QStringLiteral("The window will close when the work ends.");
+    return notice;
+}
 
 WorkingStatus::WorkingStatus(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("WorkingStatus"));
@@ -96,20 +126,37 @@ void WorkingStatus::run(const std::function<void(WorkProgress&)>& work, bool can
     btnCancel_->setEnabled(true);
     clock_.start();
     qApp->installEventFilter(this);
-    struct Ending {
-        WorkingStatus& status;
-        ~Ending() {
-            qApp->removeEventFilter(&status);
-            status.hide();
-            status.progress_ = nullptr;
-            status.running_ = false;
-        }
-    } ending{*this};
-    runOffInterfaceThread([&work, &progress] { work(progress); }, [this] { showProgress(); });
+    std::exception_ptr error;
+    try {
+        runOffInterfaceThread([&work, &progress] { work(progress); }, [this] { showProgress(); });
+    } catch (...) {
+        error = std::current_exception();
+    }
+    qApp->removeEventFilter(this);
+    hide();
+    progress_ = nullptr;
+    running_ = false;
+    closeHeldWindows();
+    if (error) std::rethrow_exception(error);
+}
+
+void WorkingStatus::holdClose(QWidget& window) {
+    if (std::find(heldCloses_.begin(), heldCloses_.end(), &window) == heldCloses_.end())
+        heldCloses_.emplace_back(&window);
+    if (&window == this->window()) {
+        closingWindow_ = true;
+        showProgress();  // at once: the user sees why the window stays
+    }
+}
+
+void WorkingStatus::closeHeldWindows() {
+    closingWindow_ = false;
+    for (const QPointer<QWidget>& window : std::exchange(heldCloses_, {}))
+        if (window) window->close();
 }
 
 void WorkingStatus::showProgress() {
-    if (!progress_ || clock_.elapsed() < kShowAfterMs) return;
+    if (!progress_ || (clock_.elapsed() < kShowAfterMs && !closingWindow_)) return;
     const auto [step, steps] = progress_->step();
     QString text = caption_;
     if (steps > 0) {
@@ -120,6 +167,10 @@ void WorkingStatus::showProgress() {
     } else {
         barProgress_->setRange(0, 0);  // busy
     }
+    if (closingWindow_) {
+        if (!text.isEmpty()) text += QStringLiteral(". ");
+        text += closingNotice();
+    }
     lblProgress_->setText(text);
     if (!isVisible()) {
         raise();
@@ -128,7 +179,14 @@ void WorkingStatus::showProgress() {
 }
 
 bool WorkingStatus::eventFilter(QObject* watched, QEvent* event) {
-    if (!running_ || !isUserInput(event->type())) return false;
+    if (!running_) return false;
+    // Code waiting on the work may still use the window: it closes when the work ends.
+    if (event->type() == QEvent::Close && closeDestroys(watched)) {
+        holdClose(*static_cast<QWidget*>(watched));
+        event->ignore();
+        return true;
+    }
+    if (!isUserInput(event->type())) return false;
     // A shortcut goes to its action, never reaching a widget.
     if (event->type() == QEvent::Shortcut) return true;
     // The system's windows hand their input on to widgets: it is refused there,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <atomic>
@@ -9,12 +10,14 @@
 #include <optional>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "imaging/Progress.h"
 
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class ViewerHost;
 
 // How far the main window's background work has come, and whether the user
 // asked it to stop. The work's thread writes, the window reads: both cheap,
@@ -38,10 +41,12 @@ private:
 // The main window's work in progress. While a piece of work runs off the
 // interface thread, every window of the program stays alive (repaints, moves,
 // resizes) but takes no input: no command, menu choice, shortcut, drop or
-// canvas gesture, nothing but this strip's Cancel. After a moment the strip
-// shows, over the status row, what runs (the command's caption and its step:
-// "Despeckle 2 of 4"), a bar (busy while the work tells no steps) and, for work
-// that can stop early, a Cancel button.
+// canvas gesture, nothing but this strip's Cancel. A window that closing
+// destroys, closed meanwhile, stays until the work has ended (code waiting on
+// the work may still use it) and closes then. After a moment the strip shows, over the status row,
+// what runs (the command's caption and its step: "Despeckle 2 of 4"), a bar (busy while the work
+// tells no steps) and, for work that can stop early, a Cancel button; at once, when the main window
+// waits to close.
 class WorkingStatus : public QWidget {
     Q_OBJECT
 public:
@@ -56,7 +61,14 @@ public:
     // has ended; an exception it throws is thrown again here. With `cancellable`,
     // Cancel asks it to stop (WorkProgress::stopRequested); the work then ends as
     // soon as it can. Work started while other work runs runs at once, here.
+    // The windows closed meanwhile close as the work ends, before this returns:
+    // the code after the wait asks whether its window is still open
+    // (DefaultInstance::existing, stillOpen) and does nothing more if not. Qt
+    // destroys a closed window only once that code has returned to the event loop.
     void run(const std::function<void(WorkProgress&)>& work, bool cancellable = false);
+
+    // The words the strip adds while the main window waits to close.
+    static const QString& closingNotice();
 
     QLabel* lblProgress() const { return lblProgress_; }
     QProgressBar* barProgress() const { return barProgress_; }
@@ -70,6 +82,8 @@ protected:
 
 private:
     void showProgress();
+    void holdClose(QWidget& window);
+    void closeHeldWindows();
 
     QLabel* lblProgress_ = nullptr;
     QProgressBar* barProgress_ = nullptr;
@@ -78,7 +92,13 @@ private:
     bool running_ = false;
     WorkProgress* progress_ = nullptr;  // the running work's, while it runs
     QElapsedTimer clock_;
+    std::vector<QPointer<QWidget>> heldCloses_;  // closed while the work runs
+    bool closingWindow_ = false;                 // the main window is one of them
 };
+
+// After a wait: whether the main window is still open. Once it has been closed
+// the program is ending: the work's result is not taken and nothing more is shown.
+bool stillOpen(const ViewerHost& host);
 
 // What `work(progress)` returns, the work run by `status` as run() runs it.
 template <class Work>

@@ -476,13 +476,8 @@ bool winImageViewer::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void winImageViewer::closeEvent(QCloseEvent* event) {
-    // Not while work runs: the picture it makes would be lost, and the program
-    // cannot end before the work does. The user may close once it has ended.
-    if (workingStatus_->isRunning()) {
-        event->ignore();
-        return;
-    }
-    // Closing the main window ends the program; nothing is asked or saved.
+    // Closing the main window ends the program; nothing is asked or saved. A
+    // close while work runs comes here once the work has ended (WorkingStatus).
     event->accept();
     QCoreApplication::exit(0);
 }

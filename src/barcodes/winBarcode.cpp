@@ -179,7 +179,8 @@ void winBarcode::Event_Opening() {
             },
             true);
     }
-    if (cancelled) {  // the user wants no reader after all
+    // The user wants no reader after all, or closed the main window meanwhile.
+    if (cancelled || !stillOpen(host)) {
         results_.clear();
         close();
         return;

@@ -65,10 +65,12 @@ bool runImageCommand(ViewerHost& window, const ImageCommand& command) {
                 return acceptedResult(work(current, &progress), current);
             });
         } catch (...) {
-            if (toldByPreview(window, std::current_exception())) return;
+            if (!stillOpen(window) || toldByPreview(window, std::current_exception())) return;
             throw;
         }
-        if (result.isNull()) return;
+        // Closed during the work: the program is ending, and a picture taken now
+        // would be seen by nobody.
+        if (result.isNull() || !stillOpen(window)) return;
         using Change = ViewerHost::PictureChange;
         window.ChangePicture(
             result,
@@ -78,7 +80,7 @@ bool runImageCommand(ViewerHost& window, const ImageCommand& command) {
     });
     // A dialog may have written a target size: without a new picture, the size
     // fields and label go back to the picture's own.
-    if (!replaced) runGuarded([&] { syncImageSize(window); });
+    if (!replaced && stillOpen(window)) runGuarded([&] { syncImageSize(window); });
     return true;
 }
 

@@ -70,8 +70,9 @@ bool reportOnPicture(ViewerHost& window, Describe describe) {
     if (picture.isNull()) {
         ui().showMessage(QStringLiteral("No input image provided."));
     } else {
-        ui().showMessage(runWhileWorking(*window.workingStatus(),
-                                         [&](WorkProgress&) { return describe(picture); }));
+        const QString fact = runWhileWorking(*window.workingStatus(),
+                                             [&](WorkProgress&) { return describe(picture); });
+        if (stillOpen(window)) ui().showMessage(fact);  // no word once the window has closed
     }
     return true;
 }

@@ -12,6 +12,7 @@
 #include "app/ExceptionGuard.h"
 #include "app/UiServices.h"
 #include "app/ViewerHost.h"
+#include "app/WorkingStatus.h"
 #include "document/PictureFiles.h"
 #include "imaging/PictureMemory.h"
 
@@ -20,7 +21,8 @@ bool loadDocumentFile(ViewerHost& window, const QString& file) {
     const bool sameFile =
         !document.isEmpty() && (file == document || QFileInfo(file) == QFileInfo(document));
     const QImage picture = LoadPictureFromFolderItem(file, *window.workingStatus());
-    if (picture.isNull()) return false;
+    // Closed during the read: the program is ending, the picture is not taken.
+    if (picture.isNull() || !stillOpen(window)) return false;
     // Another file's undo copy belongs to the previous document: undoing into it
     // and saving would write another picture over this file. Reading the same
     // file again (Reload) keeps it, so the last change can still be undone.

@@ -6,6 +6,7 @@
 #include <QResizeEvent>
 #include <variant>
 
+#include "app/DefaultInstance.h"
 #include "app/ExceptionGuard.h"
 #include "app/UiServices.h"
 #include "app/ViewerHost.h"
@@ -52,6 +53,8 @@ void winDecryptSteganography::btnDecrypt_Pressed() {
                         [&picture, password = fields_.txtPassword->text()](WorkProgress&) {
                             return stego::ExtractTextFromImage(picture, password);
                         });
+    // Closed during the read: it closed as the read ended, and shows nothing more.
+    if (DefaultInstance<winDecryptSteganography>::existing() != this) return;
     if (const auto* error = std::get_if<stego::StegoError>(&result)) {
         ui().showMessage(error->ErrorMessage);
         return;
