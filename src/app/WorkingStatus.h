@@ -58,6 +58,10 @@ public:
     // soon as it can. Work started while other work runs runs at once, here.
     void run(const std::function<void(WorkProgress&)>& work, bool cancellable = false);
 
+    // Lets input reach `cancel` too while the next work runs, as it reaches this
+    // strip's Cancel: another window's Cancel for that work (a scan's progress).
+    void letThrough(const QWidget* cancel) { alsoLetThrough_ = cancel; }
+
     QLabel* lblProgress() const { return lblProgress_; }
     QProgressBar* barProgress() const { return barProgress_; }
     QPushButton* btnCancel() const { return btnCancel_; }
@@ -78,6 +82,8 @@ private:
     bool running_ = false;
     WorkProgress* progress_ = nullptr;  // the running work's, while it runs
     QElapsedTimer clock_;
+    // letThrough's Cancel: compared only, never used, and forgotten when the work ends.
+    const QObject* alsoLetThrough_ = nullptr;
 };
 
 // What `work(progress)` returns, the work run by `status` as run() runs it.
