@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -109,6 +110,21 @@ bool hasColour(const QImage& picture) {
         }
     return false;
 }
+
+// Counts the closes a window is asked for, and refuses them.
+class CloseRecorder : public QObject {
+public:
+    explicit CloseRecorder(QWidget& window) { window.installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::Close) return false;
+        ++count;
+        event->ignore();
+        return true;
+    }
+};
 
 TEST_F(ScanImage, OpensWithThePromptAndOkDisabled) {
     scanImage([](winScanWindows& scan) {
@@ -344,6 +360,25 @@ TEST_F(ScanImage, AFailingDeviceOrNoDeviceGivesAMessageAndKeepsOkDisabled) {
     }
 }
 
+// A close of the program while the Scan Settings window waits (a session
+// manager's, say) ends the scan windows first, as their Cancel would; the main
+// window closes once the command has returned, never under them.
+TEST_F(ScanImage, ClosingTheProgramWithTheSettingsOpenEndsTheScanWindowsFirst) {
+    const QImage before = window->picture();
+    onSettings = [this](ScanSettingsDialog&) {
+        window->close();
+        // What closed goes at once, as in the settings window's own event loop.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return false;
+    };
+    scanImage([](winScanWindows& scan) { scan.btnScan()->click(); });
+    EXPECT_EQ(DefaultInstance<winScanWindows>::existing(), nullptr);
+    EXPECT_EQ(window->picture().cacheKey(), before.cacheKey());
+    CloseRecorder closes(*window);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(closes.count, 1);
+}
+
 // Scanner drivers run in the scanner's program, so a driver's fault ends that
 // program and the scan with a message; the viewer goes on with its picture and
 // its undo copy. SANE's own test driver has two such faults: it crashes
@@ -408,6 +443,14 @@ TEST_F(ScanImage, AScanThroughTheScannerProgramShowsProgressAndStopsAtCancel) {
     EXPECT_TRUE(scanned.isNull());
 }
 
+// A Cancel given before the program's call has started still stops it.
+TEST_F(ScanImage, ACancelBeforeTheScannerProgramStartsStopsIt) {
+    ScannerProgram scanner;
+    scanner.cancel();
+    EXPECT_TRUE(scanner.devices().empty());
+    EXPECT_TRUE(scanner.options(QStringLiteral("test:0")).resolutions.empty());
+}
+
 // A scanner that scans until it is cancelled, and then may say it sent nothing.
 class EndlessScanner : public Scanner {
 public:
@@ -458,6 +501,47 @@ TEST_F(ScanImage, CancelDuringAScanStopsItQuietlyAndTheWindowStaysUsable) {
         EXPECT_TRUE(ui->messages.isEmpty()) << ui->messages.join('\n').toStdString();
         EXPECT_EQ(window->picture().cacheKey(), before.cacheKey());
     }
+}
+
+// During a scan nothing but its Cancel takes input: menu actions triggered
+// through their QAction (accessibility, another program) do not run, and the
+// progress window's Cancel is pressed with the mouse.
+TEST_F(ScanImage, DuringAScanOnlyItsCancelTakesInput) {
+    std::atomic<int> cancels{0};
+    stored<AcquireDevices>().makeScanner = [&cancels] {
+        return std::make_unique<EndlessScanner>(cancels, false);
+    };
+    placePicture(fixtures::pattern(40, 30));
+    const QImage before = window->picture();
+    onSettings = [this, &cancels](ScanSettingsDialog& settings) {
+        auto& scan = dynamic_cast<winScanWindows&>(*settings.parentWidget());
+        QTimer::singleShot(0, &scan, [this, &scan, &cancels] {
+            for (const char* name : {"ImageNegative", "FileScanImageWindows"})
+                window->menuEntry(QLatin1String(name))->trigger();
+            auto* progress = scan.findChild<QProgressDialog*>();
+            ASSERT_NE(progress, nullptr);
+            EXPECT_EQ(progress->windowTitle().toStdString(), "Vexlo Image Viewer - Scan Image");
+            EXPECT_EQ(progress->accessibleName().toStdString(), "Scanning...");
+            progress->show();
+            auto* cancel = progress->findChild<QPushButton*>();
+            const QPointF at = cancel->rect().center();
+            for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                QMouseEvent event(type, at, cancel->mapToGlobal(at), Qt::LeftButton,
+                                  type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                  Qt::NoModifier);
+                QApplication::sendEvent(cancel, &event);
+            }
+            EXPECT_EQ(cancels, 1);
+            if (cancels == 0) scan.cancelScan();  // rather than hang
+        });
+        return true;
+    };
+    scanImage([](winScanWindows& scan) {
+        scan.btnScan()->click();
+        scan.btnCancel()->click();
+    });
+    EXPECT_EQ(window->picture().cacheKey(), before.cacheKey());
+    EXPECT_EQ(ui->modalDialogs.join(' ').toStdString(), "winScanWindows ScanSettingsDialog");
 }
 
 }  // namespace

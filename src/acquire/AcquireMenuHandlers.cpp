@@ -1,4 +1,5 @@
 // Camera capture and scanning.
+#include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -7,7 +8,9 @@
 #include "acquire/AcquireDevices.h"
 #include "acquire/winCameraCapture.h"
 #include "acquire/winScanWindows.h"
+#include "app/DefaultInstance.h"
 #include "app/ViewerHost.h"
+#include "app/WorkingStatus.h"
 #include "commands/CommandFrame.h"
 #include "document/CropAndUndo.h"
 #include "menus/MenuHandlerTable.h"
@@ -42,6 +45,40 @@ bool FileCameraCapture_Action(ViewerHost& window) {
     return true;
 }
 
+// Holds a close of the main window (a session manager's, say) while the scan
+// windows wait on the user: they end as their Cancel does, and the main window
+// closes once the command has returned. Closed at once, it would destroy them
+// under the code that waits on them. A close while work runs is the main
+// window's own to hold.
+class CloseHeldForScanWindows : public QObject {
+public:
+    explicit CloseHeldForScanWindows(ViewerHost& window) : window_(window) {
+        window.hostWidget().installEventFilter(this);
+    }
+    ~CloseHeldForScanWindows() override {
+        if (!closeAsked_) return;
+        QWidget& host = window_.hostWidget();
+        QMetaObject::invokeMethod(
+            &host, [&host] { host.close(); }, Qt::QueuedConnection);
+    }
+    CloseHeldForScanWindows(const CloseHeldForScanWindows&) = delete;
+    CloseHeldForScanWindows& operator=(const CloseHeldForScanWindows&) = delete;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::Close || window_.workingStatus()->isRunning()) return false;
+        event->ignore();
+        closeAsked_ = true;
+        if (winScanWindows* scan = DefaultInstance<winScanWindows>::existing())
+            scan->endAsCancelled();
+        return true;
+    }
+
+private:
+    ViewerHost& window_;
+    bool closeAsked_ = false;
+};
+
 // The scanned picture comes from the scan window in memory: nothing is written
 // to disk and nothing read back.
 bool FileScanImageWindows_Action(ViewerHost& window) {
@@ -51,6 +88,7 @@ bool FileScanImageWindows_Action(ViewerHost& window) {
     });
     scan.showAtFullSize = true;
     scan.askParameters = askDialog<winScanWindows>;
+    const CloseHeldForScanWindows held(window);
     const bool taken = runPictureCommand(window, scan);
     window.parameters().get<ScanHandBack>() = {};
     if (taken) {

@@ -32,7 +32,8 @@ public:
     virtual QImage scan(const QString& device, const ScanSettings& settings,
                         ScanProgress& progress) = 0;
 
-    // Asks the call running (a scan, a listing, a reading of options) to stop;
-    // may be called from any thread.
+    // Asks the call running (a scan, a listing, a reading of options) to stop,
+    // also when it comes before the call has started; may be called from any
+    // thread. A cancelled scanner may stay so: the windows take one per job.
     virtual void cancel() = 0;
 };

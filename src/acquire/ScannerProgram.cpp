@@ -168,14 +168,12 @@ QString ScannerProgram::programPath() {
 }
 
 std::vector<ScannerDevice> ScannerProgram::devices() {
-    cancelled_ = false;
     const imaging::ChildLimits limits = limitsFor(kAskLimitMs, &cancelled_);
     const std::optional<Answer> answer = answerOf(run({QStringLiteral("devices")}, limits), limits);
     return answer ? answer->devices : std::vector<ScannerDevice>();
 }
 
 ScannerOptions ScannerProgram::options(const QString& device) {
-    cancelled_ = false;
     const imaging::ChildLimits limits = limitsFor(kAskLimitMs, &cancelled_);
     const std::optional<Answer> answer =
         answerOf(run({QStringLiteral("options"), device}, limits), limits);
@@ -205,6 +203,7 @@ QImage ScannerProgram::scan(const QString& device, const ScanSettings& settings,
 }
 
 void ScannerProgram::cancel() {
-    // A scan stops on its progress's cancel; the other calls on this.
+    // A scan stops on its progress's cancel; the other calls on this, which
+    // nothing clears, so that a Cancel before the call has started counts.
     cancelled_ = true;
 }

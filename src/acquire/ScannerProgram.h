@@ -10,7 +10,8 @@
 // wild ends that program, never the viewer, and the call throws "The scanner's
 // driver stopped working: ..." instead. A scan's frames come through a pipe as
 // the device sends them and are put together here. Cancel ends the program's
-// scan as SANE cancels one, or the program itself when it does not stop.
+// scan as SANE cancels one, or the program itself when it does not stop; a
+// Cancel that comes before its call has started stops it too.
 class ScannerProgram : public Scanner {
 public:
     std::vector<ScannerDevice> devices() override;

@@ -1,8 +1,11 @@
 #include "acquire/winScanWindows.h"
 
 #include <QPainter>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTimer>
 #include <stdexcept>
 
 #include "acquire/AcquireDevices.h"
@@ -11,8 +14,25 @@
 #include "app/ExceptionGuard.h"
 #include "app/ParameterStore.h"
 #include "app/UiServices.h"
+#include "app/ViewerHost.h"
+#include "app/WorkingStatus.h"
 #include "dialogs/common/PreviewDialogBase.h"
 #include "imaging/PictureDownscale.h"
+
+namespace {
+
+// Room in a title bar beside the title: the window menu, the buttons, margins.
+constexpr int kTitleBarRoom = 160;
+
+// Wide enough for the window manager to show the whole title: Qt sizes a
+// progress window by its label and bar alone.
+int widthForTitle(const QWidget& window) {
+    QFont font = window.font();
+    font.setBold(true);  // as most window managers draw titles
+    return QFontMetrics(font).horizontalAdvance(window.windowTitle()) + kTitleBarRoom;
+}
+
+}  // namespace
 
 void ScanCanvas::setBackdrop(const QImage& backdrop) {
     backdrop_ = backdrop;
@@ -77,53 +97,66 @@ void winScanWindows::Event_Opening() {
     setWindowTitle(hostTitle() + QStringLiteral(" - Scan Image"));
     // The scanning system is only asked at "Scan": opening stays quick even
     // when finding devices takes seconds.
-    scanner_ = parameterStore().get<AcquireDevices>().scanner();
     pic = makePrompt(Canvas1_->size());
     prompt_ = pic;
     Canvas1_->setBackdrop(prompt_);
 }
 
 void winScanWindows::btnScan_Pressed() {
-    if (!scanner_ || busy_) return;
+    if (busy_) return;
     setBusy(true);
+    // Should the window go while it waits, what follows the wait does nothing more.
     struct Done {
-        winScanWindows* w;
-        ~Done() { w->setBusy(false); }
+        QPointer<winScanWindows> w;
+        ~Done() {
+            if (w) w->scanEnded();
+        }
     } done{this};
 
     // A failing system or device says why; the picture shown and the picture
     // of an earlier scan stay as they were.
     try {
         const std::vector<ScannerDevice> devices = findScanners();
-        if (progress_->cancelled) return;
+        if (progress_->cancelled || endAsked_) return;
         if (devices.empty()) {
             ui().showMessage(QStringLiteral("No scanner was found."));
             return;
         }
         ScanChoices& kept = parameterStore().get<ScanChoices>();
-        ScanSettingsDialog settings(
+        // Made on the heap as the scan window's child: whatever ends the scan
+        // window ends the settings with it, never an object on this stack.
+        const QPointer<ScanSettingsDialog> settings = new ScanSettingsDialog(
             devices, kept,
             {[this](QWidget* over, const ScannerDevice& d) { return readOptions(over, d); },
              [this](QWidget* over, const ScannerDevice& d, const ScanSettings& s) {
                  return previewScan(over, d, s);
              }},
             hostTitle() + QStringLiteral(" - Scan Settings"), this);
-        if (ui().runModal(settings) != QDialog::Accepted) return;
-        kept = settings.choices();
-        scanPicture(settings.chosen(), settings.settings());
+        settings_ = settings;
+        const auto discard = qScopeGuard([settings] { delete settings.data(); });
+        const int chosen = ui().runModal(*settings);
+        if (!done.w || !settings || endAsked_ || chosen != QDialog::Accepted) return;
+        kept = settings->choices();
+        scanPicture(settings->chosen(), settings->settings());
     } catch (const std::runtime_error& error) {
-        ui().showMessage(QString::fromStdString(error.what()));
+        if (done.w) ui().showMessage(QString::fromStdString(error.what()));
     }
 }
 
 void winScanWindows::runScanJob(QWidget* over, const QString& label,
                                 const std::function<void(Scanner&, ScanProgress&)>& work) {
-    // The worker holds its own references: nothing it uses goes with the window.
-    const std::shared_ptr<Scanner> scanner = scanner_;
+    // A scanner of its own for each job: a Cancel given before its call has
+    // started still stops it, and none carries over to the next job. The
+    // worker holds its own references: nothing it uses goes with the window.
+    const std::shared_ptr<Scanner> scanner = parameterStore().get<AcquireDevices>().scanner();
     const std::shared_ptr<ScanProgress> progress = std::make_shared<ScanProgress>();
+    scanner_ = scanner;
     progress_ = progress;
     // A progress window with Cancel over `over`, once the device has taken a second.
     QProgressDialog window(label, QStringLiteral("Cancel"), 0, 0, over);
+    window.setWindowTitle(over->windowTitle());
+    window.setAccessibleName(label);
+    window.setMinimumWidth(widthForTitle(window));
     window.setWindowModality(Qt::WindowModal);
     window.setAutoClose(false);
     window.setAutoReset(false);
@@ -134,15 +167,20 @@ void winScanWindows::runScanJob(QWidget* over, const QString& label,
             if (!progress->cancelled.exchange(true)) scanner->cancel();
         });
     });
-    const auto showPercent = [&window, progress] {
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, &window, [&window, progress] {
         const int percent = progress->percent;
         if (percent < 0) return;  // size not known yet: the bar stays busy
         window.setMaximum(100);
         window.setValue(percent);
-    };
+    });
+    ticks.start(kBackgroundTickMs);
+    // The scan is the program's work in progress: no other command, menu
+    // action or gesture meanwhile, but this window's Cancel.
+    WorkingStatus& status = *viewerHost().workingStatus();
+    status.letThrough(window.findChild<QPushButton*>());
     try {
-        runOffInterfaceThread([scanner, progress, work] { work(*scanner, *progress); },
-                              showPercent);
+        status.run([scanner, progress, work](WorkProgress&) { work(*scanner, *progress); });
     } catch (const std::runtime_error&) {
         // What a stopped device says about being stopped is no news to the user.
         if (!progress->cancelled) throw;
@@ -199,6 +237,18 @@ void winScanWindows::scanPicture(const ScannerDevice& device, const ScanSettings
 void winScanWindows::cancelScan() {
     if (!busy_ || !progress_) return;
     if (!progress_->cancelled.exchange(true) && scanner_) scanner_->cancel();
+}
+
+void winScanWindows::endAsCancelled() {
+    endAsked_ = true;
+    if (settings_) settings_->reject();
+    cancelScan();
+    if (!busy_) reject();
+}
+
+void winScanWindows::scanEnded() {
+    setBusy(false);
+    if (endAsked_) reject();
 }
 
 void winScanWindows::reject() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -10,6 +11,7 @@
 #include "acquire/Scanner.h"
 
 class QPushButton;
+class ScanSettingsDialog;
 
 // The scan window's canvas: the prompt as its backdrop until there is a
 // scanned picture, which then stands alone (already fitted) at the top-left
@@ -58,12 +60,17 @@ public:
 
     // Cancels the scan in progress, as the progress window's Cancel does.
     void cancelScan();
+    // Ends the window as its Cancel does, once what it waits on has ended: the
+    // settings window closes unchosen and a scan is cancelled. For a close of
+    // the program while the window is open.
+    void endAsCancelled();
 
     void reject() override;  // not while a scan runs
 
 private:
-    // Runs `work` with the scanner off the user-interface thread (app/BackgroundWork.h),
-    // its progress window with Cancel over `over`; a failure after Cancel says nothing.
+    // Runs `work` with a scanner of its own under the main window's working
+    // status (app/WorkingStatus.h), its progress window with Cancel over
+    // `over`; a failure after Cancel says nothing.
     void runScanJob(QWidget* over, const QString& label,
                     const std::function<void(Scanner&, ScanProgress&)>& work);
     std::vector<ScannerDevice> findScanners();
@@ -71,10 +78,14 @@ private:
     QImage previewScan(QWidget* over, const ScannerDevice& device, const ScanSettings& settings);
     void scanPicture(const ScannerDevice& device, const ScanSettings& settings);
     void setBusy(bool busy);
+    void scanEnded();  // Scan's handler is done: idle again, or ended as asked
 
+    // The last job's scanner and progress, for cancelScan().
     std::shared_ptr<Scanner> scanner_;
     std::shared_ptr<ScanProgress> progress_;
+    QPointer<ScanSettingsDialog> settings_;  // while the settings are asked
     bool busy_ = false;
+    bool endAsked_ = false;
     QImage pic, m_Picture, prompt_;
     ScanCanvas* Canvas1_ = nullptr;
     QPushButton* btnScan_ = nullptr;

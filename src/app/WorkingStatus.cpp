@@ -135,6 +135,7 @@ void WorkingStatus::run(const std::function<void(WorkProgress&)>& work, bool can
     qApp->removeEventFilter(this);
     hide();
     progress_ = nullptr;
+    alsoLetThrough_ = nullptr;
     running_ = false;
     closeHeldWindows();
     if (error) std::rethrow_exception(error);
@@ -190,6 +191,6 @@ bool WorkingStatus::eventFilter(QObject* watched, QEvent* event) {
     // A shortcut goes to its action, never reaching a widget.
     if (event->type() == QEvent::Shortcut) return true;
     // The system's windows hand their input on to widgets: it is refused there,
-    // all of it but what goes to the Cancel button.
-    return watched->isWidgetType() && watched != btnCancel_;
+    // all of it but what goes to the Cancel buttons.
+    return watched->isWidgetType() && watched != btnCancel_ && watched != alsoLetThrough_;
 }

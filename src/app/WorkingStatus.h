@@ -70,6 +70,10 @@ public:
     // The words the strip adds while the main window waits to close.
     static const QString& closingNotice();
 
+    // Lets input reach `cancel` too while the next work runs, as it reaches this
+    // strip's Cancel: another window's Cancel for that work (a scan's progress).
+    void letThrough(const QWidget* cancel) { alsoLetThrough_ = cancel; }
+
     QLabel* lblProgress() const { return lblProgress_; }
     QProgressBar* barProgress() const { return barProgress_; }
     QPushButton* btnCancel() const { return btnCancel_; }
@@ -94,6 +98,8 @@ private:
     QElapsedTimer clock_;
     std::vector<QPointer<QWidget>> heldCloses_;  // closed while the work runs
     bool closingWindow_ = false;                 // the main window is one of them
+    // letThrough's Cancel: compared only, never used, and forgotten when the work ends.
+    const QObject* alsoLetThrough_ = nullptr;
 };
 
 // After a wait: whether the main window is still open. Once it has been closed
