@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -289,6 +290,29 @@ TEST_F(WorkingStatusTest, AWindowThatOnlyHidesClosesAtOnce) {
     runImageCommand(*window, slowCommand());
     EXPECT_TRUE(closedAtOnce);
     EXPECT_EQ(window->picture(), original.mirrored(true, true));
+}
+
+// The main window closed while a command waits on its dialog (a session
+// manager's close) outlives the command that still runs on below the dialog,
+// and the command takes nothing: the program is ending.
+TEST_F(WorkingStatusTest, TheMainWindowClosedUnderADialogGoesOnceTheCommandHasReturned) {
+    const QPointer<winImageViewer> alive(window);
+    bool closed = false;
+    ui->onModal = [&](QDialog&) {
+        closed = window->close();
+        // What closed goes at once, as in the dialog's own event loop.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(alive.isNull());
+        return int(QDialog::Accepted);
+    };
+    window->chooseMenuItem(QStringLiteral("ImageBlur"));
+    ASSERT_TRUE(closed);
+    ASSERT_FALSE(alive.isNull());
+    EXPECT_EQ(existingViewerHost(), nullptr);
+    EXPECT_EQ(window->picture(), original);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
+    window = nullptr;
 }
 
 // Once the program has been asked to quit (File > Exit in a test before this

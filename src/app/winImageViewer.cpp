@@ -276,8 +276,11 @@ bool winImageViewer::chooseMenuItem(const QString& itemName, int index) {
     if (workingStatus_->isRunning()) return false;
     workingStatus_->setCaption(captionOf(menuEntry(itemName)));
     bool handled = false;
+    ++commandsRunning_;
     runGuarded([&] { handled = menuHandlers_->dispatch(itemName, index); });
+    --commandsRunning_;
     workingStatus_->setCaption(QString());
+    if (commandsRunning_ == 0 && destroyWhenCommandsEnd_) deleteLater();
     return handled;
 }
 
@@ -478,6 +481,14 @@ bool winImageViewer::eventFilter(QObject* watched, QEvent* event) {
 void winImageViewer::closeEvent(QCloseEvent* event) {
     // Closing the main window ends the program; nothing is asked or saved. A
     // close while work runs comes here once the work has ended (WorkingStatus).
+    // A close while a command waits on a dialog (a session manager's, say) ends
+    // the dialog's wait as the program's end does, but the command still runs on
+    // below it: the window goes once the command has returned, and the command,
+    // finding the window closed, takes nothing.
+    if (commandsRunning_ > 0 && testAttribute(Qt::WA_DeleteOnClose)) {
+        setAttribute(Qt::WA_DeleteOnClose, false);
+        destroyWhenCommandsEnd_ = true;
+    }
     event->accept();
     QCoreApplication::exit(0);
 }

@@ -156,6 +156,10 @@ private:
     QLabel* lblAnnotationColor_ = nullptr;
     QLabel* lblHeightWidth_ = nullptr;
     WorkingStatus* workingStatus_ = nullptr;
+    // Menu commands on the stack: a close meanwhile destroys the window only
+    // once the outermost has returned (a dialog's wait still uses it).
+    int commandsRunning_ = 0;
+    bool destroyWhenCommandsEnd_ = false;
 };
 
 // The main window's default instance.

@@ -54,7 +54,8 @@ bool runImageCommand(ViewerHost& window, const ImageCommand& command) {
     runGuarded([&] {
         const double zoom = window.zoom();
         if (command.needsPictureBeforeDialog && !hasPicture(window)) return;
-        if (command.askParameters && !command.askParameters(window)) return;
+        // Closed while the dialog was open: the program is ending.
+        if (command.askParameters && (!command.askParameters(window) || !stillOpen(window))) return;
         if (!hasPicture(window)) return;
         const QImage current = window.picture();
         const PictureWork work = command.prepare ? command.prepare(window) : PictureWork();
