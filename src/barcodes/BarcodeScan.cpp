@@ -38,16 +38,18 @@ constexpr int kRepeatRounds = 4;
 std::vector<std::uint8_t> reducedCopy(const ZXing::ImageView& view) {
     const int width = view.width() / kReduction, height = view.height() / kReduction;
     std::vector<std::uint8_t> pixels(size_t(width) * size_t(height));
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            int sum = 0;
-            for (int dy = 0; dy < kReduction; ++dy) {
-                const std::uint8_t* in = view.data(x * kReduction, y * kReduction + dy);
-                for (int dx = 0; dx < kReduction; ++dx) sum += in[dx];
-            }
-            pixels[size_t(y) * size_t(width) + size_t(x)] =
-                std::uint8_t(sum / (kReduction * kReduction));
+    std::vector<int> sums(static_cast<size_t>(width));
+    for (int y = 0; y < height; ++y) {
+        std::fill(sums.begin(), sums.end(), 0);
+        for (int dy = 0; dy < kReduction; ++dy) {
+            const std::uint8_t* in = view.data(0, y * kReduction + dy);
+            for (int x = 0; x < width; ++x, in += kReduction)
+                for (int dx = 0; dx < kReduction; ++dx) sums[size_t(x)] += in[dx];
         }
+        std::uint8_t* out = pixels.data() + size_t(y) * size_t(width);
+        for (int x = 0; x < width; ++x)
+            out[x] = std::uint8_t(sums[size_t(x)] / (kReduction * kReduction));
+    }
     return pixels;
 }
 

@@ -185,10 +185,16 @@ std::vector<SearchArea> markedAreas(const GreyPicture& picture) {
     for (int y = 0; y < picture.height; ++y) {
         const std::uint8_t* row = picture.pixels.data() + size_t(y) * size_t(picture.width);
         const size_t cellRow = size_t(y / kCell) * size_t(columns);
-        for (int x = 0; x < picture.width; ++x) {
-            const size_t cell = cellRow + size_t(x / kCell);
-            darkest[cell] = std::min(darkest[cell], row[x]);
-            lightest[cell] = std::max(lightest[cell], row[x]);
+        for (int column = 0; column < columns; ++column) {
+            const int end = std::min((column + 1) * kCell, picture.width);
+            std::uint8_t dark = 255, light = 0;
+            for (int x = column * kCell; x < end; ++x) {
+                dark = std::min(dark, row[x]);
+                light = std::max(light, row[x]);
+            }
+            const size_t cell = cellRow + size_t(column);
+            darkest[cell] = std::min(darkest[cell], dark);
+            lightest[cell] = std::max(lightest[cell], light);
         }
     }
     // 1 marked, not yet grouped; 0 otherwise.
