@@ -56,6 +56,48 @@ static void BM_Barcodes_DetectBarcodes(benchmark::State& state) {
 }
 BENCHMARK(BM_Barcodes_DetectBarcodes)->Unit(benchmark::kMillisecond);
 
+// The reader on pictures with no code or one: a white page with nothing, the
+// bench picture with nothing (searched plain and inverted), a white page with
+// one code of each of six symbologies in its middle, and the bench picture with
+// one QR code.
+static void BM_Barcodes_ReadNoneOrOne(benchmark::State& state) {
+    struct Sample {
+        int row;
+        const char* data;
+        int scale;
+    };
+    static const Sample samples[] = {
+        {69, "Vexlo QR", 6},     {25, "Vexlo Data Matrix", 6}, {10, "CODE128-TEST-42", 3},
+        {33, "590123412345", 3}, {62, "Vexlo PDF417", 3},      {4, "Vexlo Aztec", 6},
+    };
+    const int which = int(state.range(0));
+    const bool onBenchPicture = which == 1 || which == 8;
+    QImage picture =
+        onBenchPicture ? benchPicture().copy() : QImage(1800, 900, QImage::Format_ARGB32);
+    if (!onBenchPicture) picture.fill(Qt::white);
+    if (which >= 2) {
+        const Sample& sample = samples[which == 8 ? 0 : which - 2];
+        barcodes::BarcodeRequest request;
+        request.symbologyIndex = sample.row + 1;
+        request.data = QString::fromLatin1(sample.data);
+        const QImage code = barcodes::generateBarcode(request).picture;
+        const QImage scaled =
+            code.scaled(code.size() * sample.scale, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        const QPoint at = onBenchPicture
+                              ? QPoint(500, 400)
+                              : QPoint(900 - scaled.width() / 2, 450 - scaled.height() / 2);
+        QPainter(&picture).drawImage(at, scaled);
+    }
+    static const char* const labels[] = {"white page",  "bench picture", "QR",
+                                         "Data Matrix", "Code 128",      "EAN-13",
+                                         "PDF417",      "Aztec",         "bench picture with QR"};
+    qsizetype found = 0;
+    for (auto _ : state) found = barcodes::detectBarcodes(picture).size();
+    state.counters["codes"] = double(found);
+    state.SetLabel(labels[which]);
+}
+BENCHMARK(BM_Barcodes_ReadNoneOrOne)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
+
 // Generating a symbol and fitting it to the generator's view, for some of the
 // larger symbols; each should take well under 50 ms.
 static void BM_Barcodes_GenerateAndFit(benchmark::State& state) {

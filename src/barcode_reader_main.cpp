@@ -4,8 +4,8 @@
 //   vexlo-barcode-reader PIXELS WIDTH HEIGHT ROWBYTES all|PLAN [invert]
 //
 // PIXELS holds HEIGHT rows of ROWBYTES bytes, 32-bit pixels B, G, R, A. "all"
-// reads every format at once and prints the codes, then "E"; a PLAN (see
-// barcodes::scanByFamily) reads family by family, printing as it goes, then "E".
+// searches every format at once and prints the codes, then "E"; a PLAN (see
+// barcodes::scanByFamily) searches family by family, printing as it goes, then "E".
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -38,8 +38,9 @@ int main(int argc, char** argv) {
     picture.data = static_cast<const std::uint8_t*>(mapped);
 
     if (mode == "all") {
-        for (const barcodes::ScanHit& hit : barcodes::scanAllFormats(picture, invert))
+        barcodes::searchPicture(picture, invert, 0, true, [](const barcodes::ScanHit& hit) {
             barcodes::writeHit(std::cout, hit);
+        });
     } else {
         barcodes::scanByFamily(picture, invert, mode, std::cout);
     }

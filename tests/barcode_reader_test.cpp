@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <algorithm>
+#include <ostream>
+#include <string>
+#include <vector>
 
 #include "barcodes/BarcodeGenerator.h"
 #include "barcodes/BarcodeReader.h"
@@ -67,19 +71,16 @@ TEST(BarcodeReader, ReadsBackEveryFormatTheGeneratorWritesAndTheReaderKnows) {
 
 TEST(BarcodeReader, DataBarStackedDoesNotTakeTheViewerDownAndIsStillRead) {
     // The library's multi-code read aborts on these; the child program dies
-    // instead of the viewer and the picture is read again family by family.
+    // instead of the viewer and the picture is read again family by family,
+    // the aborting family one code at a time, which loses nothing.
     for (int row : {80, 82}) {  // Zint 79 and 80
         SCOPED_TRACE(row);
         const QList<DecoderResult> results =
             detectBarcodes(barcodePicture(row, QStringLiteral("1234567890123")));
-        const QList<DecoderResult> codes = codesOnly(results);
-        ASSERT_EQ(codes.size(), 1);
-        EXPECT_EQ(codes[0].BarCodeFormat, 1 << 5);
-        EXPECT_EQ(codes[0].Text, QStringLiteral("12345678901231"));
-        // The list says what the single read could not promise.
-        ASSERT_TRUE(results.last().isNotice);
-        EXPECT_FALSE(results.last().IsValid);
-        EXPECT_TRUE(results.last().ErrorText.contains(QStringLiteral("DataBar")));
+        ASSERT_EQ(results.size(), 1);
+        EXPECT_FALSE(results[0].isNotice);
+        EXPECT_EQ(results[0].BarCodeFormat, 1 << 5);
+        EXPECT_EQ(results[0].Text, QStringLiteral("12345678901231"));
     }
 }
 
@@ -137,6 +138,107 @@ TEST(BarcodeReader, ManyCodesEachWithItsOwnOutline) {
         }
     }
 }
+
+namespace {
+
+struct CodeOnPage {
+    const char* name;
+    int row;  // in the generator's list
+    const char* data;
+    int scale;  // the generator's picture enlarged so many times
+    int format;
+    const char* text;
+};
+
+const CodeOnPage kQr{"QR", 69, "Vexlo QR", 6, 1 << 13, "Vexlo QR"};
+const CodeOnPage kDataMatrix{"DataMatrix", 25, "DataMatrix here", 6, 1 << 7, "DataMatrix here"};
+const CodeOnPage kCode128{"Code128", 10, "CODE128-TEST-42", 3, 1 << 4, "CODE128-TEST-42"};
+const CodeOnPage kEan13{"EAN13", 33, "590123412345", 3, 1 << 9, "5901234123457"};
+const CodeOnPage kPdf417{"PDF417", 62, "Vexlo PDF417", 3, 1 << 12, "Vexlo PDF417"};
+const CodeOnPage kAztec{"Aztec", 4, "Vexlo Aztec", 6, 1 << 0, "Vexlo Aztec"};
+const CodeOnPage kSecondQr{"SecondQR", 69, "Second QR", 6, 1 << 13, "Second QR"};
+
+// Several codes on one white page, left to right in rows at least 1800 by 900
+// pixels, a few hundred pixels apart, the second a row lower than the first.
+struct Page {
+    std::vector<const CodeOnPage*> codes;
+    int perRow;
+};
+
+std::string pageName(const testing::TestParamInfo<Page>& info) {
+    std::string name;
+    for (const CodeOnPage* code : info.param.codes)
+        name += std::string(name.empty() ? "" : "_") + code->name;
+    return name;
+}
+
+std::vector<Page> pages() {
+    const CodeOnPage* six[] = {&kQr, &kDataMatrix, &kCode128, &kEan13, &kPdf417, &kAztec};
+    std::vector<Page> list;
+    for (int a = 0; a < 6; ++a)
+        for (int b = a + 1; b < 6; ++b) {
+            list.push_back({{six[a], six[b]}, 2});
+            list.push_back({{six[b], six[a]}, 2});
+        }
+    list.push_back({{six, six + 6}, 3});
+    list.push_back({{&kQr, &kSecondQr, &kCode128, &kEan13, &kDataMatrix}, 3});
+    return list;
+}
+
+void PrintTo(const Page& page, std::ostream* out) {
+    for (const CodeOnPage* code : page.codes) *out << code->name << ' ';
+}
+
+class BarcodeTable : public testing::TestWithParam<Page> {};
+
+}  // namespace
+
+// Every code that is read alone is read beside others, once each, where it is.
+TEST_P(BarcodeTable, ReadsEveryCodeOnceWhereItIs) {
+    const Page& layout = GetParam();
+    std::vector<QImage> pictures;
+    std::vector<QRect> places;
+    QPoint at(100, 100);
+    int rowHeight = 0, width = 1800, height = 900;
+    for (size_t i = 0; i < layout.codes.size(); ++i) {
+        const CodeOnPage& code = *layout.codes[i];
+        const QImage picture = barcodePicture(code.row, QString::fromLatin1(code.data));
+        pictures.push_back(picture.scaled(picture.size() * code.scale, Qt::IgnoreAspectRatio,
+                                          Qt::FastTransformation));
+        if (i > 0 && i % size_t(layout.perRow) == 0) at = QPoint(100, at.y() + rowHeight + 100);
+        places.emplace_back(at + QPoint(0, i % 2 ? 300 : 0), pictures.back().size());
+        at.rx() += pictures.back().width() + 200;
+        rowHeight = std::max(rowHeight, places.back().bottom() - at.y() + 1);
+        width = std::max(width, places.back().right() + 101);
+        height = std::max(height, places.back().bottom() + 101);
+    }
+    QImage page(width, height, QImage::Format_ARGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    for (size_t i = 0; i < pictures.size(); ++i)
+        painter.drawImage(places[i].topLeft(), pictures[i]);
+    painter.end();
+
+    const QList<DecoderResult> results = detectBarcodes(page);
+    for (const DecoderResult& result : results)
+        EXPECT_FALSE(result.isNotice) << result.ErrorText.toStdString();
+    EXPECT_EQ(codesOnly(results).size(), qsizetype(layout.codes.size()));
+    for (size_t i = 0; i < layout.codes.size(); ++i) {
+        const CodeOnPage& code = *layout.codes[i];
+        SCOPED_TRACE(code.name);
+        int found = 0;
+        for (const DecoderResult& result : codesOnly(results)) {
+            if (result.BarCodeFormat != code.format ||
+                result.Text != QString::fromLatin1(code.text))
+                continue;
+            ++found;
+            for (const QPoint& corner : result.points) EXPECT_TRUE(places[i].contains(corner));
+        }
+        EXPECT_EQ(found, 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(CodesSideBySide, BarcodeTable, testing::ValuesIn(pages()), pageName);
 
 TEST(BarcodeReader, SymbologyLinesAndCopyTexts) {
     const std::pair<int, const char*> lines[] = {

@@ -138,17 +138,16 @@ TEST_F(BarcodeReaderWindow, NoCodesOrNoPicture) {
     EXPECT_TRUE(ui->messages.isEmpty());
 }
 
-TEST_F(BarcodeReaderWindow, SaysWhatCouldNotBeRead) {
+TEST_F(BarcodeReaderWindow, ACodeTheAllFormatsReadAbortsOnIsListedWithoutANotice) {
     barcodes::BarcodeRequest request;
     request.symbologyIndex = 81;  // RSS-14 Stacked: the multi-code read aborts on it
     request.data = QStringLiteral("1234567890123");
     winBarcode* reader = openReader(barcodes::generateBarcode(request).picture);
     ASSERT_NE(reader, nullptr);
-    ASSERT_EQ(rows(*reader), (QStringList{"Result 1", "Not everything could be read"}));
+    // Read again one code at a time, nothing is missed, so nothing is said missing.
+    ASSERT_EQ(rows(*reader), (QStringList{"Result 1"}));
     EXPECT_EQ(reader->lblCodeType()->text(), QStringLiteral("DATABAR detected"));
-    reader->lstResults()->setCurrentItem(reader->lstResults()->topLevelItem(1));
-    EXPECT_EQ(reader->lblCodeType()->text(), QStringLiteral("No code detected"));
-    EXPECT_TRUE(reader->txtResult()->toPlainText().contains(QStringLiteral("DataBar")));
+    EXPECT_EQ(reader->txtResult()->toPlainText(), QStringLiteral("12345678901231"));
 }
 
 namespace {
@@ -177,6 +176,8 @@ TEST_F(BarcodeGeneratorWindow, OpensAtItsDesignValues) {
     generate([](winBarcodeGenerator& generator) {
         EXPECT_EQ(generator.windowTitle(),
                   QStringLiteral("Vexlo Image Viewer - Barcode Generator"));
+        const Qt::WindowFlags boxes = Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint;
+        EXPECT_EQ(generator.windowFlags() & boxes, boxes);
         EXPECT_EQ(generator.cmbSymbology()->count(), 96);
         EXPECT_EQ(generator.cmbSymbology()->currentText(), QStringLiteral("Interleaved 2 of 5"));
         EXPECT_TRUE(generator.ckbShowLabel()->isChecked());

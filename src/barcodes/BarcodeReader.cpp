@@ -5,11 +5,13 @@
 #include <QFile>
 #include <QPainter>
 #include <QStringList>
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 #include <string>
 
 #include "barcodes/BarcodeScan.h"
+#include "barcodes/SearchAreas.h"
 #include "imaging/ChildProgram.h"
 #include "imaging/PictureMemory.h"
 #include "imaging/PixelAccess.h"
@@ -95,13 +97,24 @@ struct Pass {
     QList<ScanHit> hits;
     bool started = true;
     bool timedOut = false;  // the search ran out of time
-    QStringList readOnce;   // families of which at most one code was read
-    QStringList unread;     // families that could not be read at all
+    QStringList unread;     // families that could not be searched at all
+    QStringList cutShort;   // families whose search stopped after some of their codes
 };
 
+// A family given up: said to be unread, or cut short when codes of it were read.
+void giveUp(Pass& pass, size_t family) {
+    const QString name = QString::fromLatin1(kFamilyNames[family]);
+    const int format = 1 << family;
+    const bool someRead =
+        std::any_of(pass.hits.cbegin(), pass.hits.cend(),
+                    [format](const ScanHit& hit) { return hit.format == format; });
+    QStringList& list = someRead ? pass.cutShort : pass.unread;
+    if (!list.contains(name)) list << name;
+}
+
 // Family by family after the all-formats read failed: a family whose multi-code
-// read dies is read with the single read; one whose single read dies too, or
-// that runs out of time, is skipped.
+// search dies is searched with single reads (which find the codes one by one);
+// one whose single reads die too, or that runs out of time, is given up.
 void readByFamily(const PixelFile& file, bool invert, const QDeadlineTimer& deadline, Pass& pass) {
     std::string plan(size_t(kFormatFamilies), 'M');
     for (int attempt = 0; attempt <= 2 * kFormatFamilies; ++attempt) {
@@ -113,22 +126,12 @@ void readByFamily(const PixelFile& file, bool invert, const QDeadlineTimer& dead
         for (size_t done = 0; done < family; ++done) plan[done] = '-';
         const bool retrySingly = plan[family] == 'M' && !run.timedOut && !deadline.hasExpired();
         plan[family] = retrySingly ? 'S' : '-';
-        const QString name = QString::fromLatin1(kFamilyNames[family]);
-        if (retrySingly)
-            pass.readOnce << name;
-        else {
-            pass.readOnce.removeAll(name);
-            pass.unread << name;
-        }
+        if (!retrySingly) giveUp(pass, family);
         if (deadline.hasExpired()) break;
     }
     // What is left unread when the attempts or the time ran out.
     for (size_t family = 0; family < plan.size(); ++family)
-        if (plan[family] != '-') {
-            const QString name = QString::fromLatin1(kFamilyNames[family]);
-            pass.readOnce.removeAll(name);
-            if (!pass.unread.contains(name)) pass.unread << name;
-        }
+        if (plan[family] != '-') giveUp(pass, family);
 }
 
 Pass readPass(const PixelFile& file, bool invert, const QDeadlineTimer& deadline) {
@@ -167,17 +170,33 @@ DecoderResult toResult(const ScanHit& hit) {
     return result;
 }
 
+// Each code once: the runs of a family-by-family search, and the single read of
+// one family that also gives a code of another, may find a code again.
+QList<ScanHit> withoutRepeats(const QList<ScanHit>& hits) {
+    QList<ScanHit> codes;
+    for (const ScanHit& hit : hits)
+        if (std::none_of(codes.cbegin(), codes.cend(),
+                         [&hit](const ScanHit& code) { return sameCode(code, hit); }))
+            codes << hit;
+    return codes;
+}
+
+// Says only what the program knows it missed: the reader that could not run, the
+// time that ran out, the symbologies that could not be searched for, or not to
+// the end.
 std::optional<DecoderResult> noticeFor(const Pass& pass) {
     QStringList parts;
     if (!pass.started) parts << QStringLiteral("The barcode reader program could not be started.");
     if (pass.timedOut)
         parts << QStringLiteral("The search took too long and was stopped; codes may be missing.");
-    if (!pass.readOnce.isEmpty())
-        parts << QStringLiteral("At most one code of each of these symbologies could be read: %1.")
-                     .arg(pass.readOnce.join(QStringLiteral(", ")));
     if (!pass.unread.isEmpty())
         parts << QStringLiteral("These symbologies could not be read in this picture: %1.")
                      .arg(pass.unread.join(QStringLiteral(", ")));
+    if (!pass.cutShort.isEmpty())
+        parts << QStringLiteral(
+                     "The search for these symbologies stopped early; more codes of "
+                     "them may be missing: %1.")
+                     .arg(pass.cutShort.join(QStringLiteral(", ")));
     if (parts.isEmpty()) return std::nullopt;
     DecoderResult notice;
     notice.isNotice = true;
@@ -235,14 +254,13 @@ QList<DecoderResult> detectBarcodes(const QImage& picture, const std::atomic<boo
     if (pass.started && !pass.timedOut && !anyValid(pass.hits)) {
         Pass inverted = readPass(file, true, deadline);
         pass.timedOut = inverted.timedOut;
-        if (anyValid(inverted.hits)) {
-            pass.hits = inverted.hits;
-            pass.readOnce = inverted.readOnce;
-        }
+        if (anyValid(inverted.hits)) pass.hits = inverted.hits;
         for (const QString& name : inverted.unread)
             if (!pass.unread.contains(name)) pass.unread << name;
+        for (const QString& name : inverted.cutShort)
+            if (!pass.cutShort.contains(name)) pass.cutShort << name;
     }
-    for (const ScanHit& hit : pass.hits) results << toResult(hit);
+    for (const ScanHit& hit : withoutRepeats(pass.hits)) results << toResult(hit);
     if (const std::optional<DecoderResult> notice = noticeFor(pass)) results << *notice;
     return results;
 }

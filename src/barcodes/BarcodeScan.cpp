@@ -1,8 +1,11 @@
 #include "barcodes/BarcodeScan.h"
 
+#include "barcodes/SearchAreas.h"
+
 #define ZX_USE_UTF8 1
 #include <ZXing/ReadBarcode.h>
 
+#include <algorithm>
 #include <ostream>
 #include <sstream>
 
@@ -24,32 +27,118 @@ ScanHit toHit(const ZXing::Result& result) {
     return hit;
 }
 
-// The picture for ZXing: the pixels themselves, wrapped without a copy, or an
-// inverted luminance copy (1.4.0 has no inverting option of its own).
-class ScanImage {
-public:
-    ScanImage(const PixelView& picture, bool invert) : picture_(picture) {
-        if (!invert) return;
-        inverted_.resize(size_t(picture.width) * size_t(picture.height));
-        for (int y = 0; y < picture.height; ++y) {
-            const std::uint8_t* row = picture.data + size_t(y) * size_t(picture.rowBytes);
-            std::uint8_t* lum = inverted_.data() + size_t(y) * size_t(picture.width);
-            for (int x = 0; x < picture.width; ++x) {
-                const std::uint8_t* px = row + 4 * x;
-                lum[x] = std::uint8_t(255 - ((px[2] * 306 + px[1] * 601 + px[0] * 117) >> 10));
-            }
+// The largest side ZXing reads without also reading a reduced copy, and the
+// reduction: its own defaults, done here (see CodeSearch).
+constexpr int kReduceAbove = 500;
+constexpr int kReduction = 3;
+// Searches of what is left after codes were painted out, at most.
+constexpr int kRepeatRounds = 4;
+
+// The view reduced by kReduction, each pixel the mean of its block.
+std::vector<std::uint8_t> reducedCopy(const ZXing::ImageView& view) {
+    const int width = view.width() / kReduction, height = view.height() / kReduction;
+    std::vector<std::uint8_t> pixels(size_t(width) * size_t(height));
+    std::vector<int> sums(static_cast<size_t>(width));
+    for (int y = 0; y < height; ++y) {
+        std::fill(sums.begin(), sums.end(), 0);
+        for (int dy = 0; dy < kReduction; ++dy) {
+            const std::uint8_t* in = view.data(0, y * kReduction + dy);
+            for (int x = 0; x < width; ++x, in += kReduction)
+                for (int dx = 0; dx < kReduction; ++dx) sums[size_t(x)] += in[dx];
         }
+        std::uint8_t* out = pixels.data() + size_t(y) * size_t(width);
+        for (int x = 0; x < width; ++x)
+            out[x] = std::uint8_t(sums[size_t(x)] / (kReduction * kReduction));
     }
-    ZXing::ImageView view() const {
-        if (!inverted_.empty())
-            return {inverted_.data(), picture_.width, picture_.height, ZXing::ImageFormat::Lum};
-        return {picture_.data, picture_.width, picture_.height, ZXing::ImageFormat::BGRX,
-                picture_.rowBytes};
+    return pixels;
+}
+
+// Every code of some formats in a picture. ZXing 1.4.0 reads one Data Matrix or
+// Aztec code a read, looks for them only near the middle lines of what it is
+// given, and aborts when it compares two finds of one linear code. So the picture
+// and its reduced copies are read one by one and their finds merged here; then
+// the codes found are painted out and each part of the picture where marks are
+// left is read on its own, until a round finds nothing new. The parts read again
+// may together cover a third of the picture and four times the codes found, so
+// that a picture with one code costs little more than one read.
+class CodeSearch {
+public:
+    CodeSearch(GreyPicture picture, int formats, bool everyCode,
+               const std::function<void(const ScanHit&)>& found)
+        : picture_(std::move(picture)), everyCode_(everyCode), found_(found) {
+        hints_.setTryDownscale(false);
+        if (formats != 0) hints_.setFormats(ZXing::BarcodeFormat(formats));
+        budget_ = (long long)picture_.width * picture_.height / 3;
+    }
+
+    void run() {
+        std::vector<ScanHit> newest = read({0, 0, picture_.width, picture_.height});
+        std::vector<SearchArea> searched;
+        for (int round = 0; round < kRepeatRounds; ++round) {
+            for (const ScanHit& hit : newest) paintOut(picture_, hit.corners);
+            newest.clear();
+            for (const SearchArea& area : markedAreas(picture_)) {
+                if (std::find(searched.begin(), searched.end(), area) != searched.end()) continue;
+                if (area.size() > budget_) break;  // smallest first: no other fits either
+                budget_ -= area.size();
+                searched.push_back(area);
+                const std::vector<ScanHit> hits = read(area);
+                newest.insert(newest.end(), hits.begin(), hits.end());
+            }
+            if (newest.empty()) break;
+        }
     }
 
 private:
-    PixelView picture_;
-    std::vector<std::uint8_t> inverted_;
+    // The new codes in one part of the picture, in the picture's coordinates.
+    std::vector<ScanHit> read(const SearchArea& area) {
+        std::vector<ScanHit> fresh;
+        ZXing::ImageView view(
+            picture_.pixels.data() + size_t(area.y) * size_t(picture_.width) + size_t(area.x),
+            area.width, area.height, ZXing::ImageFormat::Lum, picture_.width);
+        std::vector<std::uint8_t> reduced;
+        for (int scale = 1;; scale *= kReduction) {
+            ZXing::Results results;
+            if (everyCode_)
+                results = ZXing::ReadBarcodes(view, hints_);
+            else
+                results.push_back(ZXing::ReadBarcode(view, hints_));
+            for (const ZXing::Result& result : results) {
+                if (!result.isValid()) continue;
+                ScanHit hit = toHit(result);
+                for (size_t i = 0; i < hit.corners.size(); i += 2) {
+                    hit.corners[i] = hit.corners[i] * scale + area.x;
+                    hit.corners[i + 1] = hit.corners[i + 1] * scale + area.y;
+                }
+                hit.corners = wholeOutline(picture_, hit.corners);
+                if (take(hit)) fresh.push_back(hit);
+            }
+            if (!everyCode_ && !fresh.empty()) break;
+            if (std::max(view.width(), view.height()) <= kReduceAbove ||
+                std::min(view.width(), view.height()) < kReduction)
+                break;
+            reduced = reducedCopy(view);
+            view = ZXing::ImageView(reduced.data(), view.width() / kReduction,
+                                    view.height() / kReduction, ZXing::ImageFormat::Lum);
+        }
+        return fresh;
+    }
+
+    bool take(const ScanHit& hit) {
+        for (const ScanHit& known : codes_)
+            if (sameCode(known, hit)) return false;
+        codes_.push_back(hit);
+        budget_ += 4 * outlineBox(hit.corners).size();
+        found_(hit);
+        return true;
+    }
+
+    GreyPicture picture_;
+    bool everyCode_;
+    std::function<void(const ScanHit&)> found_;
+    ZXing::DecodeHints hints_;
+    long long budget_ = 0;
+    std::vector<ScanHit> codes_;
 };
 
 void writeHex(std::ostream& out, const std::string& bytes) {
@@ -80,31 +169,21 @@ bool readHex(const std::string& hex, std::string& bytes) {
 
 }  // namespace
 
-std::vector<ScanHit> scanAllFormats(const PixelView& picture, bool invert) {
-    const ScanImage image(picture, invert);
-    std::vector<ScanHit> hits;
-    for (const ZXing::Result& result : ZXing::ReadBarcodes(image.view()))
-        hits.push_back(toHit(result));
-    return hits;
+void searchPicture(const PixelView& picture, bool invert, int formats, bool everyCode,
+                   const std::function<void(const ScanHit&)>& found) {
+    CodeSearch(greyPicture(picture, invert), formats, everyCode, found).run();
 }
 
 void scanByFamily(const PixelView& picture, bool invert, const std::string& plan,
                   std::ostream& out) {
-    const ScanImage image(picture, invert);
     for (int family = 0; family < kFormatFamilies && family < int(plan.size()); ++family) {
         const char how = plan[size_t(family)];
         if (how != 'M' && how != 'S') continue;
         out << "F " << family << '\n' << std::flush;
-        ZXing::DecodeHints hints;
-        hints.setFormats(ZXing::BarcodeFormat(1 << family));
-        if (how == 'M') {
-            for (const ZXing::Result& result : ZXing::ReadBarcodes(image.view(), hints))
-                writeHit(out, toHit(result));
-        } else {
-            const ZXing::Result result = ZXing::ReadBarcode(image.view(), hints);
-            if (result.isValid()) writeHit(out, toHit(result));
-        }
-        out << std::flush;
+        searchPicture(picture, invert, 1 << family, how == 'M', [&out](const ScanHit& hit) {
+            writeHit(out, hit);
+            out << std::flush;
+        });
     }
 }
 

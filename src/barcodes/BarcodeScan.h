@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -36,11 +37,16 @@ struct PixelView {
 // family (ZXing's single read, which does not abort), '-' not at all.
 constexpr int kFormatFamilies = 17;  // ZXing's flags 1 << 0 .. 1 << 16
 
-// ZXing's multi-code read over every format, with its default settings. With
-// `invert`, the picture's luminance is inverted first (light codes on dark).
-std::vector<ScanHit> scanAllFormats(const PixelView& picture, bool invert);
+// Every code of `formats` (ZXing's flags, 0 for all) in the picture, each given
+// to `found` once, as soon as it is found. With `everyCode`, each read is
+// ZXing's multi-code read, else its single read (which does not abort). The
+// found codes are painted out and what is left searched again, so that codes
+// the library misses beside others are found too. With `invert`, the
+// picture's luminance is inverted first (light codes on dark).
+void searchPicture(const PixelView& picture, bool invert, int formats, bool everyCode,
+                   const std::function<void(const ScanHit&)>& found);
 
-// Reads family by family as `plan` says (one character per family), writing a
+// Searches family by family as `plan` says (one character per family), writing a
 // "F <family>" line before each family and each code's line as soon as it is
 // found, so whoever reads the output knows how far a run got if it dies.
 void scanByFamily(const PixelView& picture, bool invert, const std::string& plan,

@@ -34,10 +34,10 @@ winBarcodeGenerator::winBarcodeGenerator()
     : QDialog(&viewerHost().hostWidget()), anchors_(kDesignSize) {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("winBarcodeGenerator"));
-    // No minimise box: minimised, the modal window would hide the only one that
-    // takes input.
+    // Minimised, the modal window is brought back with its main window by the
+    // application's ModalWindowGuard, so it keeps its minimise box.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint);
+                   Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint);
     setWindowTitle(QStringLiteral("Vexlo Image Viewer - Barcode Generator"));
     setModal(true);
     setMinimumSize(64, 64);

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "barcodes/BarcodeScan.h"
+
+// The geometry of searching a picture again after codes were found in it: the
+// grey copy the reader works on, the found codes painted out of it, the parts
+// where something unread is left, and when two finds are one code. Plain C++,
+// no library code: the reader's child program and the viewer both use it.
+namespace barcodes {
+
+// The picture as one grey byte a pixel, dark codes on a light ground (light
+// codes on dark are inverted first).
+struct GreyPicture {
+    std::vector<std::uint8_t> pixels;
+    int width = 0;
+    int height = 0;
+};
+
+GreyPicture greyPicture(const PixelView& picture, bool invert);
+
+struct SearchArea {
+    int x = 0, y = 0, width = 0, height = 0;
+    long long size() const { return (long long)width * height; }
+    bool operator==(const SearchArea& o) const {
+        return x == o.x && y == o.y && width == o.width && height == o.height;
+    }
+};
+
+// The smallest upright box around a code's outline.
+SearchArea outlineBox(const std::array<int, 8>& corners);
+
+// A linear code found on only one line of it is given as that line; its outline
+// is then widened across its bars, as far as the pixels across them match that
+// line's. Other outlines come back as they are.
+std::array<int, 8> wholeOutline(const GreyPicture& picture, const std::array<int, 8>& corners);
+
+// Paints a found code out of the picture: its outline, a little enlarged, filled
+// with the ground around it, so that a search of what is left meets it no more.
+void paintOut(GreyPicture& picture, const std::array<int, 8>& corners);
+
+// The parts of the picture with marks on them, one per group of marks that lie
+// close together, each with a margin of ground around it, smallest first. A part
+// holding most of the picture is left out: it is the picture itself again.
+std::vector<SearchArea> markedAreas(const GreyPicture& picture);
+
+// Two finds are one code: the same symbology and text, and the middle of one
+// outline inside the other's box (a linear code may be found on one line of it
+// and on many).
+bool sameCode(const ScanHit& a, const ScanHit& b);
+
+}  // namespace barcodes
