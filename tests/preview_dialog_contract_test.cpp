@@ -7,10 +7,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
-#include <atomic>
+#include <QThreadPool>
 #include <chrono>
-#include <future>
+#include <condition_variable>
+#include <mutex>
+#include <set>
 #include <thread>
+#include <vector>
 
 #include "dialogs/adjust/winBlur.h"
 #include "dialogs/adjust/winBrightContrast.h"
@@ -172,10 +175,71 @@ TYPED_TEST(PreviewDialogContract, WithoutAPictureTheCanvasesStayEmptyAndOkStillH
     EXPECT_EQ(this->storedValues(), shown);
 }
 
-// A preview slower than a frame runs off the user-interface thread and only
-// the latest setting is computed once the running one is done.
-std::atomic<int> slowPreviews{0};
-std::shared_future<void> slowGate;
+// Previews held at the test's gates, one gate per blur radius: the test says
+// which computation goes on when, so each order of events is forced, not
+// sampled.
+class PreviewGates {
+public:
+    void holdAll() {
+        const std::lock_guard lock(mutex_);
+        holdAll_ = true;
+        opened_.clear();
+        started_ = waiting_ = 0;
+        finished_.clear();
+    }
+    void open(int radius) {
+        const std::lock_guard lock(mutex_);
+        opened_.insert(radius);
+        changed_.notify_all();
+    }
+    void openAll() {
+        const std::lock_guard lock(mutex_);
+        holdAll_ = false;
+        changed_.notify_all();
+    }
+    // The preview of `radius` waits here until its gate is open.
+    void pass(int radius) {
+        std::unique_lock lock(mutex_);
+        ++started_;
+        ++waiting_;
+        changed_.wait(lock, [&] { return !holdAll_ || opened_.count(radius); });
+        --waiting_;
+    }
+    void finish(int radius) {
+        const std::lock_guard lock(mutex_);
+        finished_.push_back(radius);
+    }
+    // Until every preview thread but those held at a gate is idle; events are
+    // not processed, so the notices of previews that ended meanwhile wait.
+    void settle() {
+        for (;;) {
+            {
+                const std::lock_guard lock(mutex_);
+                if (previewThreads().activeThreadCount() == waiting_) return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    int started() {
+        const std::lock_guard lock(mutex_);
+        return started_;
+    }
+    std::vector<int> finished() {
+        const std::lock_guard lock(mutex_);
+        return finished_;
+    }
+
+private:
+    static QThreadPool& previewThreads() { return *QThreadPool::globalInstance(); }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool holdAll_ = false;
+    std::set<int> opened_;
+    int started_ = 0, waiting_ = 0;
+    std::vector<int> finished_;
+};
+PreviewGates gates;
 
 class SlowBlurDialog : public ParameterDialog<imaging::operations::Blur> {
 public:
@@ -185,9 +249,10 @@ public:
             PreviewDialogDesign<Params> d = winBlur::design();
             d.work = PreviewWork::Background;
             d.preview = [](const QImage& reduced, const Params& params) {
-                slowGate.wait();
-                ++slowPreviews;
-                return imaging::operations::apply(reduced, params);
+                gates.pass(int(params.radius));
+                QImage blurred = imaging::operations::apply(reduced, params);
+                gates.finish(int(params.radius));
+                return blurred;
             };
             return d;
         }();
@@ -196,33 +261,82 @@ public:
     QSlider* slRadius() const { return control<QSlider>(QStringLiteral("slRadius")); }
 };
 
-using BackgroundPreviewTest = MainWindowFixture;
+class BackgroundPreviewTest : public MainWindowFixture {
+protected:
+    void TearDown() override {
+        gates.openAll();
+        DefaultInstance<SlowBlurDialog>::destroy();
+        MainWindowFixture::TearDown();
+    }
+    QImage blurred(SlowBlurDialog& dialog, int radius) {
+        return imaging::operations::apply(dialog.previewSource(),
+                                          imaging::operations::Blur{double(radius)});
+    }
+};
 
-TEST_F(BackgroundPreviewTest, OnlyTheLatestSettingIsComputedAfterTheRunningOne) {
-    std::promise<void> gate;
-    slowGate = gate.get_future().share();
-    slowPreviews = 0;
+TEST_F(BackgroundPreviewTest, SettingsPassedOverWhileOthersRunAreNeverComputed) {
+    gates.holdAll();
     placePicture(varied(200, 100));
-    SlowBlurDialog& dialog =
-        DefaultInstance<SlowBlurDialog>::get();  // first preview waits at the gate
+    SlowBlurDialog& dialog = DefaultInstance<SlowBlurDialog>::get();  // radius 30, held
     for (int radius = 1; radius <= 20; ++radius) dialog.slRadius()->setValue(radius);
-    gate.set_value();
+    gates.openAll();
     dialog.waitForPreview();
-    EXPECT_EQ(slowPreviews.load(), 2);
-    EXPECT_EQ(dialog.Canvas2()->picture(),
-              imaging::operations::apply(dialog.previewSource(), imaging::operations::Blur{20}));
-    DefaultInstance<SlowBlurDialog>::destroy();
+    QApplication::processEvents();
+    // Those that were running stop at their next chunk; of the 18 that never
+    // had a thread none starts.
+    EXPECT_EQ(gates.finished(), std::vector<int>{20});
+    EXPECT_LE(gates.started(), 3);
+    EXPECT_EQ(dialog.Canvas2()->picture(), blurred(dialog, 20));
+    EXPECT_FALSE(dialog.Canvas2()->isPending());
+}
+
+// Whatever order the previews end in, and however late their notices come, the
+// canvas ends on the last setting.
+TEST_F(BackgroundPreviewTest, TheCanvasEndsOnTheLastSettingWhateverOrderPreviewsEndIn) {
+    enum Step { Set, Open, Settle };
+    struct Case {
+        const char* name;
+        std::vector<std::pair<Step, int>> steps;
+    };
+    const Case cases[] = {
+        {"the older ends after the newer", {{Set, 5}, {Set, 6}, {Open, 6}, {Settle, 0}, {Open, 5}}},
+        {"the older ends first", {{Set, 5}, {Set, 6}, {Open, 5}, {Settle, 0}, {Open, 6}}},
+        // One ends, its notice not yet come, while a newer one is asked for.
+        {"a newer one asked for before the ended one's notice",
+         {{Set, 5}, {Set, 6}, {Open, 5}, {Settle, 0}, {Set, 7}}},
+        {"asked for again and again",
+         {{Set, 5}, {Set, 6}, {Set, 7}, {Open, 6}, {Settle, 0}, {Set, 8}, {Open, 5}}},
+    };
+    for (const Case& c : cases) {
+        gates.holdAll();
+        placePicture(varied(200, 100));
+        DefaultInstance<SlowBlurDialog>::destroy();
+        SlowBlurDialog& dialog = DefaultInstance<SlowBlurDialog>::get();
+        gates.open(30);
+        gates.settle();
+        QApplication::processEvents();  // the opening's preview has arrived
+        int last = 30;
+        for (const auto& [step, radius] : c.steps) {
+            if (step == Set) dialog.slRadius()->setValue(last = radius);
+            if (step == Open) gates.open(radius);
+            if (step == Settle) gates.settle();
+        }
+        gates.openAll();
+        dialog.waitForPreview();
+        QApplication::processEvents();  // any late notice
+        EXPECT_EQ(dialog.Canvas2()->picture(), blurred(dialog, last)) << c.name;
+        EXPECT_FALSE(dialog.Canvas2()->isPending()) << c.name;
+    }
 }
 
 TEST_F(BackgroundPreviewTest, ClosingWhileAPreviewComputesIsSafe) {
-    std::promise<void> gate;
-    slowGate = gate.get_future().share();
+    gates.holdAll();
     placePicture(varied(200, 100));
     SlowBlurDialog& dialog = DefaultInstance<SlowBlurDialog>::get();
     dialog.slRadius()->setValue(5);
-    std::thread opener([&gate] {
+    std::thread opener([] {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        gate.set_value();
+        gates.openAll();
     });
     DefaultInstance<SlowBlurDialog>::destroy();  // waits for the running preview
     opener.join();
