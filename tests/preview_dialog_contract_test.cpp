@@ -8,8 +8,10 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QThreadPool>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -230,7 +232,7 @@ public:
     }
 
 private:
-    static QThreadPool& previewThreads() { return *QThreadPool::globalInstance(); }
+    static QThreadPool& previewThreads() { return PreviewDialogBase::previewThreads(); }
 
     std::mutex mutex_;
     std::condition_variable changed_;
@@ -329,19 +331,30 @@ TEST_F(BackgroundPreviewTest, TheCanvasEndsOnTheLastSettingWhateverOrderPreviews
     }
 }
 
+// Closing never waits for a preview: the one computing is told to stop, ends
+// on its own copies at its next chunk, and its result reaches no dialog.
 TEST_F(BackgroundPreviewTest, ClosingWhileAPreviewComputesIsSafe) {
     gates.holdAll();
     placePicture(varied(200, 100));
     SlowBlurDialog& dialog = DefaultInstance<SlowBlurDialog>::get();
-    dialog.slRadius()->setValue(5);
-    std::thread opener([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    dialog.slRadius()->setValue(5);  // both previews held at their gates
+    std::promise<void> closed;
+    std::atomic<bool> closingWaited{false};
+    std::thread watchdog([done = closed.get_future(), &closingWaited] {
+        // A closing that waits for the held previews is let go after a while.
+        if (done.wait_for(std::chrono::seconds(5)) == std::future_status::timeout)
+            closingWaited = true;
         gates.openAll();
     });
-    DefaultInstance<SlowBlurDialog>::destroy();  // waits for the running preview
-    opener.join();
-    QApplication::processEvents();  // a late notice finds no dialog
+    DefaultInstance<SlowBlurDialog>::destroy();
+    closed.set_value();
+    watchdog.join();
+    EXPECT_FALSE(closingWaited);
+    PreviewDialogBase::previewThreads().waitForDone();
+    QApplication::processEvents();                    // a late notice finds no dialog
+    EXPECT_EQ(gates.finished(), std::vector<int>{});  // both stopped at their next chunk
     EXPECT_EQ(DefaultInstance<SlowBlurDialog>::existing(), nullptr);
+    EXPECT_TRUE(ui->messages.isEmpty()) << ui->messages.join("; ").toStdString();
 }
 
 }  // namespace

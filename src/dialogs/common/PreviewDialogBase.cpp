@@ -1,8 +1,11 @@
 #include "dialogs/common/PreviewDialogBase.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
+#include <QThreadPool>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
@@ -122,11 +125,20 @@ PreviewDialogBase::PreviewDialogBase(QSize size) : QDialog(&viewerHost().hostWid
 }
 
 PreviewDialogBase::~PreviewDialogBase() {
-    // A preview still computing works on its own copies; it is told to stop and
-    // waited for, so none outlives the dialog's thread pool slot needlessly.
-    waitingPreview_ = nullptr;
-    if (runningOvertaken_) *runningOvertaken_ = true;
-    previewWatcher_.waitForFinished();
+    // Never waited for: a preview still computing works on its own copies, and
+    // the watcher that would hand over its result goes with the dialog.
+    abandonRunningPreview();
+}
+
+QThreadPool& PreviewDialogBase::previewThreads() {
+    // Owned by the application, which waits for it as it ends: a preview a
+    // closed dialog left computing ends before the libraries it uses close.
+    static QPointer<QThreadPool> threads;
+    if (!threads) {
+        threads = new QThreadPool(QCoreApplication::instance());
+        threads->setMaxThreadCount(2);
+    }
+    return *threads;
 }
 
 QImage PreviewDialogBase::hostPicture() {
@@ -258,15 +270,15 @@ void PreviewDialogBase::previewFailed(std::exception_ptr error) {
 void PreviewDialogBase::schedulePreview(std::function<QImage()> compute) {
     // Until the first preview the right canvas shows the picture, never nothing.
     if (Canvas2_ && Canvas2_->picture().isNull()) Canvas2_->setPicture(m_Picture);
-    if (previewWatcher_.isRunning()) {
-        waitingPreview_ = std::move(compute);  // replaces any older waiting request
-        *runningOvertaken_ = true;
-        return;
-    }
-    // The one that ran may have ended before its notice came, leaving an older
-    // request waiting: this one replaces it too.
-    waitingPreview_ = nullptr;
+    abandonRunningPreview();
     startPreview(std::move(compute));
+}
+
+void PreviewDialogBase::abandonRunningPreview() {
+    // Our pixel code stops at its next chunk; GraphicsMagick's runs to its end
+    // on its own copies, its result never read: the watcher follows only the
+    // newest preview.
+    if (runningOvertaken_) *runningOvertaken_ = true;
 }
 
 void PreviewDialogBase::scheduleWholePicturePreview(
@@ -283,9 +295,10 @@ void PreviewDialogBase::startPreview(std::function<QImage()> compute) {
     ++previewsStarted_;
     runningOvertaken_ = std::make_shared<std::atomic<bool>>(false);
     if (Canvas2_) Canvas2_->setPending(true);
-    previewWatcher_.setFuture(
-        QtConcurrent::run([compute = std::move(compute), overtaken = runningOvertaken_] {
+    previewWatcher_.setFuture(QtConcurrent::run(
+        &previewThreads(), [compute = std::move(compute), overtaken = runningOvertaken_] {
             PreviewOutcome outcome;
+            if (*overtaken) return outcome;  // passed over before a thread was free
             try {
                 const imaging::CancellationScope scope(*overtaken);
                 outcome.picture = compute();
@@ -297,15 +310,11 @@ void PreviewDialogBase::startPreview(std::function<QImage()> compute) {
 }
 
 void PreviewDialogBase::previewFinished() {
-    // Called by the watcher's notice and by waitForPreview(); each preview once.
+    // Called by the watcher's notices, a late one of an older preview too, and
+    // by waitForPreview(): the newest preview, once it has ended, and once.
     if (previewWatcher_.isRunning() || previewsShown_ == previewsStarted_) return;
     previewsShown_ = previewsStarted_;
     const PreviewOutcome outcome = previewWatcher_.result();
-    if (waitingPreview_) {
-        // Overtaken: its result is not the latest setting's, which starts now.
-        startPreview(std::exchange(waitingPreview_, nullptr));
-        return;
-    }
     if (Canvas2_) Canvas2_->setPending(false);
     if (outcome.error) {
         previewFailed(outcome.error);
@@ -315,8 +324,7 @@ void PreviewDialogBase::previewFinished() {
 }
 
 void PreviewDialogBase::waitForPreview() {
-    while (previewsShown_ != previewsStarted_) {
-        previewWatcher_.waitForFinished();
-        previewFinished();  // shows the result and starts the waiting request, if any
-    }
+    if (previewsShown_ == previewsStarted_) return;
+    previewWatcher_.waitForFinished();
+    previewFinished();
 }
