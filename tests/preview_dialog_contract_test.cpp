@@ -77,21 +77,11 @@ protected:
             values.push_back(dialog.controls().value(i));
         return values;
     }
-    // The operation on the reduced copy, or on the whole picture reduced as
-    // the left canvas is.
-    void expectPreviewIsTheOperation(Dialog& dialog) {
+    // A preview has arrived for the setting shown. What it looks like against
+    // the result is the fidelity table's (tests/preview_fidelity_test.cpp).
+    void expectPreviewShown(Dialog& dialog) {
         dialog.waitForPreview();
-        QImage expected;
-        if (Dialog::design().work == PreviewWork::WholePicture) {
-            const QImage result =
-                Dialog::previewOf(Dialog::design(), window->picture(), dialog.currentParameters());
-            expected =
-                PreviewDialogBase::reducedCopy(result, dialog.resultPreviewSize(result.size()));
-        } else {
-            expected = Dialog::previewOf(Dialog::design(), dialog.previewSource(),
-                                         dialog.previewParameters());
-        }
-        EXPECT_EQ(dialog.Canvas2()->picture(), expected);
+        EXPECT_FALSE(dialog.Canvas2()->picture().isNull());
         EXPECT_FALSE(dialog.Canvas2()->isPending());
     }
 };
@@ -101,7 +91,7 @@ using PreviewDialogs =
                      winConvolutionFilter, winSepia, winBitoneThreshold, winFreeRotation>;
 TYPED_TEST_SUITE(PreviewDialogContract, PreviewDialogs);
 
-TYPED_TEST(PreviewDialogContract, OpensAsItsTableSaysWithTheOperationAsPreview) {
+TYPED_TEST(PreviewDialogContract, OpensAsItsTableSaysAndPreviewsEachSetting) {
     const auto& design = TypeParam::design();
     const std::vector<double> storedBefore = this->storedValues();
     TypeParam& dialog = this->openWith(varied(640, 480));
@@ -124,10 +114,10 @@ TYPED_TEST(PreviewDialogContract, OpensAsItsTableSaysWithTheOperationAsPreview) 
         EXPECT_EQ(dialog.Canvas1()->picture().size(),
                   PreviewDialogBase::fitToCanvas({640, 480}, design.before.size()));
     }
-    this->expectPreviewIsTheOperation(dialog);
+    this->expectPreviewShown(dialog);
     for (const auto& row : design.rows) {
         moveToMaximum(dialog.template findChild<QWidget*>(row.control.name));
-        this->expectPreviewIsTheOperation(dialog);
+        this->expectPreviewShown(dialog);
     }
 }
 
