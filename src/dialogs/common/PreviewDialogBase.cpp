@@ -5,12 +5,19 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cmath>
 #include <new>
+
+#ifdef __linux__
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 #include "app/ExceptionGuard.h"
 #include "app/ParameterStore.h"
@@ -25,6 +32,21 @@
 namespace {
 constexpr int kBusyTick = 150;  // ms: also how long a preview may take before the sign shows
 constexpr int kBusyTurns = 8;
+
+// A preview thread gives way to the interface thread and to the command OK
+// started (nice 5: on a busy machine it gets about a third of their share),
+// and so do the threads GraphicsMagick starts from it, which inherit it: an
+// abandoned preview that cannot stop does not crowd out the interface. On an
+// idle machine previews still have every core.
+void giveWayToTheInterface() {
+#ifdef __linux__
+    thread_local bool given = false;
+    // A preview waited for may run on the interface thread itself.
+    if (given || QThread::currentThread() == QCoreApplication::instance()->thread()) return;
+    setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), 5);
+    given = true;
+#endif
+}
 }  // namespace
 
 PreviewCanvas::PreviewCanvas(QWidget* parent) : QWidget(parent) {}
@@ -299,6 +321,7 @@ void PreviewDialogBase::startPreview(std::function<QImage()> compute) {
         &previewThreads(), [compute = std::move(compute), overtaken = runningOvertaken_] {
             PreviewOutcome outcome;
             if (*overtaken) return outcome;  // passed over before a thread was free
+            giveWayToTheInterface();
             try {
                 const imaging::CancellationScope scope(*overtaken);
                 outcome.picture = compute();
