@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPainter>
-#include <QPointer>
 #include <QPushButton>
 #include <QThread>
 #include <QThreadPool>
@@ -11,6 +10,8 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <new>
 
 #ifdef __linux__
@@ -38,6 +39,43 @@ constexpr int kBusyTurns = 8;
 // and so do the threads GraphicsMagick starts from it, which inherit it: an
 // abandoned preview that cannot stop does not crowd out the interface. On an
 // idle machine previews still have every core.
+// At most two previews compute at once in the whole program: one nobody wants
+// any more that GraphicsMagick cannot stop, and the newest. A preview waits
+// for its turn and gives it up as soon as it is overtaken.
+class PreviewTurns {
+public:
+    bool take(const std::atomic<bool>& overtaken) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return computing_ < kTurns || overtaken; });
+        if (overtaken) return false;
+        ++computing_;
+        return true;
+    }
+    void give() {
+        {
+            const std::lock_guard lock(mutex_);
+            --computing_;
+        }
+        changed_.notify_all();
+    }
+    // A preview waiting for its turn has been overtaken.
+    void overtaken() {
+        { const std::lock_guard lock(mutex_); }  // a waiter sees the mark or is woken
+        changed_.notify_all();
+    }
+
+private:
+    static constexpr int kTurns = 2;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int computing_ = 0;
+};
+
+PreviewTurns& previewTurns() {
+    static PreviewTurns turns;
+    return turns;
+}
+
 void giveWayToTheInterface() {
 #ifdef __linux__
     thread_local bool given = false;
@@ -153,14 +191,11 @@ PreviewDialogBase::~PreviewDialogBase() {
 }
 
 QThreadPool& PreviewDialogBase::previewThreads() {
-    // Owned by the application, which waits for it as it ends: a preview a
+    // Qt's own: its image conversions and smooth scaling then run on the
+    // preview's thread, not in tasks the interface's painting would queue
+    // behind; and the application waits for it as it ends, so a preview a
     // closed dialog left computing ends before the libraries it uses close.
-    static QPointer<QThreadPool> threads;
-    if (!threads) {
-        threads = new QThreadPool(QCoreApplication::instance());
-        threads->setMaxThreadCount(2);
-    }
-    return *threads;
+    return *QThreadPool::globalInstance();
 }
 
 QImage PreviewDialogBase::hostPicture() {
@@ -300,7 +335,9 @@ void PreviewDialogBase::abandonRunningPreview() {
     // Our pixel code stops at its next chunk; GraphicsMagick's runs to its end
     // on its own copies, its result never read: the watcher follows only the
     // newest preview.
-    if (runningOvertaken_) *runningOvertaken_ = true;
+    if (!runningOvertaken_) return;
+    *runningOvertaken_ = true;
+    previewTurns().overtaken();
 }
 
 void PreviewDialogBase::scheduleWholePicturePreview(
@@ -320,7 +357,7 @@ void PreviewDialogBase::startPreview(std::function<QImage()> compute) {
     previewWatcher_.setFuture(QtConcurrent::run(
         &previewThreads(), [compute = std::move(compute), overtaken = runningOvertaken_] {
             PreviewOutcome outcome;
-            if (*overtaken) return outcome;  // passed over before a thread was free
+            if (!previewTurns().take(*overtaken)) return outcome;  // passed over
             giveWayToTheInterface();
             try {
                 const imaging::CancellationScope scope(*overtaken);
@@ -328,6 +365,7 @@ void PreviewDialogBase::startPreview(std::function<QImage()> compute) {
             } catch (...) {
                 outcome.error = std::current_exception();
             }
+            previewTurns().give();
             return outcome;
         }));
 }

@@ -110,10 +110,10 @@ public:
     // preview arrives through the event loop otherwise).
     void waitForPreview();
 
-    // The threads previews compute on: two, so that a preview nobody wants
-    // any more that GraphicsMagick cannot stop leaves the newest a thread, and
-    // no more, so that such previews cannot pile up; those overtaken while
-    // they wait for a thread are skipped.
+    // The threads previews compute on. Two compute at once at most, so that a
+    // preview nobody wants any more that GraphicsMagick cannot stop leaves the
+    // newest its turn, and such previews cannot pile up; one overtaken while
+    // it waits for its turn never starts.
     static QThreadPool& previewThreads();
 
 protected:
