@@ -34,11 +34,6 @@ namespace {
 constexpr int kBusyTick = 150;  // ms: also how long a preview may take before the sign shows
 constexpr int kBusyTurns = 8;
 
-// A preview thread gives way to the interface thread and to the command OK
-// started (nice 5: on a busy machine it gets about a third of their share),
-// and so do the threads GraphicsMagick starts from it, which inherit it: an
-// abandoned preview that cannot stop does not crowd out the interface. On an
-// idle machine previews still have every core.
 // At most two previews compute at once in the whole program: one nobody wants
 // any more that GraphicsMagick cannot stop, and the newest. A preview waits
 // for its turn and gives it up as soon as it is overtaken.
@@ -76,6 +71,11 @@ PreviewTurns& previewTurns() {
     return turns;
 }
 
+// A preview thread gives way to the interface thread and to the command OK
+// started (nice 5: on a busy machine it gets about a third of their share),
+// and so do the threads GraphicsMagick starts from it, which inherit it: an
+// abandoned preview that cannot stop does not crowd out the interface. On an
+// idle machine previews still have every core.
 void giveWayToTheInterface() {
 #ifdef __linux__
     thread_local bool given = false;

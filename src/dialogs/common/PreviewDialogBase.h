@@ -160,7 +160,7 @@ protected:
     // Only the latest request counts, and nothing waits for one overtaken: a
     // newer request starts at once, the running one stops at its next chunk of
     // pixel work (GraphicsMagick's runs to its end on its own copies) and its
-    // result is dropped; a request overtaken before a thread was free for it
+    // result is dropped; a request overtaken before its turn (previewThreads)
     // never starts, so a slider dragged across a slow preview never queues the
     // settings it passed over. Closing the dialog drops the running one the
     // same way. Until the first preview arrives the right canvas shows the
