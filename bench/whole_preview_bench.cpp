@@ -9,6 +9,11 @@
 //   cpuMs / cores is about what latestMs comes to on an idle machine;
 // - peakMB: the process's peak resident memory meanwhile (the picture, about
 //   92 MB, and whatever the benchmarks before left included).
+// The abandoned-preview benchmarks time what the interface thread spends when
+// a preview it no longer wants is under way (busyMs, the longest of the
+// iterations): the dialog closed, OK pressed, or a newer setting made. Sharpen
+// and a translucent picture's rotation run in GraphicsMagick, which cannot
+// stop; nothing may wait for them.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -16,11 +21,14 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPushButton>
 #include <QSlider>
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <string>
 #include <thread>
+#include <utility>
 
 #include "BenchPicture.h"
 #include "BenchViewer.h"
@@ -104,6 +112,69 @@ void latestPreview(benchmark::State& state, const std::function<void(Dialog&)>& 
     state.SetLabel("vs latestMs<=1500 busyMs<=50 peakMB<=1024");
 }
 
+enum class Abandoning { Close, Ok, NewSetting };
+
+// The bench picture with a translucent corner: GraphicsMagick turns it.
+const QImage& translucentBenchPicture() {
+    static const QImage picture = [] {
+        QImage p = benchPicture().copy();
+        for (int y = 0; y < 100; ++y) {
+            auto* row = reinterpret_cast<QRgb*>(p.scanLine(y));
+            for (int x = 0; x < 100; ++x) row[x] = (row[x] & 0x00FFFFFFu) | 0x80000000u;
+        }
+        return p;
+    }();
+    return picture;
+}
+
+template <class Dialog>
+void abandonedPreview(benchmark::State& state, const QImage& picture,
+                      const std::function<void(Dialog&)>& set, Abandoning how) {
+    placeBenchPicture(picture);
+    double busy = 0;
+    for (auto _ : state) {
+        DefaultInstance<Changer<Dialog>>::destroy();
+        auto& dialog = DefaultInstance<Changer<Dialog>>::get();
+        set(dialog);
+        dialog.waitForPreview();
+        dialog.change();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // well under way
+        QElapsedTimer timer;
+        timer.start();
+        if (how == Abandoning::Close) DefaultInstance<Changer<Dialog>>::destroy();
+        if (how == Abandoning::Ok) {
+            dialog.btnOK()->click();
+            DefaultInstance<Changer<Dialog>>::destroy();  // as its deferred deletion does
+        }
+        if (how == Abandoning::NewSetting) dialog.change();
+        const double ms = double(timer.nsecsElapsed()) / 1e6;
+        busy = std::max(busy, ms);
+        state.SetIterationTime(ms / 1e3);
+        state.PauseTiming();
+        DefaultInstance<Changer<Dialog>>::destroy();
+        PreviewDialogBase::previewThreads().waitForDone();  // the next iteration starts idle
+        state.ResumeTiming();
+    }
+    state.counters["busyMs"] = busy;
+    state.SetLabel("vs busyMs<=50");
+}
+
+template <class Dialog>
+bool abandoned(const char* name, const QImage& (*picture)(), std::function<void(Dialog&)> set) {
+    const std::pair<const char*, Abandoning> ways[] = {{"_Close", Abandoning::Close},
+                                                       {"_Ok", Abandoning::Ok},
+                                                       {"_NewSetting", Abandoning::NewSetting}};
+    for (const auto& [suffix, how] : ways)
+        benchmark::RegisterBenchmark((std::string(name) + suffix).c_str(),
+                                     [picture, set, how = how](benchmark::State& state) {
+                                         abandonedPreview(state, picture(), set, how);
+                                     })
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(3);
+    return true;
+}
+
 // Each dialog at a dear setting, its benchmark named after both.
 template <class Dialog>
 bool wholePreview(const char* name, std::function<void(Dialog&)> set) {
@@ -147,4 +218,15 @@ static const bool wholePreviews[] = {
                                   [](winFreeRotation& d) { d.sldRotation()->setValue(45); }),
     wholePreview<winMatrix>("BM_WholePreview_MatrixContour",
                             [](winMatrix& d) { d.demo_pop()->setCurrentIndex(1); }),
+};
+
+static const bool abandonedPreviews[] = {
+    abandoned<winSharpen>("BM_AbandonedPreview_SharpenWidest", &benchPicture,
+                          [](winSharpen& d) {
+                              d.sigmaSlider()->setValue(200);
+                              d.radiusSlider()->setValue(500);
+                          }),
+    abandoned<winFreeRotation>("BM_AbandonedPreview_TranslucentRotation45",
+                               &translucentBenchPicture,
+                               [](winFreeRotation& d) { d.sldRotation()->setValue(45); }),
 };

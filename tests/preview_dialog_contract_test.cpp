@@ -7,10 +7,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QThreadPool>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <future>
+#include <mutex>
+#include <set>
 #include <thread>
+#include <vector>
 
 #include "dialogs/adjust/winBlur.h"
 #include "dialogs/adjust/winBrightContrast.h"
@@ -72,21 +77,11 @@ protected:
             values.push_back(dialog.controls().value(i));
         return values;
     }
-    // The operation on the reduced copy, or on the whole picture reduced as
-    // the left canvas is.
-    void expectPreviewIsTheOperation(Dialog& dialog) {
+    // A preview has arrived for the setting shown. What it looks like against
+    // the result is the fidelity table's (tests/preview_fidelity_test.cpp).
+    void expectPreviewShown(Dialog& dialog) {
         dialog.waitForPreview();
-        QImage expected;
-        if (Dialog::design().work == PreviewWork::WholePicture) {
-            const QImage result =
-                Dialog::previewOf(Dialog::design(), window->picture(), dialog.currentParameters());
-            expected =
-                PreviewDialogBase::reducedCopy(result, dialog.resultPreviewSize(result.size()));
-        } else {
-            expected = Dialog::previewOf(Dialog::design(), dialog.previewSource(),
-                                         dialog.previewParameters());
-        }
-        EXPECT_EQ(dialog.Canvas2()->picture(), expected);
+        EXPECT_FALSE(dialog.Canvas2()->picture().isNull());
         EXPECT_FALSE(dialog.Canvas2()->isPending());
     }
 };
@@ -96,7 +91,7 @@ using PreviewDialogs =
                      winConvolutionFilter, winSepia, winBitoneThreshold, winFreeRotation>;
 TYPED_TEST_SUITE(PreviewDialogContract, PreviewDialogs);
 
-TYPED_TEST(PreviewDialogContract, OpensAsItsTableSaysWithTheOperationAsPreview) {
+TYPED_TEST(PreviewDialogContract, OpensAsItsTableSaysAndPreviewsEachSetting) {
     const auto& design = TypeParam::design();
     const std::vector<double> storedBefore = this->storedValues();
     TypeParam& dialog = this->openWith(varied(640, 480));
@@ -119,10 +114,10 @@ TYPED_TEST(PreviewDialogContract, OpensAsItsTableSaysWithTheOperationAsPreview) 
         EXPECT_EQ(dialog.Canvas1()->picture().size(),
                   PreviewDialogBase::fitToCanvas({640, 480}, design.before.size()));
     }
-    this->expectPreviewIsTheOperation(dialog);
+    this->expectPreviewShown(dialog);
     for (const auto& row : design.rows) {
         moveToMaximum(dialog.template findChild<QWidget*>(row.control.name));
-        this->expectPreviewIsTheOperation(dialog);
+        this->expectPreviewShown(dialog);
     }
 }
 
@@ -172,10 +167,71 @@ TYPED_TEST(PreviewDialogContract, WithoutAPictureTheCanvasesStayEmptyAndOkStillH
     EXPECT_EQ(this->storedValues(), shown);
 }
 
-// A preview slower than a frame runs off the user-interface thread and only
-// the latest setting is computed once the running one is done.
-std::atomic<int> slowPreviews{0};
-std::shared_future<void> slowGate;
+// Previews held at the test's gates, one gate per blur radius: the test says
+// which computation goes on when, so each order of events is forced, not
+// sampled.
+class PreviewGates {
+public:
+    void holdAll() {
+        const std::lock_guard lock(mutex_);
+        holdAll_ = true;
+        opened_.clear();
+        started_ = waiting_ = 0;
+        finished_.clear();
+    }
+    void open(int radius) {
+        const std::lock_guard lock(mutex_);
+        opened_.insert(radius);
+        changed_.notify_all();
+    }
+    void openAll() {
+        const std::lock_guard lock(mutex_);
+        holdAll_ = false;
+        changed_.notify_all();
+    }
+    // The preview of `radius` waits here until its gate is open.
+    void pass(int radius) {
+        std::unique_lock lock(mutex_);
+        ++started_;
+        ++waiting_;
+        changed_.wait(lock, [&] { return !holdAll_ || opened_.count(radius); });
+        --waiting_;
+    }
+    void finish(int radius) {
+        const std::lock_guard lock(mutex_);
+        finished_.push_back(radius);
+    }
+    // Until every preview thread but those held at a gate is idle; events are
+    // not processed, so the notices of previews that ended meanwhile wait.
+    void settle() {
+        for (;;) {
+            {
+                const std::lock_guard lock(mutex_);
+                if (previewThreads().activeThreadCount() == waiting_) return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    int started() {
+        const std::lock_guard lock(mutex_);
+        return started_;
+    }
+    std::vector<int> finished() {
+        const std::lock_guard lock(mutex_);
+        return finished_;
+    }
+
+private:
+    static QThreadPool& previewThreads() { return PreviewDialogBase::previewThreads(); }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool holdAll_ = false;
+    std::set<int> opened_;
+    int started_ = 0, waiting_ = 0;
+    std::vector<int> finished_;
+};
+PreviewGates gates;
 
 class SlowBlurDialog : public ParameterDialog<imaging::operations::Blur> {
 public:
@@ -185,9 +241,10 @@ public:
             PreviewDialogDesign<Params> d = winBlur::design();
             d.work = PreviewWork::Background;
             d.preview = [](const QImage& reduced, const Params& params) {
-                slowGate.wait();
-                ++slowPreviews;
-                return imaging::operations::apply(reduced, params);
+                gates.pass(int(params.radius));
+                QImage blurred = imaging::operations::apply(reduced, params);
+                gates.finish(int(params.radius));
+                return blurred;
             };
             return d;
         }();
@@ -196,38 +253,98 @@ public:
     QSlider* slRadius() const { return control<QSlider>(QStringLiteral("slRadius")); }
 };
 
-using BackgroundPreviewTest = MainWindowFixture;
+class BackgroundPreviewTest : public MainWindowFixture {
+protected:
+    void TearDown() override {
+        gates.openAll();
+        DefaultInstance<SlowBlurDialog>::destroy();
+        MainWindowFixture::TearDown();
+    }
+    QImage blurred(SlowBlurDialog& dialog, int radius) {
+        return imaging::operations::apply(dialog.previewSource(),
+                                          imaging::operations::Blur{double(radius)});
+    }
+};
 
-TEST_F(BackgroundPreviewTest, OnlyTheLatestSettingIsComputedAfterTheRunningOne) {
-    std::promise<void> gate;
-    slowGate = gate.get_future().share();
-    slowPreviews = 0;
+TEST_F(BackgroundPreviewTest, SettingsPassedOverWhileOthersRunAreNeverComputed) {
+    gates.holdAll();
     placePicture(varied(200, 100));
-    SlowBlurDialog& dialog =
-        DefaultInstance<SlowBlurDialog>::get();  // first preview waits at the gate
+    SlowBlurDialog& dialog = DefaultInstance<SlowBlurDialog>::get();  // radius 30, held
     for (int radius = 1; radius <= 20; ++radius) dialog.slRadius()->setValue(radius);
-    gate.set_value();
+    gates.openAll();
     dialog.waitForPreview();
-    EXPECT_EQ(slowPreviews.load(), 2);
-    EXPECT_EQ(dialog.Canvas2()->picture(),
-              imaging::operations::apply(dialog.previewSource(), imaging::operations::Blur{20}));
-    DefaultInstance<SlowBlurDialog>::destroy();
+    QApplication::processEvents();
+    // Those that were running stop at their next chunk; of the 18 that never
+    // had a thread none starts.
+    EXPECT_EQ(gates.finished(), std::vector<int>{20});
+    EXPECT_LE(gates.started(), 3);
+    EXPECT_EQ(dialog.Canvas2()->picture(), blurred(dialog, 20));
+    EXPECT_FALSE(dialog.Canvas2()->isPending());
 }
 
+// Whatever order the previews end in, and however late their notices come, the
+// canvas ends on the last setting.
+TEST_F(BackgroundPreviewTest, TheCanvasEndsOnTheLastSettingWhateverOrderPreviewsEndIn) {
+    enum Step { Set, Open, Settle };
+    struct Case {
+        const char* name;
+        std::vector<std::pair<Step, int>> steps;
+    };
+    const Case cases[] = {
+        {"the older ends after the newer", {{Set, 5}, {Set, 6}, {Open, 6}, {Settle, 0}, {Open, 5}}},
+        {"the older ends first", {{Set, 5}, {Set, 6}, {Open, 5}, {Settle, 0}, {Open, 6}}},
+        // One ends, its notice not yet come, while a newer one is asked for.
+        {"a newer one asked for before the ended one's notice",
+         {{Set, 5}, {Set, 6}, {Open, 5}, {Settle, 0}, {Set, 7}}},
+        {"asked for again and again",
+         {{Set, 5}, {Set, 6}, {Set, 7}, {Open, 6}, {Settle, 0}, {Set, 8}, {Open, 5}}},
+    };
+    for (const Case& c : cases) {
+        gates.holdAll();
+        placePicture(varied(200, 100));
+        DefaultInstance<SlowBlurDialog>::destroy();
+        SlowBlurDialog& dialog = DefaultInstance<SlowBlurDialog>::get();
+        gates.open(30);
+        gates.settle();
+        QApplication::processEvents();  // the opening's preview has arrived
+        int last = 30;
+        for (const auto& [step, radius] : c.steps) {
+            if (step == Set) dialog.slRadius()->setValue(last = radius);
+            if (step == Open) gates.open(radius);
+            if (step == Settle) gates.settle();
+        }
+        gates.openAll();
+        dialog.waitForPreview();
+        QApplication::processEvents();  // any late notice
+        EXPECT_EQ(dialog.Canvas2()->picture(), blurred(dialog, last)) << c.name;
+        EXPECT_FALSE(dialog.Canvas2()->isPending()) << c.name;
+    }
+}
+
+// Closing never waits for a preview: the one computing is told to stop, ends
+// on its own copies at its next chunk, and its result reaches no dialog.
 TEST_F(BackgroundPreviewTest, ClosingWhileAPreviewComputesIsSafe) {
-    std::promise<void> gate;
-    slowGate = gate.get_future().share();
+    gates.holdAll();
     placePicture(varied(200, 100));
     SlowBlurDialog& dialog = DefaultInstance<SlowBlurDialog>::get();
-    dialog.slRadius()->setValue(5);
-    std::thread opener([&gate] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        gate.set_value();
+    dialog.slRadius()->setValue(5);  // both previews held at their gates
+    std::promise<void> closed;
+    std::atomic<bool> closingWaited{false};
+    std::thread watchdog([done = closed.get_future(), &closingWaited] {
+        // A closing that waits for the held previews is let go after a while.
+        if (done.wait_for(std::chrono::seconds(5)) == std::future_status::timeout)
+            closingWaited = true;
+        gates.openAll();
     });
-    DefaultInstance<SlowBlurDialog>::destroy();  // waits for the running preview
-    opener.join();
-    QApplication::processEvents();  // a late notice finds no dialog
+    DefaultInstance<SlowBlurDialog>::destroy();
+    closed.set_value();
+    watchdog.join();
+    EXPECT_FALSE(closingWaited);
+    PreviewDialogBase::previewThreads().waitForDone();
+    QApplication::processEvents();                    // a late notice finds no dialog
+    EXPECT_EQ(gates.finished(), std::vector<int>{});  // both stopped at their next chunk
     EXPECT_EQ(DefaultInstance<SlowBlurDialog>::existing(), nullptr);
+    EXPECT_TRUE(ui->messages.isEmpty()) << ui->messages.join("; ").toStdString();
 }
 
 }  // namespace

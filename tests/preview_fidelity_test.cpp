@@ -1,5 +1,7 @@
 // What a preview dialog shows against what OK gives: the result reduced to the
-// preview's size, on a picture whose fine detail a reduced copy loses.
+// preview's size, on a picture whose fine detail a reduced copy loses. A
+// dialog that previews the whole picture shows exactly that; Blur, which
+// previews its reduced copy with the radius scaled, comes close.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
@@ -128,11 +130,12 @@ TEST_F(PreviewFidelity, EachPreviewLooksLikeTheResultReducedToItsSize) {
         const char* name;
         Outcome (F::*run)(const QImage&, const Setting&);
         Setting setting;
+        double within = 0;  // mean level difference allowed
     };
     const Case cases[] = {
-        {"blur", &F::table<winBlur>, {}},
-        {"blur 5", &F::table<winBlur>, {{"slRadius", 5}}},
-        {"blur 100", &F::table<winBlur>, {{"slRadius", 100}}},
+        {"blur", &F::table<winBlur>, {}, 2.0},
+        {"blur 5", &F::table<winBlur>, {{"slRadius", 5}}, 2.0},
+        {"blur 100", &F::table<winBlur>, {{"slRadius", 100}}, 2.0},
         {"brightness and contrast", &F::table<winBrightContrast>, {}},
         {"bright, more contrast",
          &F::table<winBrightContrast>,
@@ -175,14 +178,14 @@ TEST_F(PreviewFidelity, EachPreviewLooksLikeTheResultReducedToItsSize) {
         {"matrix contour", &F::matrix, {{"example", 1}}},
         {"matrix relief", &F::matrix, {{"example", 3}}},
     };
-    // Reduced about twice: a 3x3 kernel, a 5-pixel neighbourhood or a threshold
-    // on the reduced copy already looks unlike the result.
+    // Reduced about twice: a 3x3 kernel, a 5-pixel neighbourhood, a threshold
+    // or a clipped tone on the reduced copy already looks unlike the result.
     const QImage picture = fineDetail(640, 480);
     for (const Case& c : cases) {
         const Outcome o = (this->*c.run)(picture, c.setting);
         ASSERT_FALSE(o.preview.isNull()) << c.name;
         const QImage reduced = PreviewDialogBase::reducedCopy(o.result, o.preview.size());
-        EXPECT_LE(meanDifference(o.preview, reduced), 2.0) << c.name;
+        EXPECT_LE(meanDifference(o.preview, reduced), c.within) << c.name;
     }
     EXPECT_TRUE(ui->messages.isEmpty()) << ui->messages.join("; ").toStdString();
 }

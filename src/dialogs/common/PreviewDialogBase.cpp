@@ -1,13 +1,24 @@
 #include "dialogs/common/PreviewDialogBase.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <new>
+
+#ifdef __linux__
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 #include "app/ExceptionGuard.h"
 #include "app/ParameterStore.h"
@@ -22,6 +33,58 @@
 namespace {
 constexpr int kBusyTick = 150;  // ms: also how long a preview may take before the sign shows
 constexpr int kBusyTurns = 8;
+
+// At most two previews compute at once in the whole program: one nobody wants
+// any more that GraphicsMagick cannot stop, and the newest. A preview waits
+// for its turn and gives it up as soon as it is overtaken.
+class PreviewTurns {
+public:
+    bool take(const std::atomic<bool>& overtaken) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return computing_ < kTurns || overtaken; });
+        if (overtaken) return false;
+        ++computing_;
+        return true;
+    }
+    void give() {
+        {
+            const std::lock_guard lock(mutex_);
+            --computing_;
+        }
+        changed_.notify_all();
+    }
+    // A preview waiting for its turn has been overtaken.
+    void overtaken() {
+        { const std::lock_guard lock(mutex_); }  // a waiter sees the mark or is woken
+        changed_.notify_all();
+    }
+
+private:
+    static constexpr int kTurns = 2;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int computing_ = 0;
+};
+
+PreviewTurns& previewTurns() {
+    static PreviewTurns turns;
+    return turns;
+}
+
+// A preview thread gives way to the interface thread and to the command OK
+// started (nice 5: on a busy machine it gets about a third of their share),
+// and so do the threads GraphicsMagick starts from it, which inherit it: an
+// abandoned preview that cannot stop does not crowd out the interface. On an
+// idle machine previews still have every core.
+void giveWayToTheInterface() {
+#ifdef __linux__
+    thread_local bool given = false;
+    // A preview waited for may run on the interface thread itself.
+    if (given || QThread::currentThread() == QCoreApplication::instance()->thread()) return;
+    setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), 5);
+    given = true;
+#endif
+}
 }  // namespace
 
 PreviewCanvas::PreviewCanvas(QWidget* parent) : QWidget(parent) {}
@@ -122,11 +185,17 @@ PreviewDialogBase::PreviewDialogBase(QSize size) : QDialog(&viewerHost().hostWid
 }
 
 PreviewDialogBase::~PreviewDialogBase() {
-    // A preview still computing works on its own copies; it is told to stop and
-    // waited for, so none outlives the dialog's thread pool slot needlessly.
-    waitingPreview_ = nullptr;
-    if (runningOvertaken_) *runningOvertaken_ = true;
-    previewWatcher_.waitForFinished();
+    // Never waited for: a preview still computing works on its own copies, and
+    // the watcher that would hand over its result goes with the dialog.
+    abandonRunningPreview();
+}
+
+QThreadPool& PreviewDialogBase::previewThreads() {
+    // Qt's own: its image conversions and smooth scaling then run on the
+    // preview's thread, not in tasks the interface's painting would queue
+    // behind; and the application waits for it as it ends, so a preview a
+    // closed dialog left computing ends before the libraries it uses close.
+    return *QThreadPool::globalInstance();
 }
 
 QImage PreviewDialogBase::hostPicture() {
@@ -258,15 +327,17 @@ void PreviewDialogBase::previewFailed(std::exception_ptr error) {
 void PreviewDialogBase::schedulePreview(std::function<QImage()> compute) {
     // Until the first preview the right canvas shows the picture, never nothing.
     if (Canvas2_ && Canvas2_->picture().isNull()) Canvas2_->setPicture(m_Picture);
-    if (previewWatcher_.isRunning()) {
-        waitingPreview_ = std::move(compute);  // replaces any older waiting request
-        *runningOvertaken_ = true;
-        return;
-    }
-    // The one that ran may have ended before its notice came, leaving an older
-    // request waiting: this one replaces it too.
-    waitingPreview_ = nullptr;
+    abandonRunningPreview();
     startPreview(std::move(compute));
+}
+
+void PreviewDialogBase::abandonRunningPreview() {
+    // Our pixel code stops at its next chunk; GraphicsMagick's runs to its end
+    // on its own copies, its result never read: the watcher follows only the
+    // newest preview.
+    if (!runningOvertaken_) return;
+    *runningOvertaken_ = true;
+    previewTurns().overtaken();
 }
 
 void PreviewDialogBase::scheduleWholePicturePreview(
@@ -283,29 +354,28 @@ void PreviewDialogBase::startPreview(std::function<QImage()> compute) {
     ++previewsStarted_;
     runningOvertaken_ = std::make_shared<std::atomic<bool>>(false);
     if (Canvas2_) Canvas2_->setPending(true);
-    previewWatcher_.setFuture(
-        QtConcurrent::run([compute = std::move(compute), overtaken = runningOvertaken_] {
+    previewWatcher_.setFuture(QtConcurrent::run(
+        &previewThreads(), [compute = std::move(compute), overtaken = runningOvertaken_] {
             PreviewOutcome outcome;
+            if (!previewTurns().take(*overtaken)) return outcome;  // passed over
+            giveWayToTheInterface();
             try {
                 const imaging::CancellationScope scope(*overtaken);
                 outcome.picture = compute();
             } catch (...) {
                 outcome.error = std::current_exception();
             }
+            previewTurns().give();
             return outcome;
         }));
 }
 
 void PreviewDialogBase::previewFinished() {
-    // Called by the watcher's notice and by waitForPreview(); each preview once.
+    // Called by the watcher's notices, a late one of an older preview too, and
+    // by waitForPreview(): the newest preview, once it has ended, and once.
     if (previewWatcher_.isRunning() || previewsShown_ == previewsStarted_) return;
     previewsShown_ = previewsStarted_;
     const PreviewOutcome outcome = previewWatcher_.result();
-    if (waitingPreview_) {
-        // Overtaken: its result is not the latest setting's, which starts now.
-        startPreview(std::exchange(waitingPreview_, nullptr));
-        return;
-    }
     if (Canvas2_) Canvas2_->setPending(false);
     if (outcome.error) {
         previewFailed(outcome.error);
@@ -315,8 +385,7 @@ void PreviewDialogBase::previewFinished() {
 }
 
 void PreviewDialogBase::waitForPreview() {
-    while (previewsShown_ != previewsStarted_) {
-        previewWatcher_.waitForFinished();
-        previewFinished();  // shows the result and starts the waiting request, if any
-    }
+    if (previewsShown_ == previewsStarted_) return;
+    previewWatcher_.waitForFinished();
+    previewFinished();
 }

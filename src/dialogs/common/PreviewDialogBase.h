@@ -15,6 +15,7 @@
 class ParameterStore;
 class QLabel;
 class QPushButton;
+class QThreadPool;
 class QTimer;
 struct LabelDesign;
 
@@ -109,6 +110,12 @@ public:
     // preview arrives through the event loop otherwise).
     void waitForPreview();
 
+    // The threads previews compute on. Two compute at once at most, so that a
+    // preview nobody wants any more that GraphicsMagick cannot stop leaves the
+    // newest its turn, and such previews cannot pile up; one overtaken while
+    // it waits for its turn never starts.
+    static QThreadPool& previewThreads();
+
 protected:
     // A fixed-size dialog of `size`, ModalResult reset to 0.
     explicit PreviewDialogBase(QSize size);
@@ -150,12 +157,15 @@ protected:
     // Shows `preview` on the right canvas.
     void showPreview(const QImage& preview);
     // Computes a preview off the user-interface thread and shows it when done.
-    // Only the latest request counts: a newer one stops the running one at its
-    // next chunk of pixel work and waits for it, replacing any older waiting
-    // request, so a slider dragged across a slow preview never queues the
-    // settings it passed over. Until the first preview arrives the right canvas
-    // shows the picture itself; while one is on its way it keeps the last one
-    // and shows that it is busy.
+    // Only the latest request counts, and nothing waits for one overtaken: a
+    // newer request starts at once, the running one stops at its next chunk of
+    // pixel work (GraphicsMagick's runs to its end on its own copies) and its
+    // result is dropped; a request overtaken before its turn (previewThreads)
+    // never starts, so a slider dragged across a slow preview never queues the
+    // settings it passed over. Closing the dialog drops the running one the
+    // same way. Until the first preview arrives the right canvas shows the
+    // picture itself; while one is on its way it keeps the last one and shows
+    // that it is busy.
     void schedulePreview(std::function<QImage()> compute);
     // The same for an operation on the whole picture: its result is reduced as
     // the left canvas's copy is (to resultPreviewSize), so the preview is what
@@ -190,9 +200,9 @@ private:
         std::exception_ptr error;
     };
     void startPreview(std::function<QImage()> compute);
+    void abandonRunningPreview();
     void previewFinished();
-    QFutureWatcher<PreviewOutcome> previewWatcher_;
+    QFutureWatcher<PreviewOutcome> previewWatcher_;  // the newest preview's
     std::shared_ptr<std::atomic<bool>> runningOvertaken_;
-    std::function<QImage()> waitingPreview_;
     int previewsStarted_ = 0, previewsShown_ = 0;
 };
