@@ -292,13 +292,16 @@ TEST_F(WorkingStatusTest, AWindowThatOnlyHidesClosesAtOnce) {
     EXPECT_EQ(window->picture(), original.mirrored(true, true));
 }
 
-// The main window closed while a command waits on its dialog (a session
-// manager's close) outlives the command that still runs on below the dialog,
-// and the command takes nothing: the program is ending.
-TEST_F(WorkingStatusTest, TheMainWindowClosedUnderADialogGoesOnceTheCommandHasReturned) {
+// While a command waits on its dialog no other command runs; the main window
+// closed meanwhile (a session manager's close) outlives the command that still
+// runs on below the dialog, and the command takes nothing: the program is ending.
+TEST_F(WorkingStatusTest, UnderACommandsDialogNoOtherCommandRunsAndAClosedWindowOutlivesIt) {
     const QPointer<winImageViewer> alive(window);
     bool closed = false;
     ui->onModal = [&](QDialog&) {
+        // Another command chosen meanwhile (through its action) is refused.
+        window->menuEntry(QStringLiteral("ImageNegative"))->trigger();
+        EXPECT_EQ(window->picture(), original);
         closed = window->close();
         // What closed goes at once, as in the dialog's own event loop.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -272,8 +272,10 @@ QAction* winImageViewer::menuEntry(const QString& name) const {
 }
 
 bool winImageViewer::chooseMenuItem(const QString& itemName, int index) {
-    // One command at a time: what is chosen while work runs is refused.
-    if (workingStatus_->isRunning()) return false;
+    // One command at a time: what is chosen while work runs, or while a command
+    // waits on its dialog (an action triggered by assistive technology or
+    // another program), is refused.
+    if (workingStatus_->isRunning() || commandsRunning_ > 0) return false;
     workingStatus_->setCaption(captionOf(menuEntry(itemName)));
     bool handled = false;
     ++commandsRunning_;
