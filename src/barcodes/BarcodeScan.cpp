@@ -176,14 +176,16 @@ void searchPicture(const PixelView& picture, bool invert, int formats, bool ever
 
 void scanByFamily(const PixelView& picture, bool invert, const std::string& plan,
                   std::ostream& out) {
+    // Made once; each family's search paints codes out of a copy of its own.
+    const GreyPicture grey = greyPicture(picture, invert);
     for (int family = 0; family < kFormatFamilies && family < int(plan.size()); ++family) {
         const char how = plan[size_t(family)];
         if (how != 'M' && how != 'S') continue;
         out << "F " << family << '\n' << std::flush;
-        searchPicture(picture, invert, 1 << family, how == 'M', [&out](const ScanHit& hit) {
+        CodeSearch(grey, 1 << family, how == 'M', [&out](const ScanHit& hit) {
             writeHit(out, hit);
             out << std::flush;
-        });
+        }).run();
     }
 }
 
