@@ -1,67 +1,39 @@
 // The tone dialogs (Brightness and Contrast, Gain and Bias, Sharpen) as their
 // commands use them; what every preview dialog promises is checked by the
 // dialog contract test.
-#include <QPushButton>
 #include <QSlider>
-#include <functional>
 
 #include "dialogs/adjust/winBlur.h"
 #include "dialogs/adjust/winBrightContrast.h"
 #include "dialogs/adjust/winGainBias.h"
 #include "dialogs/adjust/winSharpen.h"
 #include "imaging/effects/Effects.h"
-#include "support/MainWindowFixture.h"
+#include "support/ParameterDialogFixture.h"
+#include "support/PictureFixtures.h"
 
 namespace fx = imaging::effects;
 namespace ops = imaging::operations;
 
 namespace {
 
-QImage varied(int w, int h) {
-    QImage p(w, h, QImage::Format_ARGB32);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            p.setPixel(x, y, qRgb((x * 9) % 256, (y * 5) % 256, ((x + y) * 3) % 256));
-    return p;
-}
+using fixtures::pattern;
 
-class AdjustmentDialogTest : public MainWindowFixture {
+class AdjustmentDialogTest
+    : public ParameterDialogFixture<winBrightContrast, winGainBias, winSharpen, winBlur> {
 protected:
-    void TearDown() override {
-        DefaultInstance<winBrightContrast>::destroy();
-        DefaultInstance<winGainBias>::destroy();
-        DefaultInstance<winSharpen>::destroy();
-        MainWindowFixture::TearDown();
-    }
-    void open(const QImage& picture) {
+    void show(const QImage& picture) {
         placePicture(picture);
         window->ShowTakenInPicture();
-    }
-    // Runs a menu command whose dialog gets `setUp` and then OK; returns the
-    // preview the dialog showed last.
-    template <class Dialog>
-    QImage runWithOk(const char* item, std::function<void(Dialog&)> setUp) {
-        QImage preview;
-        ui->onModal = [&](QDialog& shown) {
-            auto& dialog = dynamic_cast<Dialog&>(shown);
-            setUp(dialog);
-            dialog.waitForPreview();
-            preview = dialog.Canvas2()->picture();
-            dialog.btnOK()->click();
-            return dialog.result();
-        };
-        window->chooseMenuItem(item);
-        return preview;
     }
 };
 
 // On a picture that fits the canvas the preview is the result itself: the
 // command runs the very function the dialog previewed, with what it handed back.
 TEST_F(AdjustmentDialogTest, OkAppliesExactlyWhatThePreviewShowed) {
-    const QImage start = varied(60, 40);
+    const QImage start = pattern(60, 40);
 
-    open(start);
-    const QImage bc = runWithOk<winBrightContrast>("ImageBrightnessandContrast", [](auto& d) {
+    show(start);
+    const QImage bc = runWith<winBrightContrast>("ImageBrightnessandContrast", [](auto& d) {
         d.sldBrightness()->setValue(120);
         d.sldContrast()->setValue(-80);
     });
@@ -73,16 +45,16 @@ TEST_F(AdjustmentDialogTest, OkAppliesExactlyWhatThePreviewShowed) {
               fx::apply(fx::apply(start, fx::Brightness{0.12}), fx::Contrast{-0.08}));
     EXPECT_EQ(window->undoPicture(), start);
 
-    open(start);
+    show(start);
     const QImage gb =
-        runWithOk<winGainBias>("ImageBiasGain", [](auto& d) { d.gainSlider()->setValue(80); });
+        runWith<winGainBias>("ImageBiasGain", [](auto& d) { d.gainSlider()->setValue(80); });
     EXPECT_EQ(stored<ops::GainBias>().GainValue, 80);
     EXPECT_EQ(stored<ops::GainBias>().BiasValue, 50);
     EXPECT_EQ(window->picture(), gb);
     EXPECT_NE(window->picture(), start);
 
-    open(start);
-    const QImage sharp = runWithOk<winSharpen>("ImageSharpen", [](auto& d) {
+    show(start);
+    const QImage sharp = runWith<winSharpen>("ImageSharpen", [](auto& d) {
         d.sigmaSlider()->setValue(137);
         d.radiusSlider()->setValue(250);
     });
@@ -106,20 +78,17 @@ TEST_F(AdjustmentDialogTest, ThePictureIsFittedToEachDialogsCanvasAndDistancesSc
         {{1, 5000}, {1, 283}, {1, 275}},
     };
     for (const Case& c : cases) {
-        placePicture(varied(c.picture.width(), c.picture.height()));
-        DefaultInstance<winBrightContrast>::destroy();
-        auto& bc = DefaultInstance<winBrightContrast>::get();
+        const QImage picture = pattern(c.picture.width(), c.picture.height());
+        auto& bc = open<winBrightContrast>(picture);
         EXPECT_EQ(bc.Canvas1()->picture().size(), c.brightContrast) << c.picture.width();
         EXPECT_FALSE(bc.Canvas2()->picture().isNull());
-        DefaultInstance<winGainBias>::destroy();
-        auto& gb = DefaultInstance<winGainBias>::get();
+        auto& gb = open<winGainBias>(picture);
         EXPECT_EQ(gb.Canvas1()->picture().size(), c.gainBias) << c.picture.width();
         EXPECT_FALSE(gb.Canvas2()->picture().isNull());
     }
     // A 2 x 5000 picture is shown 1 x 283: the blur's radius shrinks by the
     // height's reduction, the stronger one, not by the width's.
-    placePicture(varied(2, 5000));
-    auto& blur = DefaultInstance<winBlur>::get();
+    auto& blur = open<winBlur>(pattern(2, 5000));
     EXPECT_EQ(blur.Canvas1()->picture().size(), QSize(1, 283));
     EXPECT_DOUBLE_EQ(blur.previewParameters().radius, 30 * (283.0 / 5000));
     EXPECT_DOUBLE_EQ(stored<ops::Blur>().radius, 30.0);  // handed back unscaled
@@ -152,9 +121,9 @@ public:
 // A picture too small for Sharpen fails in the preview and again in the
 // command: the user is told once.
 TEST_F(AdjustmentDialogTest, AFailureThePreviewToldOfIsNotToldAgainByTheCommand) {
-    const QImage thin = varied(1, 40);
-    open(thin);
-    runWithOk<winSharpen>("ImageSharpen", [](auto&) {});
+    const QImage thin = pattern(1, 40);
+    show(thin);
+    runWith<winSharpen>("ImageSharpen", [](auto&) {});
     EXPECT_EQ(ui->messages,
               QStringList{"Error processing image: The picture is too small for this filter: it "
                           "needs several pixels in each direction."});
@@ -166,9 +135,7 @@ TEST_F(AdjustmentDialogTest, AFailingPreviewIsReportedOnceAndKeepsTheLastPreview
     for (PreviewWork work : {PreviewWork::Background, PreviewWork::Immediate}) {
         FailingSharpen::failingDesign().work = work;
         ui->messages.clear();
-        placePicture(varied(60, 40));
-        DefaultInstance<FailingPreviewDialog>::destroy();
-        auto& dialog = DefaultInstance<FailingPreviewDialog>::get();
+        auto& dialog = open<FailingPreviewDialog>(pattern(60, 40));
         dialog.waitForPreview();
         const QImage good = dialog.Canvas2()->picture();
         ASSERT_FALSE(good.isNull());

@@ -10,8 +10,11 @@
 #include "canvas/CustomCanvas.h"
 #include "dialogs/charts/winLineChart.h"
 #include "support/MainWindowFixture.h"
+#include "support/PictureFixtures.h"
 
 namespace {
+
+using fixtures::filled;
 
 class CanvasToolsTest : public MainWindowFixture {
 protected:
@@ -28,11 +31,6 @@ protected:
     void click(int x, int y) {
         canvas().Event_MouseDown(x, y);
         canvas().Event_MouseUp(x, y);
-    }
-    static QImage filled(int w, int h, QRgb color) {
-        QImage image(w, h, QImage::Format_ARGB32);
-        image.fill(color);
-        return image;
     }
 };
 

@@ -59,20 +59,14 @@ QImage aroundBucketEdges(int w, int h, unsigned seed) {
     return p;
 }
 
-QImage flat(int w, int h, QRgb colour) {
-    QImage p(w, h, QImage::Format_ARGB32);
-    p.fill(colour);
-    return p;
-}
-
 std::vector<std::pair<const char*, QImage>> pictures() {
     return {
         {"noise", randomPicture(67, 41, false, 1)},
         {"noise with alpha", randomPicture(45, 71, true, 2)},
         {"smooth with a translucent ramp", fixtures::pattern(53, 37, true)},
         {"grey", fixtures::pattern(70, 66).convertToFormat(QImage::Format_Grayscale8)},
-        {"flat", flat(19, 13, qRgb(0, 255, 77))},
-        {"flat translucent", flat(12, 12, qRgba(200, 3, 9, 40))},
+        {"flat", fixtures::filled(19, 13, qRgb(0, 255, 77))},
+        {"flat translucent", fixtures::filled(12, 12, qRgba(200, 3, 9, 40))},
         {"around bucket edges", aroundBucketEdges(40, 31, 3)},
         {"just the window", randomPicture(11, 11, true, 4)},
         {"as narrow as the window", randomPicture(11, 97, true, 5)},

@@ -9,6 +9,7 @@
 #include "document/Clipboard.h"
 #include "menus/winImageViewerMenuBar.h"
 #include "support/MainWindowFixture.h"
+#include "support/PictureFixtures.h"
 
 namespace {
 
@@ -26,11 +27,7 @@ QPoint origin(QRgb pixel) {
                   qGreen(pixel) | ((qBlue(pixel) & 15) << 8));
 }
 
-QImage filled(int w, int h, QRgb color) {
-    QImage picture(w, h, QImage::Format_ARGB32);
-    picture.fill(color);
-    return picture;
-}
+using fixtures::filled;
 
 // Counts how often a widget is made visible.
 class ShowCounter : public QObject {

@@ -23,49 +23,17 @@
 #include "dialogs/effect_preview/winSepia.h"
 #include "imaging/effects/Effects.h"
 #include "support/LocaleScope.h"
-#include "support/MainWindowFixture.h"
+#include "support/ParameterDialogFixture.h"
+#include "support/PictureFixtures.h"
 
 namespace ops = imaging::operations;
 
 namespace {
 
-QImage varied(int w, int h) {
-    QImage p(w, h, QImage::Format_ARGB32);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            p.setPixel(x, y, qRgb((x * 7) % 256, (y * 5) % 256, (x * y) % 256));
-    return p;
-}
+using fixtures::pattern;
 
-class EffectDialogTest : public MainWindowFixture {
-protected:
-    void TearDown() override {
-        DefaultInstance<winPosterize>::destroy();
-        DefaultInstance<winAWB>::destroy();
-        DefaultInstance<winColorPencil>::destroy();
-        DefaultInstance<winOilPaint>::destroy();
-        DefaultInstance<winConvolutionFilter>::destroy();
-        DefaultInstance<winSepia>::destroy();
-        MainWindowFixture::TearDown();
-    }
-    template <class Dialog>
-    Dialog& open(const QImage& picture = varied(40, 30)) {
-        DefaultInstance<Dialog>::destroy();
-        placePicture(picture);
-        return DefaultInstance<Dialog>::get();
-    }
-    // Runs a menu command whose dialog `drive` sets up before OK (or Cancel).
-    template <class Dialog, class Drive>
-    void runWith(const char* item, Drive drive, bool ok = true) {
-        ui->onModal = [drive, ok](QDialog& dialog) {
-            auto& d = dynamic_cast<Dialog&>(dialog);
-            drive(d);
-            (ok ? d.btnOK() : d.btnCancel())->click();
-            return dialog.result();
-        };
-        window->chooseMenuItem(item);
-    }
-};
+using EffectDialogTest = ParameterDialogFixture<winPosterize, winAWB, winColorPencil, winOilPaint,
+                                                winConvolutionFilter, winSepia>;
 
 }  // namespace
 
@@ -188,7 +156,7 @@ TEST_F(EffectDialogTest, NumbersAreWrittenAndReadInTheCLocaleWhateverTheUsersLoc
 }
 
 TEST_F(EffectDialogTest, OilPaintFitsItsCanvasAndPreviewsTheWholePictureWithTheFullBrush) {
-    const QImage picture = varied(1000, 750);
+    const QImage picture = pattern(1000, 750);
     winOilPaint& dialog = open<winOilPaint>(picture);
     EXPECT_EQ(dialog.Canvas1()->picture().size(), QSize(295, 221));
     EXPECT_EQ(dialog.txtBrushSize()->text(), "4");
@@ -241,7 +209,7 @@ TEST_F(EffectDialogTest, ConvolutionWeightShowsOnlyForSmoothAndKeepsItsValue) {
 }
 
 TEST_F(EffectDialogTest, SepiaFieldMovesTheSliderOnlyWithANumberInRange) {
-    winSepia& dialog = open<winSepia>(varied(800, 450));
+    winSepia& dialog = open<winSepia>(pattern(800, 450));
     EXPECT_EQ(dialog.Canvas1()->picture().size(), QSize(350, 196));
     QLineEdit* field = dialog.txtValue();
     EXPECT_EQ(field->text(), "300");
@@ -277,41 +245,32 @@ TEST_F(EffectDialogTest, SepiaFieldMovesTheSliderOnlyWithANumberInRange) {
 
 TEST_F(EffectDialogTest, PreviewDialogCommandsGiveWhatThePreviewShowed) {
     // A small picture is previewed as it is, so OK must give the very preview.
-    const QImage picture = varied(60, 40);
-    QImage preview;
-    auto open = [&] {
+    const QImage picture = pattern(60, 40);
+    auto startOver = [&] {
         placePicture(picture);
         placeUndoPicture(QImage());
     };
-    open();
-    runWith<winOilPaint>("ImageOilPainting", [&](winOilPaint& d) {
+    startOver();
+    QImage preview = runWith<winOilPaint>("ImageOilPainting", [](winOilPaint& d) {
         d.sldBrushSize()->setValue(5);
         d.sldSmoothness()->setValue(20);
-        d.waitForPreview();
-        preview = d.Canvas2()->picture();
     });
     EXPECT_EQ(window->picture(), preview);
     EXPECT_EQ(window->undoPicture(), picture);
 
-    open();
-    runWith<winConvolutionFilter>("ImageConvolutionFilter", [&](winConvolutionFilter& d) {
+    startOver();
+    preview = runWith<winConvolutionFilter>("ImageConvolutionFilter", [](winConvolutionFilter& d) {
         d.cmbConvolutionType()->setCurrentIndex(0);
         d.slSmoothWeight()->setValue(12);
-        d.waitForPreview();
-        preview = d.Canvas2()->picture();
     });
     EXPECT_EQ(window->picture(), preview);
 
-    open();
-    runWith<winSepia>("ImageSepia", [&](winSepia& d) {
-        d.Slider1()->setValue(1000);
-        d.waitForPreview();
-        preview = d.Canvas2()->picture();
-    });
+    startOver();
+    preview = runWith<winSepia>("ImageSepia", [](winSepia& d) { d.Slider1()->setValue(1000); });
     EXPECT_EQ(window->picture(), preview);
     EXPECT_NE(preview, picture);
 
-    open();
+    startOver();
     runWith<winSepia>(
         "ImageSepia", [](winSepia& d) { d.Slider1()->setValue(900); }, false);
     EXPECT_EQ(window->picture(), picture);
@@ -320,7 +279,7 @@ TEST_F(EffectDialogTest, PreviewDialogCommandsGiveWhatThePreviewShowed) {
 }
 
 TEST_F(EffectDialogTest, ParameterDialogCommandsUseTheChosenValues) {
-    const QImage picture = varied(30, 20);
+    const QImage picture = pattern(30, 20);
     placePicture(picture);
     runWith<winPosterize>("ColorPosterize", [](winPosterize& d) { d.sldLevels()->setValue(3); });
     EXPECT_EQ(window->picture(), imaging::posterize::apply(picture, 3));
@@ -347,7 +306,7 @@ TEST_F(EffectDialogTest, ParameterDialogCommandsUseTheChosenValues) {
 }
 
 TEST(EffectOperations, SettingsTheEffectsCannotTakeAreRefused) {
-    const QImage picture = varied(8, 8);
+    const QImage picture = pattern(8, 8);
     EXPECT_THROW(ops::apply(picture, ops::ConvolutionFilter{9, 0}), std::invalid_argument);
     EXPECT_THROW(ops::apply(picture, ops::ConvolutionFilter{0, 300}), std::invalid_argument);
     EXPECT_THROW(ops::apply(picture, ops::OilPaint{99, 50}), std::invalid_argument);

@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "support/PictureFixtures.h"
+
 namespace fx = imaging::effects;
 
 namespace {
@@ -23,9 +25,7 @@ QImage varied(int w = 67, int h = 41) {
 }
 
 QImage flat(QRgb colour, int w = 40, int h = 30) {
-    QImage p(w, h, QImage::Format_ARGB32);
-    p.fill(colour);
-    return p;
+    return fixtures::filled(w, h, colour);
 }
 
 // A grey ramp 0..255 across, `rows` high.

@@ -9,14 +9,11 @@
 #include "imaging/routines/Posterize.h"
 #include "support/LocaleScope.h"
 #include "support/MainWindowFixture.h"
+#include "support/PictureFixtures.h"
 
 namespace {
 
-QImage filled(int w, int h, QRgb colour) {
-    QImage image(w, h, QImage::Format_ARGB32);
-    image.fill(colour);
-    return image;
-}
+using fixtures::filled;
 
 }  // namespace
 

@@ -8,14 +8,11 @@
 #include "dialogs/charts/LineChart.h"
 #include "dialogs/charts/winLineChart.h"
 #include "support/MainWindowFixture.h"
+#include "support/PictureFixtures.h"
 
 namespace {
 
-QImage filled(int w, int h, QRgb color) {
-    QImage image(w, h, QImage::Format_ARGB32);
-    image.fill(color);
-    return image;
-}
+using fixtures::filled;
 
 }  // namespace
 

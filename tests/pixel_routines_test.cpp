@@ -15,11 +15,7 @@
 
 namespace {
 
-QImage filled(int w, int h, QRgb colour) {
-    QImage image(w, h, QImage::Format_ARGB32);
-    image.fill(colour);
-    return image;
-}
+using fixtures::filled;
 
 QImage row(std::initializer_list<QRgb> pixels) {
     QImage image(int(pixels.size()), 1, QImage::Format_ARGB32);

@@ -194,8 +194,14 @@ public:
         std::unique_lock lock(mutex_);
         ++started_;
         ++waiting_;
+        changed_.notify_all();
         changed_.wait(lock, [&] { return !holdAll_ || opened_.count(radius); });
         --waiting_;
+    }
+    // Until `count` previews are held at their gates.
+    void awaitHeld(int count) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return waiting_ == count; });
     }
     void finish(int radius) {
         const std::lock_guard lock(mutex_);
@@ -327,7 +333,11 @@ TEST_F(BackgroundPreviewTest, ClosingWhileAPreviewComputesIsSafe) {
     gates.holdAll();
     placePicture(varied(200, 100));
     SlowBlurDialog& dialog = DefaultInstance<SlowBlurDialog>::get();
-    dialog.slRadius()->setValue(5);  // both previews held at their gates
+    // Both previews computing, held at their gates: closed before a thread
+    // took them, they would end at once and a closing that waits would pass.
+    gates.awaitHeld(1);
+    dialog.slRadius()->setValue(5);
+    gates.awaitHeld(2);
     std::promise<void> closed;
     std::atomic<bool> closingWaited{false};
     std::thread watchdog([done = closed.get_future(), &closingWaited] {
@@ -339,7 +349,7 @@ TEST_F(BackgroundPreviewTest, ClosingWhileAPreviewComputesIsSafe) {
     DefaultInstance<SlowBlurDialog>::destroy();
     closed.set_value();
     watchdog.join();
-    EXPECT_FALSE(closingWaited);
+    EXPECT_FALSE(closingWaited) << "the closing waited for the previews";
     PreviewDialogBase::previewThreads().waitForDone();
     QApplication::processEvents();                    // a late notice finds no dialog
     EXPECT_EQ(gates.finished(), std::vector<int>{});  // both stopped at their next chunk

@@ -207,7 +207,9 @@ TEST_F(ResizeDialogTest, OkRefusesSizesOutsideOneTo32767AndStaysOpen) {
         const QString said = QString::fromLatin1(c.said);
         EXPECT_EQ(ui->messages, said.isEmpty() ? QStringList() : QStringList{said}) << c.width;
         EXPECT_EQ(window->modalResult(), said.isEmpty() ? 1 : 0) << c.width;
-        if (said.isEmpty()) EXPECT_EQ(stored<ops::Resize>().width, QString(c.width).toInt());
+        if (said.isEmpty()) {
+            EXPECT_EQ(stored<ops::Resize>().width, QString(c.width).toInt());
+        }
     }
 }
 

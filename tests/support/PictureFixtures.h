@@ -11,6 +11,13 @@
 // Small pictures and files the picture-file tests make for themselves.
 namespace fixtures {
 
+// A w x h picture of one colour.
+inline QImage filled(int w, int h, QRgb colour) {
+    QImage p(w, h, QImage::Format_ARGB32);
+    p.fill(colour);
+    return p;
+}
+
 // A w x h picture with a different colour in every pixel of its corners, opaque
 // unless `alpha` asks for a transparency ramp.
 inline QImage pattern(int w, int h, bool alpha = false) {
