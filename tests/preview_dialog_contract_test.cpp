@@ -198,10 +198,11 @@ public:
         changed_.wait(lock, [&] { return !holdAll_ || opened_.count(radius); });
         --waiting_;
     }
-    // Until `count` previews are held at their gates.
-    void awaitHeld(int count) {
+    // Whether `count` previews came to be held at their gates (a stuck
+    // preview fails the test instead of hanging it).
+    bool awaitHeld(int count) {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return waiting_ == count; });
+        return changed_.wait_for(lock, std::chrono::seconds(30), [&] { return waiting_ == count; });
     }
     void finish(int radius) {
         const std::lock_guard lock(mutex_);
@@ -335,9 +336,9 @@ TEST_F(BackgroundPreviewTest, ClosingWhileAPreviewComputesIsSafe) {
     SlowBlurDialog& dialog = DefaultInstance<SlowBlurDialog>::get();
     // Both previews computing, held at their gates: closed before a thread
     // took them, they would end at once and a closing that waits would pass.
-    gates.awaitHeld(1);
+    ASSERT_TRUE(gates.awaitHeld(1));
     dialog.slRadius()->setValue(5);
-    gates.awaitHeld(2);
+    ASSERT_TRUE(gates.awaitHeld(2));
     std::promise<void> closed;
     std::atomic<bool> closingWaited{false};
     std::thread watchdog([done = closed.get_future(), &closingWaited] {
