@@ -19,10 +19,12 @@
 // million pixels in all, refused before the memory for them is taken.
 namespace {
 
-const QString kTooManyPixels =
-    QStringLiteral("The picture is larger than this program opens (200 million pixels).");
-const QString kSideTooLong =
-    QStringLiteral("The scanned picture is wider or higher than 32767 pixels.");
+const QString kTooManyPixels = QStringLiteral(
+    "The picture is larger than this program opens (200 million pixels). Choose a lower "
+    "resolution or a smaller area.");
+const QString kSideTooLong = QStringLiteral(
+    "The scanned picture is wider or higher than 32767 pixels. Choose a lower resolution or a "
+    "smaller area.");
 
 // SANE's own test device as the scanner (see scan_image_test.cpp), on a page
 // of 190 x 190 mm at up to 4800 dpi: 17952 x 17952 pixels\n(322 million) at
