@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -16,13 +19,16 @@
 #include "support/RecordingUi.h"
 
 // Scans obey the limits of a picture file: 32767 pixels a side and 200
-// million pixels in all, refused before the memory for them is taken.
+// million pixels in all, refused before the memory for them is taken; and no
+// scan holds more memory than its picture and a few lines.
 namespace {
 
-const QString kTooManyPixels =
-    QStringLiteral("The picture is larger than this program opens (200 million pixels).");
-const QString kSideTooLong =
-    QStringLiteral("The scanned picture is wider or higher than 32767 pixels.");
+const QString kTooManyPixels = QStringLiteral(
+    "The picture is larger than this program opens (200 million pixels). Choose a lower "
+    "resolution or a smaller area.");
+const QString kSideTooLong = QStringLiteral(
+    "The scanned picture is wider or higher than 32767 pixels. Choose a lower resolution or a "
+    "smaller area.");
 
 // SANE's own test device as the scanner (see scan_image_test.cpp), on a page
 // of 190 x 190 mm at up to 4800 dpi: 17952 x 17952 pixels\n(322 million) at
@@ -47,20 +53,32 @@ protected:
                                 extra);
     }
 
-    // What a scan through the scanner's program ends in: its picture's size,
-    // or its message; `percent`: how much of a frame of a known size was taken.
-    static std::string scanned(const ScanSettings& settings, int* percent = nullptr) {
-        ScannerProgram scanner;
+    using Describe = std::function<std::string(const QImage&)>;
+
+    // What a scan through the scanner's program ends in: its picture's size
+    // (or what `describe` makes of it), or its message; `percent`: how much of
+    // a frame of a known size was taken.
+    static std::string scanned(ScannerProgram& scanner, const QString& device,
+                               const ScanSettings& settings, int* percent,
+                               const Describe& describe) {
         ScanProgress progress;
         const auto tellPercent = qScopeGuard([&] {
             if (percent) *percent = progress.percent;
         });
         try {
-            const QImage picture = scanner.scan(QStringLiteral("test:0"), settings, progress);
-            return std::to_string(picture.width()) + " x " + std::to_string(picture.height());
+            return describe(scanner.scan(device, settings, progress));
         } catch (const std::runtime_error& error) {
             return error.what();
         }
+    }
+    // The same from SANE's test device.
+    static std::string scanned(const ScanSettings& settings, int* percent = nullptr,
+                               const Describe& describe = size) {
+        ScannerProgram scanner;
+        return scanned(scanner, QStringLiteral("test:0"), settings, percent, describe);
+    }
+    static std::string size(const QImage& picture) {
+        return std::to_string(picture.width()) + " x " + std::to_string(picture.height());
     }
 
     ScopedRecordingUi ui;
@@ -96,6 +114,114 @@ TEST_F(ScanLimits, TheScannerProgramsFramesPastTheLimitsAreRefused) {
         int percent = 0;
         EXPECT_EQ(scanned(settings, &percent), c.outcome);
         EXPECT_EQ(percent, c.percent);
+    }
+}
+
+// The pictures SANE's test device sends in each of its forms (16-bit samples,
+// colour parts one at a time, lines of unknown count, padded lines, reads
+// that split lines, a bit a sample) come out pixel for pixel as they always
+// have.
+TEST_F(ScanLimits, TheTestDevicesPicturesKeepTheirPixels) {
+    struct Case {
+        const char* what;
+        PictureType type;
+        QByteArray device;
+        std::string picture;  // size and MD5 of the pixels
+    };
+    const Case cases[] = {
+        {"colour, 16 bits", PictureType::Colour, "depth 16\n",
+         "374 x 374 b466e825220d7c612556bd7f503d9785"},
+        {"colour, 16 bits, three parts, small reads", PictureType::Colour,
+         "depth 16\nthree-pass true\nread-limit true\nread-limit-size 1001\n",
+         "374 x 374 b466e825220d7c612556bd7f503d9785"},
+        {"colour, hand scanner, padded lines, small reads", PictureType::Colour,
+         "hand-scanner true\nppl-loss 5\nread-limit true\nread-limit-size 997\n",
+         "211 x 334 036796dd4790cad67e1ae6e356f8beca"},
+        {"grey, 16 bits, padded lines, reads that split samples", PictureType::Greyscale,
+         "depth 16\nppl-loss 3\nread-limit true\nread-limit-size 333\n",
+         "371 x 374 49c37795997a022d599aba88dca6367a"},
+        {"black and white, a bit a sample", PictureType::BlackAndWhite,
+         "depth 1\ntest-picture \"Grid\"\nread-limit true\nread-limit-size 7\n",
+         "374 x 374 c1071266a1e78cad194122250f8e4ae7"},
+    };
+    const auto fingerprint = [](const QImage& picture) {
+        QCryptographicHash md5(QCryptographicHash::Md5);
+        for (int y = 0; y < picture.height(); ++y)
+            md5.addData(QByteArrayView(picture.constScanLine(y), picture.width() * 4));
+        return size(picture) + " " + md5.result().toHex().toStdString();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        useTestDevice("test-picture \"Color pattern\"\n" + c.device);
+        ScanSettings settings;
+        settings.type = c.type;
+        settings.resolution = 50;
+        EXPECT_EQ(scanned(settings, nullptr, fingerprint), c.picture);
+    }
+}
+
+// The most memory this process has held since it was made, over what it held
+// then (the kernel's high-water mark, set back to the present).
+class PeakMemory {
+public:
+    PeakMemory() {
+        QFile reset(QStringLiteral("/proc/self/clear_refs"));
+        EXPECT_TRUE(reset.open(QIODevice::WriteOnly) && reset.write("5") == 1);
+        reset.close();
+        start_ = field("VmRSS:");
+    }
+    int64_t growth() const { return field("VmHWM:") - start_; }
+
+private:
+    static int64_t field(const QByteArray& name) {
+        QFile status(QStringLiteral("/proc/self/status"));
+        status.open(QIODevice::ReadOnly);
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith(name))
+                return line.mid(name.size()).trimmed().split(' ')[0].toLongLong() * 1024;
+        ADD_FAILURE() << "The kernel does not tell " << name.constData();
+        return 0;
+    }
+    int64_t start_ = 0;
+};
+
+// Whatever a device says of its lines, a scan holds no more than its picture
+// (4 bytes a pixel) and a few lines while it comes, and one refused no more
+// than the picture it would have been: a stand-in for the scanner's program
+// sends lines padded to twice their samples, says fewer lines than it sends,
+// or none.
+TEST_F(ScanLimits, AScanHoldsNoMoreThanItsPicture) {
+    struct Case {
+        const char* what;
+        const char* device;  // see tests/standin/scanner_standin.cpp
+        std::string outcome;
+        int64_t pictureBytes;
+    };
+    const Case cases[] = {
+        {"padded 16-bit colour, says 10 lines, sends 32768", "rgb,16,125,1500,10,40000",
+         kSideTooLong.toStdString(), int64_t(125) * 32767 * 4},
+        {"16-bit colour, says no lines", "rgb,16,1500,9000,-1,3000", "1500 x 3000",
+         int64_t(1500) * 3000 * 4},
+        {"A4 wide at 600 dpi, 8-bit colour, says no lines", "rgb,8,4960,14880,-1,2000",
+         "4960 x 2000", int64_t(4960) * 2000 * 4},
+    };
+    // Besides the picture: a few lines, the pipe's buffer, the threads that
+    // turn the lines; the sanitizer build adds its shadow of the picture (an
+    // eighth) and its own bookkeeping.
+    const auto allowed = [](int64_t pictureBytes) {
+#ifdef __SANITIZE_ADDRESS__
+        return pictureBytes + pictureBytes / 8 + (24 << 20);
+#else
+        return pictureBytes + (16 << 20);
+#endif
+    };
+    ScannerProgram standIn(QCoreApplication::applicationDirPath() +
+                           QStringLiteral("/vexlo-scanner-standin"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PeakMemory peak;
+        EXPECT_EQ(scanned(standIn, QString::fromLatin1(c.device), {}, nullptr, size), c.outcome);
+        EXPECT_LE(peak.growth(), allowed(c.pictureBytes));
     }
 }
 
@@ -138,6 +264,46 @@ TEST_F(ScanLimits, AFrameIsRefusedBeforeItsMemoryIsTaken) {
         }
         EXPECT_EQ(refusedAt, c.refusedAtLine);
         EXPECT_EQ(message, c.message.toStdString());
+    }
+}
+
+// Colour parts sent one at a time are put together; a part of another size
+// than the first is refused: another width as it begins, more lines at the
+// first line too many, fewer as it ends.
+TEST_F(ScanLimits, ColourPartsOfDifferentSizesAreRefused) {
+    struct Case {
+        const char* what;
+        int width, lines;
+        int linesTaken;  // of the second part before it was refused; -1 taken whole
+    };
+    const Case cases[] = {
+        {"the same size", 4, 3, -1}, {"wider", 5, 3, 0}, {"higher", 4, 4, 3}, {"lower", 4, 2, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScanProgress progress;
+        FrameAssembly assembly(progress);
+        int taken = 0;
+        const auto send = [&](FrameFormat::Kind kind, int width, int lines, unsigned char value) {
+            taken = 0;
+            assembly.begin({kind, 8, width, width, lines, kind == FrameFormat::Kind::Green});
+            const std::vector<unsigned char> line(size_t(width), value);
+            for (; taken < lines; ++taken) assembly.add(line.data(), line.size());
+            assembly.end();
+        };
+        send(FrameFormat::Kind::Red, 4, 3, 200);
+        try {
+            send(FrameFormat::Kind::Green, c.width, c.lines, 100);
+            taken = -1;
+        } catch (const std::runtime_error& error) {
+            EXPECT_STREQ(error.what(), "The scanner sent colour parts of different sizes.");
+        }
+        EXPECT_EQ(taken, c.linesTaken);
+        if (taken < 0) {
+            ASSERT_TRUE(assembly.complete());
+            const QImage picture = assembly.takePicture();
+            EXPECT_EQ(picture.size(), QSize(4, 3));
+            EXPECT_EQ(picture.pixel(3, 2), qRgb(200, 100, 0));
+        }
     }
 }
 

@@ -10,10 +10,12 @@ using imaging::kMaxPicturePixels;
 using imaging::operations::kLargestSide;
 
 QString scanSizeRefusal(int64_t width, int64_t height) {
+    const QString wayOut = QStringLiteral(" Choose a lower resolution or a smaller area.");
     if (width > kLargestSide || height > kLargestSide)
         return QStringLiteral("The scanned picture is wider or higher than %1 pixels.")
-            .arg(kLargestSide);
-    if (width * height > kMaxPicturePixels) return imaging::pictureTooLargeText();
+                   .arg(kLargestSide) +
+               wayOut;
+    if (width * height > kMaxPicturePixels) return imaging::pictureTooLargeText() + wayOut;
     return QString();
 }
 

@@ -10,7 +10,8 @@
 // side past 32767 pixels and no more than 200 million pixels in all.
 
 // Why a scan of `width` x `height` pixels cannot be taken (too many pixels in
-// the words a file of that size gets); empty when it can. Any sizes may be
+// the words a file of that size gets), and the way out; empty when it can. The
+// settings window and the frames' assembly both say it. Any sizes may be
 // passed.
 QString scanSizeRefusal(int64_t width, int64_t height);
 

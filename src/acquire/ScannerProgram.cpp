@@ -58,16 +58,16 @@ imaging::ChildLimits limitsFor(int timeLimitMs, const std::atomic<bool>* stop) {
 // Runs the program in a private folder of its own, with the user's SANE
 // configuration and the home folder where drivers keep what they measured of
 // the device.
-imaging::ChildOutcome run(const QStringList& arguments, const imaging::ChildLimits& limits,
-                          int sharedDescriptor = -1) {
+imaging::ChildOutcome run(const QString& program, const QStringList& arguments,
+                          const imaging::ChildLimits& limits, int sharedDescriptor = -1) {
     const imaging::PrivateFolder folder;
     if (!folder.isValid())
         fail(QStringLiteral("The scanner program could not be given a folder to work in."));
     imaging::ChildChannels channels;
     channels.environment = QStringList{QStringLiteral("SANE_*"), QStringLiteral("HOME")};
     channels.sharedDescriptor = sharedDescriptor;
-    const imaging::ChildOutcome outcome = imaging::runChildProgram(
-        ScannerProgram::programPath(), arguments, folder, limits, channels);
+    const imaging::ChildOutcome outcome =
+        imaging::runChildProgram(program, arguments, folder, limits, channels);
     if (!outcome.started && !outcome.stopped)
         fail(QStringLiteral("The scanner program could not be started."));
     return outcome;
@@ -169,14 +169,15 @@ QString ScannerProgram::programPath() {
 
 std::vector<ScannerDevice> ScannerProgram::devices() {
     const imaging::ChildLimits limits = limitsFor(kAskLimitMs, &cancelled_);
-    const std::optional<Answer> answer = answerOf(run({QStringLiteral("devices")}, limits), limits);
+    const std::optional<Answer> answer =
+        answerOf(run(program_, {QStringLiteral("devices")}, limits), limits);
     return answer ? answer->devices : std::vector<ScannerDevice>();
 }
 
 ScannerOptions ScannerProgram::options(const QString& device) {
     const imaging::ChildLimits limits = limitsFor(kAskLimitMs, &cancelled_);
     const std::optional<Answer> answer =
-        answerOf(run({QStringLiteral("options"), device}, limits), limits);
+        answerOf(run(program_, {QStringLiteral("options"), device}, limits), limits);
     if (!answer) return {};
     if (!answer->options) driverStopped(QStringLiteral("it sent a broken answer."));
     return *answer->options;
@@ -188,7 +189,7 @@ QImage ScannerProgram::scan(const QString& device, const ScanSettings& settings,
     FrameStream frames(assembly, progress.cancelled);
     const imaging::ChildLimits limits = limitsFor(kScanLimitMs, &frames.stop());
     const imaging::ChildOutcome outcome =
-        run(scanner_protocol::scanArguments(device, settings, frames.writeEnd()), limits,
+        run(program_, scanner_protocol::scanArguments(device, settings, frames.writeEnd()), limits,
             frames.writeEnd());
     // What went wrong with the frames is the cause of what followed.
     if (frames.finish())

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <atomic>
+#include <utility>
 
 #include "acquire/Scanner.h"
 
@@ -14,6 +15,9 @@
 // Cancel that comes before its call has started stops it too.
 class ScannerProgram : public Scanner {
 public:
+    // `program`: the child program to run, programPath() but in tests.
+    explicit ScannerProgram(QString program = programPath()) : program_(std::move(program)) {}
+
     std::vector<ScannerDevice> devices() override;
     ScannerOptions options(const QString& device) override;
     QImage scan(const QString& device, const ScanSettings& settings,
@@ -24,5 +28,6 @@ public:
     static QString programPath();
 
 private:
+    QString program_;
     std::atomic<bool> cancelled_{false};  // for the calls without a ScanProgress
 };
