@@ -11,9 +11,11 @@ int main(int argc, char* argv[]) {
     VexloImageViewer app(argc, argv);
     // Folders a killed run of the program left behind (Ghostscript's pages, say).
     imaging::removeAbandonedPrivateFolders();
-    // The picture decodes while the window is built.
+    // The picture named on the command line starts decoding on a worker while
+    // the window is built.
     readPictureFileAhead(commandLineFile(QCoreApplication::arguments()));
-    // Building the main window opens it; the opening reads the command line.
+    // Building the main window opens and shows it; the opening leaves that
+    // picture to the event loop, which opens it under the working status.
     DefaultInstance<winImageViewer>::get();
     return app.exec();
 }

@@ -3,17 +3,25 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
+#include <QWindow>
+#include <functional>
+#include <iterator>
+#include <utility>
 
+#include "acquire/winCameraCapture.h"
 #include "app/ExceptionGuard.h"
 #include "app/VexloImageViewer.h"
+#include "barcodes/winBarcodeGenerator.h"
 #include "canvas/CustomCanvas.h"
 #include "imaging/operations/Bitone.h"
+#include "stego/winEncryptSteganography.h"
 #include "support/MainWindowFixture.h"
 
 using ShellTest = MainWindowFixture;
@@ -105,8 +113,8 @@ TEST_F(ShellTest, ControlsFollowTheirLocksOnResize) {
     EXPECT_EQ(window->lblHeightWidth()->geometry(), size.translated(100, 50));
 }
 
-// A window manager that minimises a modal dialog anyway (its box asked for or
-// not) would leave nothing on screen that takes input: both come back.
+// A window manager that minimises a modal dialog without a minimise box anyway
+// would leave nothing on screen that takes input: both come back.
 TEST_F(ShellTest, AMinimisedModalDialogComesBackWithItsMainWindow) {
     window->show();
     QDialog dialog(window);
@@ -124,6 +132,89 @@ TEST_F(ShellTest, AMinimisedModalDialogComesBackWithItsMainWindow) {
     modeless.setWindowState(Qt::WindowMinimized);
     QCoreApplication::processEvents();
     EXPECT_TRUE(modeless.isMinimized());
+}
+
+namespace {
+
+// What the window system does to a window, as a window manager would: the
+// window's own events follow, spontaneous.
+void windowSystemSets(QWidget& window, Qt::WindowStates states) {
+    window.windowHandle()->setWindowStates(states);
+    for (int turn = 0; turn < 3; ++turn) QCoreApplication::processEvents();
+}
+
+}  // namespace
+
+// A modal window with a minimise box minimises the whole program with it; when
+// the user brings any of it back, all of it comes back, the modal window active.
+TEST_F(ShellTest, AModalWindowWithAMinimiseBoxTakesTheProgramWithItAndBack) {
+    using Make = std::function<QDialog*()>;
+    const std::pair<const char*, Make> modalWindows[] = {
+        {"Encrypt a Message", [] { return new winEncryptSteganography; }},
+        {"Camera Capture", [] { return new winCameraCapture; }},
+        {"Barcode Generator", [] { return new winBarcodeGenerator; }},
+    };
+    // How the window manager minimises, and what the user brings back.
+    enum class Way {
+        ModalOnlyThenModalBack,  // the program minimises the rest
+        OwnerTooThenOwnerBack,   // the manager minimises the dialog's owner with it
+        ModalOnlyThenOtherBack,  // a window the program minimised
+        ModalClosedWhileMinimised,
+    };
+    // Each way with one of the windows in turn: the rule is the same for all.
+    const Way ways[] = {Way::ModalOnlyThenModalBack, Way::OwnerTooThenOwnerBack,
+                        Way::ModalOnlyThenOtherBack, Way::ModalClosedWhileMinimised};
+    for (size_t run = 0; run < std::size(ways); ++run) {
+        const Way way = ways[run];
+        const auto& [name, make] = modalWindows[run % std::size(modalWindows)];
+        SCOPED_TRACE(testing::Message() << name << ", way " << int(way));
+        window->showNormal();
+        QWidget other;  // another window of the program (a pixel profile, say)
+        other.showMaximized();
+        // Deleted here, or by itself once closed.
+        const QPointer<QDialog> modal(make());
+        ASSERT_TRUE(modal->isModal());
+        ASSERT_TRUE(modal->windowFlags() & Qt::WindowMinimizeButtonHint);
+        modal->show();
+
+        if (way == Way::OwnerTooThenOwnerBack) windowSystemSets(*window, Qt::WindowMinimized);
+        windowSystemSets(*modal, Qt::WindowMinimized);
+        EXPECT_TRUE(window->isMinimized());
+        EXPECT_TRUE(other.isMinimized());
+        EXPECT_TRUE(modal->isMinimized());
+
+        if (way != Way::OwnerTooThenOwnerBack) {
+            // An X window manager may first report a window it is minimising
+            // as not minimised, and maximised no more: nothing comes back for that.
+            windowSystemSets(other, Qt::WindowNoState);
+            windowSystemSets(other, Qt::WindowMinimized);
+            EXPECT_TRUE(window->isMinimized());
+            EXPECT_TRUE(modal->isMinimized());
+        }
+        switch (way) {
+            case Way::ModalOnlyThenModalBack:
+                windowSystemSets(*modal, Qt::WindowNoState);
+                break;
+            case Way::OwnerTooThenOwnerBack:
+                windowSystemSets(*window, Qt::WindowNoState);
+                break;
+            case Way::ModalOnlyThenOtherBack:
+                windowSystemSets(other, Qt::WindowMaximized);
+                break;
+            case Way::ModalClosedWhileMinimised:
+                modal->reject();
+                for (int turn = 0; turn < 3; ++turn) QCoreApplication::processEvents();
+                break;
+        }
+        EXPECT_FALSE(window->isMinimized());
+        EXPECT_FALSE(other.isMinimized());
+        EXPECT_TRUE(other.isMaximized());  // as it was
+        if (way != Way::ModalClosedWhileMinimised) {
+            EXPECT_FALSE(modal->isMinimized());
+            EXPECT_EQ(QApplication::activeWindow(), modal.data());
+        }
+        delete modal.data();
+    }
 }
 
 TEST(ApplicationObject, VersionData) {

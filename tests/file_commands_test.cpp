@@ -1,15 +1,19 @@
 #include <Magick++.h>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMimeData>
 #include <QSlider>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 
+#include "app/WorkingStatus.h"
 #include "canvas/CustomCanvas.h"
 #include "document/DocumentFiles.h"
 #include "document/PictureFiles.h"
@@ -251,6 +255,58 @@ TEST_F(FileCommands, CommandLineWithABadOrScriptedNameKeepsThePlaceholder) {
     QDir::setCurrent(oldDir);
     EXPECT_FALSE(QFileInfo::exists(marker));
     EXPECT_EQ(ui->messages.size(), 2);  // none for the empty argument
+}
+
+// The opening leaves the command line's picture to the event loop: the window
+// shows first, and the picture opens as File > Open opens one, under the working
+// status (nothing else taken meanwhile, the strip naming "Open"). A close
+// meanwhile waits for the read, which is then not taken.
+TEST_F(FileCommands, CommandLinePictureOpensOnceTheWindowShows) {
+    for (const bool closeMeanwhile : {false, true}) {
+        SCOPED_TRACE(closeMeanwhile ? "closed meanwhile" : "left open");
+        DefaultInstance<winImageViewer>::destroy();
+        window = &DefaultInstance<winImageViewer>::get();
+        const QString file = makePicture(QStringLiteral("start.png"), 40, 30);
+        window->setCommandLine({QStringLiteral("vexlo"), file});
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(window->documentFile().isEmpty());  // nothing read inside the opening
+
+        WorkingStatus& status = *window->workingStatus();
+        bool worked = false;
+        QString strip;
+        QTimer turns;  // at every turn of the event loop
+        QObject::connect(&turns, &QTimer::timeout, [&] {
+            if (worked || !status.isRunning()) return;
+            worked = true;
+            EXPECT_TRUE(window->isVisible());
+            EXPECT_FALSE(window->chooseMenuItem(QStringLiteral("FileLoad")));
+            if (!closeMeanwhile) return;
+            window->close();
+            strip = status.lblProgress()->text();
+        });
+        turns.start(0);
+        QElapsedTimer clock;
+        clock.start();
+        while (existingViewerHost() == window && window->documentFile().isEmpty() &&
+               clock.elapsed() < 10'000)
+            QCoreApplication::processEvents();
+        turns.stop();
+
+        EXPECT_TRUE(worked);
+        EXPECT_TRUE(ui->openCaptions.isEmpty());
+        EXPECT_FALSE(window->lblWorking()->isVisibleTo(window));
+        if (closeMeanwhile) {
+            EXPECT_EQ(existingViewerHost(), nullptr);
+            EXPECT_TRUE(strip.startsWith(QLatin1String("Open. "))) << strip.toStdString();
+            EXPECT_TRUE(window->documentFile().isEmpty());
+            EXPECT_FALSE(itemsEnabled());
+        } else {
+            EXPECT_EQ(window->documentFile(), file);
+            EXPECT_EQ(window->windowTitle(), "Vexlo Image Viewer - Image Name = start.png");
+            EXPECT_EQ(window->lblHeightWidth()->text(), "Width: 40, Height: 30");
+            EXPECT_TRUE(itemsEnabled());
+        }
+    }
 }
 
 TEST_F(FileCommands, DroppedPictureHasNoFileOfItsOwn) {

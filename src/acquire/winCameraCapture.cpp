@@ -20,8 +20,8 @@ constexpr int kDeviceRole = Qt::UserRole;
 }  // namespace
 
 winCameraCapture::winCameraCapture() : anchors_(kDesignSize) {
-    // Minimised, the modal window comes back at once with its main window
-    // (ModalWindowGuard), its preview stopped.
+    // Minimised, its preview stops, and the modal window takes the program's
+    // other windows with it; they come back together (ModalWindowGuard).
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);

@@ -1,11 +1,20 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
+#include <QWidget>
+#include <vector>
 
-// A few modal windows have a minimise box, and some window managers put one on
-// every window all the same; minimised, a modal window takes its main window
-// with it and leaves nothing on screen that takes input. This filter, on the
-// application, brings such a dialog and its main window back at once.
+// Minimising while a modal window is up, on the application as an event filter.
+//
+// A modal window with a minimise box (Encrypt a Message, Camera Capture, the
+// Barcode Generator) minimises the whole program with it: the main window and
+// every other window of ours. When any of them is brought back, all come back
+// together, the modal window on top and active.
+//
+// A modal dialog without a minimise box that a window manager minimises anyway
+// would leave nothing on screen that takes input: it comes back at once, with
+// its main window.
 class ModalWindowGuard : public QObject {
     Q_OBJECT
 public:
@@ -13,4 +22,25 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void minimiseProgramWith(QWidget& modal, bool minimisedOnScreen);
+    void restoreProgram();
+    // Whether `event` on `window` asks for the program back.
+    bool bringsProgramBack(const QWidget& window, const QEvent& event);
+
+    // A window minimised with the program. Until the window system has said it
+    // is minimised, what it says of the window (an X window manager may first
+    // report a window it is minimising as not minimised) is no request to bring
+    // the program back.
+    struct MinimisedWindow {
+        QPointer<QWidget> window;
+        Qt::WindowStates before;  // to come back to
+        bool minimisedOnScreen = false;
+    };
+
+    // The modal window minimised with the program, and the windows minimised
+    // with it, the modal one first; empty while nothing is minimised so.
+    QPointer<QWidget> minimisedModal_;
+    std::vector<MinimisedWindow> minimisedWindows_;
 };

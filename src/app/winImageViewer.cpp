@@ -272,18 +272,24 @@ QAction* winImageViewer::menuEntry(const QString& name) const {
 }
 
 bool winImageViewer::chooseMenuItem(const QString& itemName, int index) {
+    bool handled = false;
+    runAsCommand(captionOf(menuEntry(itemName)),
+                 [&] { handled = menuHandlers_->dispatch(itemName, index); });
+    return handled;
+}
+
+bool winImageViewer::runAsCommand(const QString& caption, const std::function<void()>& command) {
     // One command at a time: what is chosen while work runs, or while a command
     // waits on its dialog (an action triggered by assistive technology or
     // another program), is refused.
     if (workingStatus_->isRunning() || commandsRunning_ > 0) return false;
-    workingStatus_->setCaption(captionOf(menuEntry(itemName)));
-    bool handled = false;
+    workingStatus_->setCaption(caption);
     ++commandsRunning_;
-    runGuarded([&] { handled = menuHandlers_->dispatch(itemName, index); });
+    runGuarded(command);
     --commandsRunning_;
     workingStatus_->setCaption(QString());
     if (commandsRunning_ == 0 && destroyWhenCommandsEnd_) deleteLater();
-    return handled;
+    return true;
 }
 
 int winImageViewer::mouseMode() const {
@@ -456,7 +462,14 @@ void winImageViewer::Event_Opening() {
                           menuBar_->UntitledSeparator9(), menuBar_->FilePrint()}) {
         if (item) item->setVisible(true);
     }
-    CommandLineLoad();
+    // Last, the picture named on the command line: from the event loop, once
+    // the window shows, so that one slow to read (a PostScript page) opens under
+    // the working status as File > Open's does, not before the window appears.
+    QMetaObject::invokeMethod(this, &winImageViewer::openCommandLineFile, Qt::QueuedConnection);
+}
+
+void winImageViewer::openCommandLineFile() {
+    runAsCommand(captionOf(menuEntry(QStringLiteral("FileLoad"))), [this] { CommandLineLoad(); });
 }
 
 void winImageViewer::Canvas1_DropObject(QDropEvent* event) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <functional>
 #include <memory>
 
 #include "app/AnchoredControls.h"
@@ -106,6 +107,8 @@ public:
 
     // --- Drops and the command line (picture files subsystem) ---
     void Canvas1_DropObject(QDropEvent* event);
+    // Opens the file named on the command line now (the opening leaves it to
+    // openCommandLineFile, once the window shows).
     void CommandLineLoad();
     void setCommandLine(const QStringList& arguments) { commandLine_ = arguments; }
     const QStringList& commandLine() const { return commandLine_; }
@@ -133,6 +136,13 @@ protected:
 
 private:
     void createControls();
+    // Runs `command` as a menu command runs (chooseMenuItem): refused, returning
+    // false, while work runs or another command waits; `caption` names it on the
+    // working status.
+    bool runAsCommand(const QString& caption, const std::function<void()>& command);
+    // The opening's last step, run from the event loop: CommandLineLoad as File >
+    // Open's command.
+    void openCommandLineFile();
     void Event_Resizing();
 
     std::unique_ptr<DocumentState> doc_;

@@ -34,8 +34,8 @@ winBarcodeGenerator::winBarcodeGenerator()
     : QDialog(&viewerHost().hostWidget()), anchors_(kDesignSize) {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("winBarcodeGenerator"));
-    // Minimised, the modal window is brought back with its main window by the
-    // application's ModalWindowGuard, so it keeps its minimise box.
+    // Minimised, the modal window takes the program's other windows with it,
+    // and they come back together (ModalWindowGuard).
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint);
     setWindowTitle(QStringLiteral("Vexlo Image Viewer - Barcode Generator"));

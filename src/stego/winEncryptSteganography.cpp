@@ -17,8 +17,8 @@ winEncryptSteganography::winEncryptSteganography() : QDialog(&viewerHost().hostW
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("winEncryptSteganography"));
     // No close box: OK and Cancel are the ways out (Esc counts as Cancel).
-    // Minimised, the modal window comes back at once with its main window
-    // (ModalWindowGuard).
+    // Minimised, the modal window takes the program's other windows with it,
+    // and they come back together (ModalWindowGuard).
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowMinMaxButtonsHint);
     setWindowTitle(QStringLiteral("Vexlo Image Editor - Encrypt a Message (Steganography)"));
