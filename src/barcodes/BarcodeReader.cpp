@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -219,12 +220,15 @@ constexpr qint64 kBytesAPart = qint64(64) << 20;
 QImage readablePixels(const QImage& picture, const std::atomic<bool>* stop) {
     QImage pixels = imaging::asArgb32(picture);
     if (pixels.isNull() || !imaging::hasTransparency(pixels)) return pixels;
-    QImage onWhite(pixels.size(), QImage::Format_ARGB32);
-    onWhite.fill(Qt::white);
+    QImage onWhite = imaging::newPicture(pixels.size());
+    uchar* const white = onWhite.bits();
+    const size_t rowBytes = size_t(onWhite.bytesPerLine());
     QPainter painter(&onWhite);
     for (int top = 0; top < pixels.height(); top += kRowsAPart) {
         if (stopAsked(stop)) return QImage();
         const QRect rows(0, top, pixels.width(), std::min(kRowsAPart, pixels.height() - top));
+        // Opaque white: every byte 0xFF.
+        std::memset(white + rowBytes * size_t(top), 0xFF, rowBytes * size_t(rows.height()));
         painter.drawImage(rows.topLeft(), pixels, rows);
     }
     return onWhite;
