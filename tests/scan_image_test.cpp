@@ -32,6 +32,21 @@ QTemporaryDir& saneConfig() {
     return folder;
 }
 
+// Counts the closes a window is asked for, and refuses them.
+class CloseRecorder : public QObject {
+public:
+    explicit CloseRecorder(QWidget& window) { window.installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::Close) return false;
+        ++count;
+        event->ignore();
+        return true;
+    }
+};
+
 class ScanImage : public MainWindowFixture {
 protected:
     void SetUp() override {
@@ -90,6 +105,18 @@ protected:
         scan.btnScan()->click();
     }
 
+    // After a close of the program during Scan Image: the scan windows are
+    // gone, the picture is as it was, and the main window's close, held
+    // meanwhile, comes once the command has returned (refused here, so that
+    // the window stays for the test).
+    void expectProgramCloseCarriedOut(const QImage& before) {
+        EXPECT_EQ(DefaultInstance<winScanWindows>::existing(), nullptr);
+        EXPECT_EQ(window->picture().cacheKey(), before.cacheKey());
+        CloseRecorder closes(*window);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(closes.count, 1);
+    }
+
     QTemporaryDir& config = saneConfig();
     std::function<bool(ScanSettingsDialog&)> onSettings;
     QByteArray previousConfig;
@@ -111,21 +138,6 @@ bool hasColour(const QImage& picture) {
         }
     return false;
 }
-
-// Counts the closes a window is asked for, and refuses them.
-class CloseRecorder : public QObject {
-public:
-    explicit CloseRecorder(QWidget& window) { window.installEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() != QEvent::Close) return false;
-        ++count;
-        event->ignore();
-        return true;
-    }
-};
 
 TEST_F(ScanImage, OpensWithThePromptAndOkDisabled) {
     scanImage([](winScanWindows& scan) {
@@ -391,11 +403,7 @@ TEST_F(ScanImage, ClosingTheProgramWithTheSettingsOpenEndsTheScanWindowsFirst) {
         return false;
     };
     scanImage([](winScanWindows& scan) { scan.btnScan()->click(); });
-    EXPECT_EQ(DefaultInstance<winScanWindows>::existing(), nullptr);
-    EXPECT_EQ(window->picture().cacheKey(), before.cacheKey());
-    CloseRecorder closes(*window);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(closes.count, 1);
+    expectProgramCloseCarriedOut(before);
 }
 
 // Scanner drivers run in the scanner's program, so a driver's fault ends that
@@ -662,12 +670,7 @@ TEST_F(ScanImage, AProgramCloseDuringAScanStepStopsItAndOpensNothingMore) {
         EXPECT_EQ(counts.gaveUp, 0);
         EXPECT_EQ(ui->modalDialogs.join(' ').toStdString(), c.opened);
         EXPECT_TRUE(ui->messages.isEmpty()) << ui->messages.join('\n').toStdString();
-        EXPECT_EQ(DefaultInstance<winScanWindows>::existing(), nullptr);
-        EXPECT_EQ(window->picture().cacheKey(), before.cacheKey());
-        // Refused here, so that the next case has its window.
-        CloseRecorder closes(*window);
-        QCoreApplication::processEvents();
-        EXPECT_EQ(closes.count, 1);
+        expectProgramCloseCarriedOut(before);
     }
 }
 
