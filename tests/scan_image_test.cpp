@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
@@ -30,6 +31,21 @@ QTemporaryDir& saneConfig() {
     static QTemporaryDir folder;
     return folder;
 }
+
+// Counts the closes a window is asked for, and refuses them.
+class CloseRecorder : public QObject {
+public:
+    explicit CloseRecorder(QWidget& window) { window.installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::Close) return false;
+        ++count;
+        event->ignore();
+        return true;
+    }
+};
 
 class ScanImage : public MainWindowFixture {
 protected:
@@ -89,6 +105,18 @@ protected:
         scan.btnScan()->click();
     }
 
+    // After a close of the program during Scan Image: the scan windows are
+    // gone, the picture is as it was, and the main window's close, held
+    // meanwhile, comes once the command has returned (refused here, so that
+    // the window stays for the test).
+    void expectProgramCloseCarriedOut(const QImage& before) {
+        EXPECT_EQ(DefaultInstance<winScanWindows>::existing(), nullptr);
+        EXPECT_EQ(window->picture().cacheKey(), before.cacheKey());
+        CloseRecorder closes(*window);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(closes.count, 1);
+    }
+
     QTemporaryDir& config = saneConfig();
     std::function<bool(ScanSettingsDialog&)> onSettings;
     QByteArray previousConfig;
@@ -110,21 +138,6 @@ bool hasColour(const QImage& picture) {
         }
     return false;
 }
-
-// Counts the closes a window is asked for, and refuses them.
-class CloseRecorder : public QObject {
-public:
-    explicit CloseRecorder(QWidget& window) { window.installEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() != QEvent::Close) return false;
-        ++count;
-        event->ignore();
-        return true;
-    }
-};
 
 TEST_F(ScanImage, OpensWithThePromptAndOkDisabled) {
     scanImage([](winScanWindows& scan) {
@@ -161,10 +174,6 @@ TEST_F(ScanImage, ScansFromTheSaneTestDeviceIntoTheNamedDocument) {
         ASSERT_TRUE(scan.btnOK()->isEnabled());
         EXPECT_EQ(stored<ScanHandBack>().picture.size(), QSize(393, 393));
         EXPECT_EQ(scan.shownPicture().size(), QSize(393, 393));  // fits: shown as it is
-        // The prompt is gone: white around the picture.
-        const QImage canvas = scan.Canvas1()->grab().toImage();
-        EXPECT_EQ(canvas.pixel(420, 450), qRgb(255, 255, 255));
-        EXPECT_EQ(canvas.pixel(20, 420), qRgb(255, 255, 255));
         scan.btnOK()->click();
     });
     EXPECT_EQ(offered, QList<int>{2});  // the settings are asked, both devices offered
@@ -221,6 +230,28 @@ TEST_F(ScanImage, TheChosenSettingsReachTheScan) {
             EXPECT_GT(greyLevels(scanned).size(), 2);
         }
     }
+}
+
+// The prompt stays the backdrop wherever the scan does not cover it: below a
+// wide one, its last line shows; the scan itself is shown as it is.
+TEST_F(ScanImage, ThePromptStaysVisibleBelowAWideScan) {
+    onSettings = [](ScanSettingsDialog& settings) {
+        settings.areaView()->setArea({0, 0, 1, 0.25});  // 393 x 98 at 50 dpi
+        return true;
+    };
+    scanImage([](winScanWindows& scan) {
+        pressScan(scan);
+        const QImage& shown = scan.shownPicture();
+        ASSERT_EQ(shown.size(), QSize(393, 98));
+        const QImage canvas =
+            scan.Canvas1()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        EXPECT_EQ(canvas.copy(QRect(QPoint(0, 0), shown.size())), shown);
+        const QImage& prompt = scan.prompt();
+        for (int y = shown.height(); y < canvas.height(); ++y)
+            for (int x = 0; x < canvas.width(); ++x)
+                ASSERT_EQ(canvas.pixel(x, y), prompt.pixel(x, y)) << x << ", " << y;
+        scan.btnCancel()->click();
+    });
 }
 
 // The settings open on the device's own choices, then on the last scan's.
@@ -372,11 +403,7 @@ TEST_F(ScanImage, ClosingTheProgramWithTheSettingsOpenEndsTheScanWindowsFirst) {
         return false;
     };
     scanImage([](winScanWindows& scan) { scan.btnScan()->click(); });
-    EXPECT_EQ(DefaultInstance<winScanWindows>::existing(), nullptr);
-    EXPECT_EQ(window->picture().cacheKey(), before.cacheKey());
-    CloseRecorder closes(*window);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(closes.count, 1);
+    expectProgramCloseCarriedOut(before);
 }
 
 // Scanner drivers run in the scanner's program, so a driver's fault ends that
@@ -503,9 +530,10 @@ TEST_F(ScanImage, CancelDuringAScanStopsItQuietlyAndTheWindowStaysUsable) {
     }
 }
 
-// During a scan nothing but its Cancel takes input: menu actions triggered
-// through their QAction (accessibility, another program) do not run, and the
-// progress window's Cancel is pressed with the mouse.
+// During a scan nothing but its Cancel takes input: not the main window's
+// controls, nor menu actions triggered through their QAction (accessibility,
+// another program); the progress window, below the prompt's lines, has its
+// Cancel pressed with the mouse.
 TEST_F(ScanImage, DuringAScanOnlyItsCancelTakesInput) {
     std::atomic<int> cancels{0};
     stored<AcquireDevices>().makeScanner = [&cancels] {
@@ -516,6 +544,12 @@ TEST_F(ScanImage, DuringAScanOnlyItsCancelTakesInput) {
     onSettings = [this, &cancels](ScanSettingsDialog& settings) {
         auto& scan = dynamic_cast<winScanWindows&>(*settings.parentWidget());
         QTimer::singleShot(0, &scan, [this, &scan, &cancels] {
+            const int zoom = window->sldZoom()->value();
+            for (const int key : {Qt::Key_Right, Qt::Key_PageUp}) {
+                QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+                QApplication::sendEvent(window->sldZoom(), &press);
+            }
+            EXPECT_EQ(window->sldZoom()->value(), zoom);
             for (const char* name : {"ImageNegative", "FileScanImageWindows"})
                 window->menuEntry(QLatin1String(name))->trigger();
             auto* progress = scan.findChild<QProgressDialog*>();
@@ -523,6 +557,9 @@ TEST_F(ScanImage, DuringAScanOnlyItsCancelTakesInput) {
             EXPECT_EQ(progress->windowTitle().toStdString(), "Vexlo Image Viewer - Scan Image");
             EXPECT_EQ(progress->accessibleName().toStdString(), "Scanning...");
             progress->show();
+            const int promptEnd = scan.Canvas1()->height() / 2 + 18;
+            EXPECT_GT(progress->frameGeometry().top(),
+                      scan.Canvas1()->mapToGlobal(QPoint(0, promptEnd)).y());
             auto* cancel = progress->findChild<QPushButton*>();
             const QPointF at = cancel->rect().center();
             for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
@@ -542,6 +579,116 @@ TEST_F(ScanImage, DuringAScanOnlyItsCancelTakesInput) {
     });
     EXPECT_EQ(window->picture().cacheKey(), before.cacheKey());
     EXPECT_EQ(ui->modalDialogs.join(' ').toStdString(), "winScanWindows ScanSettingsDialog");
+}
+
+// The steps of a scan a device may be slow at.
+enum class SlowStep { Listing, Options, Preview, Scan };
+
+// A scanner slow at one step: there it waits until it is cancelled (5 s at
+// most, rather than hang a test) and counts whether it was stopped or gave up.
+class SlowScanner : public Scanner {
+public:
+    struct Counts {
+        std::atomic<bool> waiting{false};
+        std::atomic<int> stopped{0}, gaveUp{0};
+    };
+    SlowScanner(SlowStep slowAt, Counts& counts) : slowAt_(slowAt), counts_(counts) {}
+    std::vector<ScannerDevice> devices() override {
+        waitIfSlowAt(SlowStep::Listing, cancelled_);
+        return {{QStringLiteral("slow:0"), QStringLiteral("Slow Scanner")}};
+    }
+    ScannerOptions options(const QString&) override {
+        waitIfSlowAt(SlowStep::Options, cancelled_);
+        ScannerOptions options;
+        options.resolutions = {50};
+        options.defaultResolution = 50;
+        options.areaSelectable = true;
+        return options;
+    }
+    QImage scan(const QString&, const ScanSettings& settings, ScanProgress& progress) override {
+        waitIfSlowAt(settings.preview ? SlowStep::Preview : SlowStep::Scan, progress.cancelled);
+        return progress.cancelled ? QImage() : fixtures::pattern(40, 30);
+    }
+    void cancel() override { cancelled_ = true; }
+
+private:
+    void waitIfSlowAt(SlowStep step, const std::atomic<bool>& cancelled) {
+        if (step != slowAt_) return;
+        counts_.waiting = true;
+        QElapsedTimer clock;
+        clock.start();
+        while (!cancelled && clock.elapsed() < 5'000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ++(cancelled ? counts_.stopped : counts_.gaveUp);
+    }
+
+    SlowStep slowAt_;
+    Counts& counts_;
+    std::atomic<bool> cancelled_{false};
+};
+
+// A close of the main window (a session manager's) during any step of a scan
+// stops that step at once, as its Cancel would, and ends the scan windows:
+// nothing more opens and nothing is said; the main window closes once the
+// command has returned.
+TEST_F(ScanImage, AProgramCloseDuringAScanStepStopsItAndOpensNothingMore) {
+    struct Case {
+        SlowStep step;
+        const char* name;
+        const char* opened;  // the windows run before the close
+    };
+    const Case cases[] = {
+        {SlowStep::Listing, "listing", "winScanWindows"},
+        {SlowStep::Options, "options", "winScanWindows"},
+        {SlowStep::Preview, "preview", "winScanWindows ScanSettingsDialog"},
+        {SlowStep::Scan, "scan", "winScanWindows ScanSettingsDialog"},
+    };
+    const QImage before = window->picture();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui->modalDialogs.clear();
+        SlowScanner::Counts counts;
+        stored<AcquireDevices>().makeScanner = [&] {
+            return std::make_unique<SlowScanner>(c.step, counts);
+        };
+        onSettings = [&c](ScanSettingsDialog& settings) {
+            if (c.step != SlowStep::Preview) return true;
+            settings.btnPreview()->click();
+            return false;
+        };
+        bool closed = false;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (closed || !counts.waiting) return;
+            closed = true;
+            EXPECT_FALSE(window->close());
+        });
+        closer.start(1);
+        scanImage([](winScanWindows& scan) { scan.btnScan()->click(); });
+        ASSERT_TRUE(closed);
+        EXPECT_EQ(counts.stopped, 1);
+        EXPECT_EQ(counts.gaveUp, 0);
+        EXPECT_EQ(ui->modalDialogs.join(' ').toStdString(), c.opened);
+        EXPECT_TRUE(ui->messages.isEmpty()) << ui->messages.join('\n').toStdString();
+        expectProgramCloseCarriedOut(before);
+    }
+}
+
+// The window manager's close of Scan Image right behind its close of the
+// settings, while Scan's handler has still to return, ends the window as Cancel
+// does once it has; it is not lost.
+TEST_F(ScanImage, AScanWindowClosedWhileScanIsBusyEndsAsCancel) {
+    onSettings = [](ScanSettingsDialog& settings) {
+        auto& scan = dynamic_cast<winScanWindows&>(*settings.parentWidget());
+        settings.close();
+        EXPECT_FALSE(scan.close());  // not yet: Scan's handler runs
+        return false;
+    };
+    const QImage before = window->picture();
+    scanImage([](winScanWindows& scan) { scan.btnScan()->click(); });
+    EXPECT_EQ(DefaultInstance<winScanWindows>::existing(), nullptr);
+    EXPECT_EQ(window->picture().cacheKey(), before.cacheKey());
+    EXPECT_EQ(window->modalResult(), 0);
 }
 
 }  // namespace

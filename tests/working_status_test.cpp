@@ -251,30 +251,74 @@ TEST_F(WorkingStatusTest, TheMainWindowClosedDuringACommandClosesWhenItEnds) {
     EXPECT_TRUE(ui->messages.isEmpty());
 }
 
-// Cancel then closes it as soon as the work has stopped.
+namespace {
+
+// Work that runs until it is asked to stop, 5 s at most; `stopped` says
+// whether it was asked.
+std::function<void(WorkProgress&)> untilStopped(bool& stopped) {
+    return [&stopped](WorkProgress& progress) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!progress.stopRequested() && clock.elapsed() < 5'000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        stopped = progress.stopRequested();
+    };
+}
+
+}  // namespace
+
+// A window that its close destroys (Read Barcodes, Decrypt), closed while work
+// runs, waits for it; Cancel then closes it as soon as the work has stopped.
 TEST_F(WorkingStatusTest, CancelClosesAWindowThatWaitsToClose) {
+    auto* reader = new QDialog(window);
+    reader->setAttribute(Qt::WA_DeleteOnClose);
+    reader->show();
     bool cancelled = false;
     LoopTurns turns([&] {
         if (cancelled || !status().isRunning()) return;
         cancelled = true;
-        window->close();
-        EXPECT_TRUE(status().btnCancel()->isVisible());
+        EXPECT_FALSE(reader->close());
+        EXPECT_TRUE(reader->isVisible());
         status().btnCancel()->click();
     });
     bool stopped = false;
-    status().run(
-        [&stopped](WorkProgress& progress) {
-            QElapsedTimer clock;
-            clock.start();
-            while (!progress.stopRequested() && clock.elapsed() < 10'000)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            stopped = progress.stopRequested();
-        },
-        true);
+    status().run(untilStopped(stopped), true);
     ASSERT_TRUE(cancelled);
     EXPECT_TRUE(stopped);
-    EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(existingViewerHost(), nullptr);
+    EXPECT_FALSE(reader->isVisible());
+    EXPECT_TRUE(window->isVisible());
+}
+
+// A close of the main window stops work that can stop at once, whichever
+// Cancel it has (the strip's, or its own window's, as a scan's): the program is
+// ending and takes no result. The window closes as soon as the work has
+// returned, with no notice to wait for.
+TEST_F(WorkingStatusTest, TheMainWindowClosedDuringWorkThatCanStopStopsItAtOnce) {
+    for (const bool ownCancel : {false, true}) {
+        SCOPED_TRACE(ownCancel ? "its own Cancel" : "the strip's Cancel");
+        DefaultInstance<winImageViewer>::destroy();
+        window = &DefaultInstance<winImageViewer>::get();
+        QPushButton ownButton;
+        int ownStops = 0;
+        bool closed = false;
+        LoopTurns turns([&] {
+            if (closed || !status().isRunning()) return;
+            closed = true;
+            EXPECT_FALSE(window->close());
+            EXPECT_FALSE(status().lblProgress()->text().endsWith(WorkingStatus::closingNotice()));
+        });
+        bool stopped = false;
+        if (ownCancel)
+            status().run(untilStopped(stopped),
+                         WorkingStatus::OwnCancel{&ownButton, [&] { ++ownStops; }});
+        else
+            status().run(untilStopped(stopped), true);
+        ASSERT_TRUE(closed);
+        EXPECT_TRUE(stopped);
+        EXPECT_EQ(ownStops, ownCancel ? 1 : 0);
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_EQ(existingViewerHost(), nullptr);
+    }
 }
 
 // A window that only hides on close stays alive for the code waiting on the

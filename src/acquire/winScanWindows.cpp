@@ -1,5 +1,6 @@
 #include "acquire/winScanWindows.h"
 
+#include <QCloseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QProgressDialog>
@@ -32,6 +33,11 @@ int widthForTitle(const QWidget& window) {
     return QFontMetrics(font).horizontalAdvance(window.windowTitle()) + kTitleBarRoom;
 }
 
+// The prompt's lines, 18 pixels high, stand around the middle of the canvas;
+// the last one's baseline is this far below the middle.
+constexpr int kPromptLine = 18;
+constexpr int kPromptLastBaseline = kPromptLine;
+
 }  // namespace
 
 void ScanCanvas::setBackdrop(const QImage& backdrop) {
@@ -45,14 +51,10 @@ void ScanCanvas::setPicture(const QImage& picture) {
 }
 
 void ScanCanvas::paintEvent(QPaintEvent*) {
+    // The prompt stays the backdrop wherever the picture does not cover it.
     QPainter painter(this);
-    if (picture_.isNull()) {
-        if (!backdrop_.isNull()) painter.drawImage(QPoint(0, 0), backdrop_);
-        return;
-    }
-    // The prompt has done its work: none of it shows around the picture.
-    painter.fillRect(rect(), Qt::white);
-    painter.drawImage(QPoint(0, 0), picture_);
+    if (!backdrop_.isNull()) painter.drawImage(QPoint(0, 0), backdrop_);
+    if (!picture_.isNull()) painter.drawImage(QPoint(0, 0), picture_);
 }
 
 winScanWindows::winScanWindows() {
@@ -84,12 +86,13 @@ QImage winScanWindows::makePrompt(QSize size) {
     g.setPen(QColor(0xFF, 0x00, 0x00));
     // 18 points of a 72 dpi picture: 18 pixels, so the lines 18 apart do not overlap.
     QFont font = g.font();
-    font.setPixelSize(18);
+    font.setPixelSize(kPromptLine);
     g.setFont(font);
-    const double h = size.height();
-    g.drawText(QPointF(20, h * 0.5 - 36), QStringLiteral("Press the scan button"));
-    g.drawText(QPointF(20, h * 0.5 - 18), QStringLiteral("to scan an image."));
-    g.drawText(QPointF(20, h * 0.5 + 18), QStringLiteral("Then press OK to keep the image."));
+    const double middle = size.height() * 0.5;
+    g.drawText(QPointF(20, middle - 2 * kPromptLine), QStringLiteral("Press the scan button"));
+    g.drawText(QPointF(20, middle - kPromptLine), QStringLiteral("to scan an image."));
+    g.drawText(QPointF(20, middle + kPromptLastBaseline),
+               QStringLiteral("Then press OK to keep the image."));
     return prompt;
 }
 
@@ -134,6 +137,8 @@ void winScanWindows::btnScan_Pressed() {
             hostTitle() + QStringLiteral(" - Scan Settings"), this);
         settings_ = settings;
         const auto discard = qScopeGuard([settings] { delete settings.data(); });
+        // Ended while the settings read the device's options: nothing more opens.
+        if (!done.w || endAsked_) return;
         const int chosen = ui().runModal(*settings);
         if (!done.w || !settings || endAsked_ || chosen != QDialog::Accepted) return;
         kept = settings->choices();
@@ -141,6 +146,14 @@ void winScanWindows::btnScan_Pressed() {
     } catch (const std::runtime_error& error) {
         if (done.w) ui().showMessage(QString::fromStdString(error.what()));
     }
+}
+
+void winScanWindows::placeBelowPrompt(QWidget& progressWindow) const {
+    // Qt would centre it on the window, right over the prompt's lines.
+    progressWindow.adjustSize();
+    const QRect canvas = Canvas1_->geometry();
+    const int top = canvas.top() + canvas.height() / 2 + kPromptLastBaseline + 2 * kPromptLine;
+    progressWindow.move(mapToGlobal(QPoint(canvas.center().x() - progressWindow.width() / 2, top)));
 }
 
 void winScanWindows::runScanJob(QWidget* over, const QString& label,
@@ -157,16 +170,16 @@ void winScanWindows::runScanJob(QWidget* over, const QString& label,
     window.setWindowTitle(over->windowTitle());
     window.setAccessibleName(label);
     window.setMinimumWidth(widthForTitle(window));
+    if (over == this) placeBelowPrompt(window);
     window.setWindowModality(Qt::WindowModal);
     window.setAutoClose(false);
     window.setAutoReset(false);
     window.setMinimumDuration(1000);
     window.setValue(0);
-    QObject::connect(&window, &QProgressDialog::canceled, &window, [scanner, progress] {
-        runGuarded([&] {
-            if (!progress->cancelled.exchange(true)) scanner->cancel();
-        });
-    });
+    const auto stop = [scanner, progress] {
+        if (!progress->cancelled.exchange(true)) scanner->cancel();
+    };
+    QObject::connect(&window, &QProgressDialog::canceled, &window, [stop] { runGuarded(stop); });
     QTimer ticks;
     QObject::connect(&ticks, &QTimer::timeout, &window, [&window, progress] {
         const int percent = progress->percent;
@@ -176,11 +189,12 @@ void winScanWindows::runScanJob(QWidget* over, const QString& label,
     });
     ticks.start(kBackgroundTickMs);
     // The scan is the program's work in progress: no other command, menu
-    // action or gesture meanwhile, but this window's Cancel.
+    // action or gesture meanwhile, but this window's Cancel; a close of the
+    // main window stops it as that Cancel does.
     WorkingStatus& status = *viewerHost().workingStatus();
-    status.letThrough(window.findChild<QPushButton*>());
     try {
-        status.run([scanner, progress, work](WorkProgress&) { work(*scanner, *progress); });
+        status.run([scanner, progress, work](WorkProgress&) { work(*scanner, *progress); },
+                   WorkingStatus::OwnCancel{window.findChild<QPushButton*>(), stop});
     } catch (const std::runtime_error&) {
         // What a stopped device says about being stopped is no news to the user.
         if (!progress->cancelled) throw;
@@ -254,6 +268,17 @@ void winScanWindows::scanEnded() {
 void winScanWindows::reject() {
     if (busy_) return;  // Esc during a scan: the progress window's Cancel stops it
     AcquireDialog::reject();
+}
+
+void winScanWindows::closeEvent(QCloseEvent* event) {
+    // A close while Scan's handler runs (the window manager's, or one held
+    // during the work) ends the window as Cancel does once that handler returns.
+    if (busy_) {
+        event->ignore();
+        endAsCancelled();
+        return;
+    }
+    AcquireDialog::closeEvent(event);
 }
 
 void winScanWindows::setBusy(bool busy) {

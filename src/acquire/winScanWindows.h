@@ -13,9 +13,8 @@
 class QPushButton;
 class ScanSettingsDialog;
 
-// The scan window's canvas: the prompt as its backdrop until there is a
-// scanned picture, which then stands alone (already fitted) at the top-left
-// corner on white.
+// The scan window's canvas: the prompt as its backdrop, and over it, at the
+// top-left corner, the scanned picture (already fitted) once there is one.
 class ScanCanvas : public QWidget {
     Q_OBJECT
 public:
@@ -67,12 +66,17 @@ public:
 
     void reject() override;  // not while a scan runs
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     // Runs `work` with a scanner of its own under the main window's working
     // status (app/WorkingStatus.h), its progress window with Cancel over
     // `over`; a failure after Cancel says nothing.
     void runScanJob(QWidget* over, const QString& label,
                     const std::function<void(Scanner&, ScanProgress&)>& work);
+    // Places a progress window over the canvas below the prompt, which stays readable.
+    void placeBelowPrompt(QWidget& progressWindow) const;
     std::vector<ScannerDevice> findScanners();
     std::optional<ScannerOptions> readOptions(QWidget* over, const ScannerDevice& device);
     QImage previewScan(QWidget* over, const ScannerDevice& device, const ScanSettings& settings);

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 #include "app/BackgroundWork.h"
 #include "app/ViewerHost.h"
@@ -107,14 +108,20 @@ WorkingStatus::WorkingStatus(QWidget* parent) : QWidget(parent) {
     btnCancel_->setObjectName(QStringLiteral("btnCancel"));
     btnCancel_->setAutoDefault(false);
     row->addWidget(btnCancel_);
-    connect(btnCancel_, &QPushButton::clicked, this, [this] {
-        if (progress_) progress_->requestStop();
-        btnCancel_->setEnabled(false);
-    });
+    connect(btnCancel_, &QPushButton::clicked, this, [this] { stopWork(); });
     hide();
 }
 
 void WorkingStatus::run(const std::function<void(WorkProgress&)>& work, bool cancellable) {
+    runWork(work, cancellable, {});
+}
+
+void WorkingStatus::run(const std::function<void(WorkProgress&)>& work, OwnCancel cancel) {
+    runWork(work, false, std::move(cancel));
+}
+
+void WorkingStatus::runWork(const std::function<void(WorkProgress&)>& work, bool cancelShown,
+                            OwnCancel ownCancel) {
     WorkProgress progress;
     if (running_) {
         work(progress);
@@ -122,7 +129,9 @@ void WorkingStatus::run(const std::function<void(WorkProgress&)>& work, bool can
     }
     running_ = true;
     progress_ = &progress;
-    btnCancel_->setVisible(cancellable);
+    canStop_ = cancelShown || ownCancel.stop;
+    ownCancel_ = std::move(ownCancel);
+    btnCancel_->setVisible(cancelShown);
     btnCancel_->setEnabled(true);
     clock_.start();
     qApp->installEventFilter(this);
@@ -135,7 +144,8 @@ void WorkingStatus::run(const std::function<void(WorkProgress&)>& work, bool can
     qApp->removeEventFilter(this);
     hide();
     progress_ = nullptr;
-    alsoLetThrough_ = nullptr;
+    ownCancel_ = {};
+    canStop_ = false;
     running_ = false;
     closeHeldWindows();
     if (error) std::rethrow_exception(error);
@@ -144,10 +154,22 @@ void WorkingStatus::run(const std::function<void(WorkProgress&)>& work, bool can
 void WorkingStatus::holdClose(QWidget& window) {
     if (std::find(heldCloses_.begin(), heldCloses_.end(), &window) == heldCloses_.end())
         heldCloses_.emplace_back(&window);
-    if (&window == this->window()) {
-        closingWindow_ = true;
-        showProgress();  // at once: the user sees why the window stays
+    if (&window != this->window()) return;
+    // The program is ending and takes no result: work that can stop stops now,
+    // and the window closes as soon as it has.
+    if (canStop_) {
+        stopWork();
+        return;
     }
+    closingWindow_ = true;
+    showProgress();  // at once: the user sees why the window stays
+}
+
+void WorkingStatus::stopWork() {
+    if (!progress_ || progress_->stopRequested()) return;
+    progress_->requestStop();
+    if (ownCancel_.stop) ownCancel_.stop();
+    btnCancel_->setEnabled(false);
 }
 
 void WorkingStatus::closeHeldWindows() {
@@ -192,5 +214,5 @@ bool WorkingStatus::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Shortcut) return true;
     // The system's windows hand their input on to widgets: it is refused there,
     // all of it but what goes to the Cancel buttons.
-    return watched->isWidgetType() && watched != btnCancel_ && watched != alsoLetThrough_;
+    return watched->isWidgetType() && watched != btnCancel_ && watched != ownCancel_.button;
 }

@@ -43,10 +43,11 @@ private:
 // resizes) but takes no input: no command, menu choice, shortcut, drop or
 // canvas gesture, nothing but this strip's Cancel. A window that closing
 // destroys, closed meanwhile, stays until the work has ended (code waiting on
-// the work may still use it) and closes then. After a moment the strip shows, over the status row,
-// what runs (the command's caption and its step: "Despeckle 2 of 4"), a bar (busy while the work
-// tells no steps) and, for work that can stop early, a Cancel button; at once, when the main window
-// waits to close.
+// the work may still use it) and closes then; a close of the main window stops
+// work that can stop. After a moment the strip shows, over the status row, what
+// runs (the command's caption and its step: "Despeckle 2 of 4"), a bar (busy
+// while the work tells no steps) and, for work that can stop early, a Cancel
+// button; at once, when the main window waits to close on work that cannot stop.
 class WorkingStatus : public QWidget {
     Q_OBJECT
 public:
@@ -65,14 +66,23 @@ public:
     // the code after the wait asks whether its window is still open
     // (DefaultInstance::existing, stillOpen) and does nothing more if not. Qt
     // destroys a closed window only once that code has returned to the event loop.
+    // A close of the main window stops work that can stop at once, as Cancel
+    // does: the program is ending and takes no result.
     void run(const std::function<void(WorkProgress&)>& work, bool cancellable = false);
 
-    // The words the strip adds while the main window waits to close.
-    static const QString& closingNotice();
+    // Another window's Cancel for the work (a scan's progress window): input
+    // reaches `button` as it reaches this strip's Cancel, and a close of the main
+    // window stops the work through `stop` (called here), as that Cancel does.
+    struct OwnCancel {
+        const QWidget* button = nullptr;
+        std::function<void()> stop;
+    };
+    // Runs `work` as run() above, stopped through its own window's Cancel.
+    void run(const std::function<void(WorkProgress&)>& work, OwnCancel cancel);
 
-    // Lets input reach `cancel` too while the next work runs, as it reaches this
-    // strip's Cancel: another window's Cancel for that work (a scan's progress).
-    void letThrough(const QWidget* cancel) { alsoLetThrough_ = cancel; }
+    // The words the strip adds while the main window waits for work that
+    // cannot stop.
+    static const QString& closingNotice();
 
     QLabel* lblProgress() const { return lblProgress_; }
     QProgressBar* barProgress() const { return barProgress_; }
@@ -85,8 +95,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void runWork(const std::function<void(WorkProgress&)>& work, bool cancelShown,
+                 OwnCancel ownCancel);
     void showProgress();
     void holdClose(QWidget& window);
+    void stopWork();
     void closeHeldWindows();
 
     QLabel* lblProgress_ = nullptr;
@@ -98,8 +111,10 @@ private:
     QElapsedTimer clock_;
     std::vector<QPointer<QWidget>> heldCloses_;  // closed while the work runs
     bool closingWindow_ = false;                 // the main window is one of them
-    // letThrough's Cancel: compared only, never used, and forgotten when the work ends.
-    const QObject* alsoLetThrough_ = nullptr;
+    bool canStop_ = false;                       // the running work stops when asked
+    // The running work's own Cancel: its button is compared only, never used;
+    // both are forgotten when the work ends.
+    OwnCancel ownCancel_;
 };
 
 // After a wait: whether the main window is still open. Once it has been closed

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -204,25 +205,46 @@ std::optional<DecoderResult> noticeFor(const Pass& pass) {
     return notice;
 }
 
+bool stopAsked(const std::atomic<bool>* stop) {
+    return stop && stop->load();
+}
+
+// Large pictures are laid on white and written out a part at a time, so that a
+// stop is seen within a fraction of a second however large the picture.
+constexpr int kRowsAPart = 1024;
+constexpr qint64 kBytesAPart = qint64(64) << 20;
+
 // The pixels the reader is given: the picture's own buffer when it is opaque
 // (written out without a copy), else the picture laid on white, so codes on a
-// transparent background show as they are seen.
-QImage readablePixels(const QImage& picture) {
+// transparent background show as they are seen. Nothing once `stop` is set.
+QImage readablePixels(const QImage& picture, const std::atomic<bool>* stop) {
     QImage pixels = imaging::asArgb32(picture);
     if (pixels.isNull() || !imaging::hasTransparency(pixels)) return pixels;
-    QImage onWhite(pixels.size(), QImage::Format_ARGB32);
-    onWhite.fill(Qt::white);
+    QImage onWhite = imaging::newPicture(pixels.size());
+    uchar* const white = onWhite.bits();
+    const size_t rowBytes = size_t(onWhite.bytesPerLine());
     QPainter painter(&onWhite);
-    painter.drawImage(0, 0, pixels);
+    for (int top = 0; top < pixels.height(); top += kRowsAPart) {
+        if (stopAsked(stop)) return QImage();
+        const QRect rows(0, top, pixels.width(), std::min(kRowsAPart, pixels.height() - top));
+        // Opaque white: every byte 0xFF.
+        std::memset(white + rowBytes * size_t(top), 0xFF, rowBytes * size_t(rows.height()));
+        painter.drawImage(rows.topLeft(), pixels, rows);
+    }
     return onWhite;
 }
 
-bool writePixels(const QString& path, const QImage& pixels) {
+bool writePixels(const QString& path, const QImage& pixels, const std::atomic<bool>* stop) {
     QFile out(path);
+    if (!out.open(QIODevice::WriteOnly)) return false;
+    const char* bytes = reinterpret_cast<const char*>(pixels.constBits());
     const qint64 size = pixels.sizeInBytes();
-    return out.open(QIODevice::WriteOnly) &&
-           out.write(reinterpret_cast<const char*>(pixels.constBits()), size) == size &&
-           out.flush();
+    for (qint64 done = 0; done < size; done += kBytesAPart) {
+        if (stopAsked(stop)) return false;
+        const qint64 part = std::min(kBytesAPart, size - done);
+        if (out.write(bytes + done, part) != part) return false;
+    }
+    return out.flush();
 }
 
 }  // namespace
@@ -234,7 +256,8 @@ QString readerProgramPath() {
 QList<DecoderResult> detectBarcodes(const QImage& picture, const std::atomic<bool>* stop) {
     QList<DecoderResult> results;
     if (picture.isNull() || picture.width() < 1 || picture.height() < 1) return results;
-    const QImage pixels = readablePixels(picture);
+    const QImage pixels = readablePixels(picture, stop);
+    if (stopAsked(stop)) return results;
     if (pixels.isNull()) throw std::bad_alloc();
     // The pixels go to the child through a file in memory where the system has
     // such a folder and room there (a container's may be small), else on disk:
@@ -244,8 +267,9 @@ QList<DecoderResult> detectBarcodes(const QImage& picture, const std::atomic<boo
     for (const QString& parent : {imaging::memoryFolderParent(), QString()}) {
         folder.emplace(parent);
         path = folder->filePath(QStringLiteral("pixels"));
-        if (folder->isValid() && writePixels(path, pixels)) break;
+        if (folder->isValid() && writePixels(path, pixels, stop)) break;
         folder.reset();
+        if (stopAsked(stop)) return results;
     }
     if (!folder) throw std::runtime_error("The picture could not be handed to the barcode reader.");
     const PixelFile file{*folder, path, pixels, stop};
