@@ -29,15 +29,13 @@ void setLimit(int resource, rlim_t value) {
     ::setrlimit(resource, &limit);
 }
 
-// Marks every descriptor above standard error close-on-exec, so that the
-// program gets none of ours: not one the viewer was started with, nor a
-// library's pipe. Runs between fork and exec: system calls only.
-void closeOnExecAboveStandardError() {
-    if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) == 0) return;
-    // Before Linux 5.11: each descriptor open, as /proc lists them.
+// Before Linux 5.11: every descriptor above standard error that /proc lists
+// as open, or, without /proc, every number one may have. Qt runs the child's
+// modifier on a stack of a few kilobytes, most of it in use already: a small
+// buffer, on the stack only when this is needed.
+[[gnu::noinline]] void closeOnExecOneByOne() {
     const int listing = ::open("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (listing < 0) {
-        // No /proc either: every number a descriptor may have.
         struct rlimit most {};
         if (::getrlimit(RLIMIT_NOFILE, &most) == 0)
             for (rlim_t descriptor = 3; descriptor < std::min<rlim_t>(most.rlim_cur, 1 << 20);
@@ -45,7 +43,7 @@ void closeOnExecAboveStandardError() {
                 ::fcntl(int(descriptor), F_SETFD, FD_CLOEXEC);
         return;
     }
-    alignas(dirent64) char entries[4096];
+    alignas(dirent64) char entries[128];
     ssize_t size = 0;
     while ((size = ::getdents64(listing, entries, sizeof entries)) > 0)
         for (ssize_t at = 0; at < size;) {
@@ -57,6 +55,13 @@ void closeOnExecAboveStandardError() {
             if (descriptor > 2 && descriptor != listing) ::fcntl(descriptor, F_SETFD, FD_CLOEXEC);
         }
     ::close(listing);
+}
+
+// Marks every descriptor above standard error close-on-exec, so that the
+// program gets none of ours: not one the viewer was started with, nor a
+// library's pipe. Runs between fork and exec: system calls only.
+void closeOnExecAboveStandardError() {
+    if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0) closeOnExecOneByOne();
 }
 
 using FileIds = std::set<std::pair<dev_t, ino_t>>;
