@@ -10,7 +10,7 @@ int main(int argc, char* argv[]) {
         Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     VexloImageViewer app(argc, argv);
     // Folders a killed run of the program left behind (Ghostscript's pages, say).
-    imaging::removeAbandonedPrivateFolders();
+    imaging::startRemovingAbandonedPrivateFolders();
     // The picture named on the command line starts decoding on a worker while
     // the window is built.
     readPictureFileAhead(commandLineFile(QCoreApplication::arguments()));

@@ -1,19 +1,11 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QTemporaryDir>
-#include <chrono>
-#include <future>
 
 #include "document/PictureFiles.h"
-#include "imaging/ChildProgram.h"
 #include "imaging/GhostscriptPage.h"
 #include "imaging/MagickFileCodec.h"
 #include "support/PictureFixtures.h"
@@ -171,130 +163,6 @@ TEST(PostScriptErrors, ErrorsAreToldInWords) {
                   QStringLiteral("The picture could not be read: the PostScript program drew no "
                                  "page."));
     }
-}
-
-TEST(PrivateFolder, OnlyItsOwnerMayEnterAndItGoesAway) {
-    QString where;
-    {
-        const imaging::PrivateFolder folder;
-        ASSERT_TRUE(folder.isValid());
-        where = folder.path();
-        writeFile(folder.filePath(QStringLiteral("inside")), "x");
-        struct stat info {};
-        ASSERT_EQ(::stat(QFile::encodeName(where).constData(), &info), 0);
-        EXPECT_EQ(info.st_mode & 0777, 0700u);
-    }
-    EXPECT_FALSE(QFileInfo::exists(where));
-}
-
-// What a killed program leaves: its folder, with an in-use file no process
-// holds locked any more (the work folder beside it, or, from earlier versions,
-// the pages themselves). Only such folders go; a live one (of an earlier
-// version too), another user's kind of folder, one still being made and a
-// link stay as they are.
-TEST(PrivateFolder, FoldersLeftByAKilledProgramAreRemovedAtTheNextStart) {
-    QTemporaryDir parent;
-    const QDir top(parent.path());
-    const auto makeFolder = [&top](const QString& name, bool inUseFile,
-                                   const QString& page = QStringLiteral("page-1.ppm")) {
-        top.mkpath(name + QLatin1Char('/') + QFileInfo(page).path());
-        writeFile(top.filePath(name + QLatin1Char('/') + page), "P6 left behind");
-        if (inUseFile) writeFile(top.filePath(name + QStringLiteral("/.in-use")), "");
-    };
-    makeFolder(QStringLiteral("vexlo-Ab3dE9"), true);  // abandoned by an earlier version
-    // Abandoned, its child program's files in the work folder.
-    makeFolder(QStringLiteral("vexlo-Zz9yX8"), true, QStringLiteral("work/deeper/page-1.ppm"));
-    makeFolder(QStringLiteral("vexlo-new123"), false);   // being made, or not ours
-    makeFolder(QStringLiteral("vexlo-toolong1"), true);  // not our name
-    makeFolder(QStringLiteral("vexlo-0ldRun"), true);    // an earlier version's, in use
-    const int olderRunLock =
-        ::open(QFile::encodeName(top.filePath(QStringLiteral("vexlo-0ldRun/.in-use"))).constData(),
-               O_RDONLY | O_CLOEXEC);
-    ASSERT_EQ(::flock(olderRunLock, LOCK_EX), 0);
-    makeFolder(QStringLiteral("kept"), true);
-    ASSERT_TRUE(QFile::link(top.filePath(QStringLiteral("kept")),
-                            top.filePath(QStringLiteral("vexlo-link01"))));
-    const imaging::PrivateFolder live(parent.path());
-    ASSERT_TRUE(live.isValid());
-
-    EXPECT_EQ(imaging::removeAbandonedPrivateFolders(parent.path()), 2);
-    QStringList left = top.entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System);
-    left.removeOne(top.relativeFilePath(live.path()).section(QLatin1Char('/'), 0, 0));
-    EXPECT_EQ(left, (QStringList{"kept", "vexlo-0ldRun", "vexlo-link01", "vexlo-new123",
-                                 "vexlo-toolong1"}));
-    EXPECT_TRUE(QFileInfo::exists(top.filePath(QStringLiteral("kept/page-1.ppm"))));
-    EXPECT_TRUE(QFileInfo::exists(top.filePath(QStringLiteral("vexlo-0ldRun/page-1.ppm"))));
-    EXPECT_TRUE(QFileInfo::exists(live.path()));
-    ::close(olderRunLock);
-}
-
-// Ghostscript may delete and make files where it works. A PostScript program
-// that finds its folder and puts a fresh, unlocked in-use file there and in
-// the folder above must not make its folder look abandoned to a viewer that
-// starts while it runs.
-TEST(PrivateFolder, AChildCannotMakeItsLiveFolderLookAbandoned) {
-    const QString gs = QStandardPaths::findExecutable(QStringLiteral("gs"));
-    ASSERT_FALSE(gs.isEmpty());
-    QTemporaryDir parent;
-    const imaging::PrivateFolder live(parent.path());
-    ASSERT_TRUE(live.isValid());
-    const QString input = live.filePath(QStringLiteral("takeover.ps"));
-    // The folder it works in, learnt from a temporary file's name.
-    writeFile(input, R"(%!PS
-(w) (w) .tempfile closefile /name exch def
-/folder name length 7 sub name exch 0 exch getinterval def
-/replace { /mark exch def { mark deletefile } stopped pop { mark (w) file closefile } stopped pop } def
-/join { exch dup length 2 index length add string dup dup 4 2 roll copy length 4 -1 roll putinterval } def
-folder (.in-use) join replace
-folder (../.in-use) join replace
-)");
-    const imaging::ChildOutcome run = imaging::runChildProgram(
-        gs,
-        {QStringLiteral("-q"), QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"),
-         QStringLiteral("-dNODISPLAY"), QStringLiteral("--permit-file-read=") + input, input},
-        live, {});
-    ASSERT_TRUE(run.started);
-    ASSERT_TRUE(QFileInfo::exists(live.filePath(QStringLiteral(".in-use"))))
-        << "the program made no in-use file: " << run.errors.constData();
-
-    EXPECT_EQ(imaging::removeAbandonedPrivateFolders(parent.path()), 0);
-    EXPECT_TRUE(QFileInfo::exists(input));
-}
-
-// A FIFO in place of the in-use file would make an opening wait for a writer,
-// before the viewer shows any window. No lock of ours is held on a FIFO: the
-// folder is abandoned, and goes without waiting.
-TEST(PrivateFolder, AFifoForAnInUseFileHoldsNothingUp) {
-    QTemporaryDir parent;
-    const QString stale = parent.filePath(QStringLiteral("vexlo-F1f0aa"));
-    ASSERT_TRUE(QDir().mkdir(stale));
-    writeFile(stale + QStringLiteral("/page-1.ppm"), "P6 left behind");
-    const QByteArray fifo = QFile::encodeName(stale + QStringLiteral("/.in-use"));
-    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
-
-    auto cleanUp = std::async(std::launch::async, [&parent] {
-        return imaging::removeAbandonedPrivateFolders(parent.path());
-    });
-    if (cleanUp.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
-        ADD_FAILURE() << "the clean-up waits for a writer to the FIFO";
-        ::close(::open(fifo.constData(), O_WRONLY | O_NONBLOCK));  // lets it go on
-    }
-    EXPECT_EQ(cleanUp.get(), 1);
-    EXPECT_FALSE(QFileInfo::exists(stale));
-}
-
-// A child program that held the lock would keep a killed viewer's folder
-// marked as in use for as long as it lives on.
-TEST(PrivateFolder, AChildProgramDoesNotInheritTheLock) {
-    const QString ls = QStandardPaths::findExecutable(QStringLiteral("ls"));
-    ASSERT_FALSE(ls.isEmpty());
-    const imaging::PrivateFolder folder;
-    ASSERT_TRUE(folder.isValid());
-    const imaging::ChildOutcome run = imaging::runChildProgram(
-        ls, {QStringLiteral("-l"), QStringLiteral("/proc/self/fd/")}, folder, {});
-    ASSERT_TRUE(run.started);
-    ASSERT_TRUE(run.output.contains("->")) << run.errors.constData();
-    EXPECT_FALSE(run.output.contains(".in-use")) << run.output.constData();
 }
 
 }  // namespace

@@ -29,6 +29,41 @@ void setLimit(int resource, rlim_t value) {
     ::setrlimit(resource, &limit);
 }
 
+// Before Linux 5.11: every descriptor above standard error that /proc lists
+// as open, or, without /proc, every number one may have. Qt runs the child's
+// modifier on a stack of a few kilobytes, most of it in use already: a small
+// buffer, on the stack only when this is needed.
+[[gnu::noinline]] void closeOnExecOneByOne() {
+    const int listing = ::open("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0) {
+        struct rlimit most {};
+        if (::getrlimit(RLIMIT_NOFILE, &most) == 0)
+            for (rlim_t descriptor = 3; descriptor < std::min<rlim_t>(most.rlim_cur, 1 << 20);
+                 ++descriptor)
+                ::fcntl(int(descriptor), F_SETFD, FD_CLOEXEC);
+        return;
+    }
+    alignas(dirent64) char entries[128];
+    ssize_t size = 0;
+    while ((size = ::getdents64(listing, entries, sizeof entries)) > 0)
+        for (ssize_t at = 0; at < size;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(entries + at);
+            at += entry->d_reclen;
+            int descriptor = 0;
+            for (const char* digit = entry->d_name; *digit >= '0' && *digit <= '9'; ++digit)
+                descriptor = descriptor * 10 + (*digit - '0');
+            if (descriptor > 2 && descriptor != listing) ::fcntl(descriptor, F_SETFD, FD_CLOEXEC);
+        }
+    ::close(listing);
+}
+
+// Marks every descriptor above standard error close-on-exec, so that the
+// program gets none of ours: not one the viewer was started with, nor a
+// library's pipe. Runs between fork and exec: system calls only.
+void closeOnExecAboveStandardError() {
+    if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0) closeOnExecOneByOne();
+}
+
 using FileIds = std::set<std::pair<dev_t, ino_t>>;
 
 qint64 bytesOf(const struct stat& info) {
@@ -129,6 +164,8 @@ ChildOutcome runChildProgram(const QString& program, const QStringList& argument
         setLimit(RLIMIT_FSIZE, file);
         setLimit(RLIMIT_CPU, cpuSeconds);  // in case it outlives us after all
         setLimit(RLIMIT_CORE, 0);
+        // Its standard input, output and error are on 0-2 already.
+        closeOnExecAboveStandardError();
         // Ours is closed on exec; the child's copy stays open across it.
         if (shared >= 0) ::fcntl(shared, F_SETFD, ::fcntl(shared, F_GETFD) & ~FD_CLOEXEC);
 #ifdef __linux__

@@ -4,13 +4,17 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <cstring>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace imaging {
 
@@ -60,9 +64,16 @@ int lockInUse(const QString& folder) {
     return fd;
 }
 
+// "vexlo-" and six ASCII letters or digits. Checked by hand: the clean-up may
+// still run while the program ends, so it touches no object that ends with it.
 bool isPrivateFolderName(const char* name) {
-    static const QRegularExpression pattern(QStringLiteral("^vexlo-[A-Za-z0-9]{6}$"));
-    return pattern.match(QFile::decodeName(name)).hasMatch();
+    if (std::strncmp(name, "vexlo-", 6) != 0) return false;
+    for (int i = 6; i < 12; ++i) {
+        const char c = name[i];
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
+            return false;
+    }
+    return name[12] == '\0';
 }
 
 // The folder `name` in `parent` when it is a folder of this user, not a link to one.
@@ -93,29 +104,68 @@ bool abandoned(int folder, Descriptor& lock) {
     return ::flock(lock.get(), LOCK_EX | LOCK_NB) == 0;
 }
 
-bool removeContents(int folder, int depth);
+// One clean-up of a temporary folder: it stays on that folder's mount.
+class CleanUp {
+public:
+    CleanUp(int top, const MountLookup& mountOf) : mountOf_(mountOf), home_(mountOf(top)) {}
+    bool staysOn(int folder) const { return home_ && mountOf_(folder) == home_; }
 
-bool removeFolder(int parent, const char* name, int depth) {
-    if (depth > kDeepestRemoved) return false;
-    const Descriptor folder(::openat(parent, name, kSafeOpen | O_DIRECTORY));
-    return folder.isOpen() && removeContents(folder.get(), depth) &&
+    // Empties the open folder `folder` but for `kept`; links are removed, never
+    // followed, and a folder on another mount is left whole.
+    bool removeContents(int folder, int depth, const char* kept = nullptr) const {
+        DIR* list = ::fdopendir(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
+        if (!list) return false;
+        bool emptied = true;
+        while (const dirent* entry = ::readdir(list)) {
+            const char* name = entry->d_name;
+            if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+            if (kept && std::strcmp(name, kept) == 0) continue;
+            // Anything but a folder goes at the first try, unopened (a mounted
+            // file cannot be unlinked).
+            if (::unlinkat(folder, name, 0) != 0 && !removeFolder(folder, name, depth + 1))
+                emptied = false;
+        }
+        ::closedir(list);
+        return emptied;
+    }
+
+private:
+    bool removeFolder(int parent, const char* name, int depth) const {
+        if (depth > kDeepestRemoved) return false;
+        const Descriptor folder(::openat(parent, name, kSafeOpen | O_DIRECTORY));
+        return folder.isOpen() && staysOn(folder.get()) && removeContents(folder.get(), depth) &&
+               ::unlinkat(parent, name, AT_REMOVEDIR) == 0;
+    }
+
+    const MountLookup& mountOf_;
+    const std::optional<FolderMount> home_;
+};
+
+// Removes the folder `name` in the open `parent` when it is an abandoned
+// private folder on the clean-up's mount. Its in-use file goes last, so a
+// removal cut short leaves it still marked as abandoned.
+bool removeIfAbandoned(int parent, const char* name, const CleanUp& cleanUp) {
+    const Descriptor folder(openOwnFolder(parent, name));
+    Descriptor lock;
+    return folder.isOpen() && cleanUp.staysOn(folder.get()) && abandoned(folder.get(), lock) &&
+           cleanUp.removeContents(folder.get(), 0, kInUseFile) &&
+           ::unlinkat(folder.get(), kInUseFile, 0) == 0 &&
            ::unlinkat(parent, name, AT_REMOVEDIR) == 0;
 }
 
-// Empties the open folder `folder`; links are removed, never followed.
-bool removeContents(int folder, int depth) {
-    DIR* list = ::fdopendir(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
-    if (!list) return false;
-    bool emptied = true;
-    while (const dirent* entry = ::readdir(list)) {
-        const char* name = entry->d_name;
-        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
-        // Anything but a folder goes at the first try, unopened.
-        if (::unlinkat(folder, name, 0) != 0 && !removeFolder(folder, name, depth + 1))
-            emptied = false;
-    }
+int removeAbandonedIn(const char* parent, const MountLookup& mountOf) {
+    // The temporary folder itself may be a link (TMPDIR=/a/link).
+    const Descriptor top(::open(parent, O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC));
+    DIR* list = top.isOpen() ? ::fdopendir(::fcntl(top.get(), F_DUPFD_CLOEXEC, 0)) : nullptr;
+    if (!list) return 0;
+    const CleanUp cleanUp(top.get(), mountOf);
+    int removed = 0;
+    while (const dirent* entry = ::readdir(list))
+        if (isPrivateFolderName(entry->d_name) &&
+            removeIfAbandoned(top.get(), entry->d_name, cleanUp))
+            ++removed;
     ::closedir(list);
-    return emptied;
+    return removed;
 }
 
 }  // namespace
@@ -141,26 +191,32 @@ QString memoryFolderParent() {
     return shared.isDir() && shared.isWritable() ? shared.filePath() : QString();
 }
 
-int removeAbandonedPrivateFolders(const QString& parent) {
-    int removed = 0;
-    DIR* list = ::opendir(QFile::encodeName(parent).constData());
-    if (!list) return 0;
-    while (const dirent* entry = ::readdir(list)) {
-        if (!isPrivateFolderName(entry->d_name)) continue;
-        const Descriptor folder(openOwnFolder(::dirfd(list), entry->d_name));
-        Descriptor lock;
-        if (folder.isOpen() && abandoned(folder.get(), lock) && removeContents(folder.get(), 0) &&
-            ::unlinkat(::dirfd(list), entry->d_name, AT_REMOVEDIR) == 0)
-            ++removed;
-    }
-    ::closedir(list);
-    return removed;
+std::optional<FolderMount> mountOfFolder(int folder) {
+    struct statx info {};
+    if (::statx(folder, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_MNT_ID, &info) != 0)
+        return std::nullopt;
+    // A kernel before 5.8 tells the device alone.
+    return FolderMount{makedev(info.stx_dev_major, info.stx_dev_minor),
+                       (info.stx_mask & STATX_MNT_ID) ? info.stx_mnt_id : 0};
 }
 
-void removeAbandonedPrivateFolders() {
-    removeAbandonedPrivateFolders(QDir::tempPath());
+int removeAbandonedPrivateFolders(const QString& parent, const MountLookup& mountOf) {
+    return removeAbandonedIn(QFile::encodeName(parent).constData(), mountOf);
+}
+
+void startRemovingAbandonedPrivateFolders() {
+    // Made here: the thread itself uses no Qt, nothing that ends with the program.
+    std::vector<std::string> places{QFile::encodeName(QDir::tempPath()).toStdString()};
     const QString memory = memoryFolderParent();
-    if (!memory.isEmpty()) removeAbandonedPrivateFolders(memory);
+    if (!memory.isEmpty()) places.push_back(QFile::encodeName(memory).toStdString());
+    try {
+        std::thread([places = std::move(places)] {
+            const MountLookup mountOf = mountOfFolder;
+            for (const std::string& place : places) removeAbandonedIn(place.c_str(), mountOf);
+        }).detach();
+    } catch (const std::system_error&) {
+        // No thread to be had: the next start cleans up.
+    }
 }
 
 }  // namespace imaging
