@@ -413,9 +413,7 @@ GreyPicture greyPicture(const PixelView& picture, bool invert) {
 
 void paintOut(GreyPicture& picture, const std::array<int, 8>& corners) {
     const Box box = boxOf(corners);
-    // A little past the outline, which may lie a module inside the code; by the
-    // code's thickness, not its length, so that a long linear code does not
-    // reach into a code beside it.
+    // A little past the outline, which may lie a module inside the code.
     const int grow = 2 + std::min(box.right - box.left, box.bottom - box.top) / 32;
     const int middleX = (box.left + box.right) / 2, middleY = (box.top + box.bottom) / 2;
     std::array<int, 8> grown = corners;

@@ -30,6 +30,7 @@ struct SearchArea {
     }
 };
 
+// Whether two areas share a pixel.
 bool overlap(const SearchArea& a, const SearchArea& b);
 // The smallest area holding both.
 SearchArea joined(const SearchArea& a, const SearchArea& b);
@@ -55,14 +56,16 @@ int unplacedSide(const std::array<int, 8>& corners, int readWidth, int readHeigh
 std::array<int, 8> completedOutline(const GreyPicture& picture, const std::array<int, 8>& corners,
                                     int unplaced, const SearchArea& within);
 
-// Paints a found code out of the picture: its outline, a little enlarged, filled
-// with the ground around it, so that a search of what is left meets it no more.
+// Paints a found code out of the picture: its outline, enlarged by a little of
+// the code's thickness (not of its length: a code beside a long one stays),
+// filled with the ground around it, so that a search of what is left meets it
+// no more.
 void paintOut(GreyPicture& picture, const std::array<int, 8>& corners);
 
 // The parts of the picture with marks on them, one per group of marks that lie
 // close together (the inside of a thick bar counts as marked), each with a
-// margin of ground around it, smallest first. A part
-// holding most of the picture is left out: it is the picture itself again.
+// margin of ground around it, smallest first. A part holding most of the
+// picture is left out: it is the picture itself again.
 std::vector<SearchArea> markedAreas(const GreyPicture& picture);
 
 // Two finds are one code: the same symbology and text, and the middle of one
