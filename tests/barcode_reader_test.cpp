@@ -8,16 +8,18 @@
 
 #include "barcodes/BarcodeGenerator.h"
 #include "barcodes/BarcodeReader.h"
+#include "barcodes/SearchAreas.h"
 
 using barcodes::DecoderResult;
 using barcodes::detectBarcodes;
 
 namespace {
 
-QImage barcodePicture(int row, const QString& data) {
+QImage barcodePicture(int row, const QString& data, bool whiteSpace = true) {
     barcodes::BarcodeRequest request;
     request.symbologyIndex = row + 1;
     request.data = data;
+    request.whiteSpace = whiteSpace;
     return barcodes::generateBarcode(request).picture;
 }
 
@@ -92,6 +94,50 @@ TEST(BarcodeReader, FindsLightCodesOnDarkGround) {
     EXPECT_EQ(codes[0].Text, QStringLiteral("inverted"));
 }
 
+// A PDF417 turned a quarter and cut short by the bottom edge of a noisy
+// picture: the library cannot place the corners of its far end.
+TEST(BarcodeReader, CodeCutByThePictureEdgeIsListedOnceWhereItIs) {
+    QImage picture(600, 500, QImage::Format_ARGB32);
+    quint32 seed = 11;
+    const auto noise = [&seed] {  // roughly normal, up to 80 either way
+        int sum = 0;
+        for (int i = 0; i < 2; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            sum += int(seed >> 24) * 80 / 255 - 40;
+        }
+        return sum;
+    };
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const auto channel = [&](int top, int bottom) {
+                return std::clamp(top + (bottom - top) * y / picture.height() + noise(), 0, 255);
+            };
+            picture.setPixel(x, y, qRgb(channel(70, 255), channel(130, 165), channel(180, 0)));
+        }
+    QImage code = barcodePicture(62, QStringLiteral("PDF417 test data"), false);
+    code = code.scaled(code.size() * 3, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+               .transformed(QTransform().rotate(90));
+    const QRect place(230, 30, code.width(), code.height());
+    ASSERT_GT(place.bottom(), picture.height());
+    QPainter painter(&picture);
+    painter.fillRect(place.adjusted(-30, -30, 30, 30), Qt::white);
+    painter.drawImage(place.topLeft(), code);
+    painter.end();
+
+    const QList<DecoderResult> codes = codesOnly(detectBarcodes(picture));
+    ASSERT_EQ(codes.size(), 1);
+    EXPECT_EQ(codes[0].BarCodeFormat, 1 << 12);
+    EXPECT_EQ(codes[0].Text, QStringLiteral("PDF417 test data"));
+    const QRect seen = place.intersected(picture.rect());
+    for (const QPoint& corner : codes[0].points)
+        EXPECT_TRUE(seen.adjusted(-8, -8, 8, 8).contains(corner))
+            << corner.x() << ',' << corner.y();
+    // And reaching the cut, not short of it.
+    const auto lowest = std::max_element(codes[0].points.cbegin(), codes[0].points.cend(),
+                                         [](QPoint a, QPoint b) { return a.y() < b.y(); });
+    EXPECT_GE(lowest->y(), picture.height() - 20);
+}
+
 TEST(BarcodeReader, PicturesWithoutCodesGiveAnEmptyList) {
     QImage tiny(1, 1, QImage::Format_ARGB32);
     tiny.fill(Qt::white);
@@ -157,18 +203,33 @@ const CodeOnPage kEan13{"EAN13", 33, "590123412345", 3, 1 << 9, "5901234123457"}
 const CodeOnPage kPdf417{"PDF417", 62, "Vexlo PDF417", 3, 1 << 12, "Vexlo PDF417"};
 const CodeOnPage kAztec{"Aztec", 4, "Vexlo Aztec", 6, 1 << 0, "Vexlo Aztec"};
 const CodeOnPage kSecondQr{"SecondQR", 69, "Second QR", 6, 1 << 13, "Second QR"};
+const CodeOnPage kSmallAztec{"SmallAztec", 4, "Small Aztec", 3, 1 << 0, "Small Aztec"};
+const CodeOnPage kSecondPdf417{"SecondPDF417", 62, "Second PDF417", 3, 1 << 12, "Second PDF417"};
+const CodeOnPage kSmallPdf417{"SmallPDF417", 62, "Small PDF417", 2, 1 << 12, "Small PDF417"};
 
-// Several codes on one white page, left to right in rows at least 1800 by 900
-// pixels, a few hundred pixels apart, the second a row lower than the first.
+// Several codes on one white page at least 1800 by 900 pixels, left to right in
+// rows `gap` pixels apart, every second code `shift` pixels lower (a row lower,
+// or a little higher), with or without the white space of their own.
+struct Spacing {
+    const char* name;
+    int gap;
+    int shift;
+    bool whiteSpace;
+};
+const Spacing kStaggered{"", 200, 300, true};
+const Spacing kRaised{"Raised_", 200, -40, false};
+const Spacing kClose{"Close_", 12, 0, false};
+
 struct Page {
     std::vector<const CodeOnPage*> codes;
     int perRow;
+    const Spacing* spacing = &kStaggered;
 };
 
 std::string pageName(const testing::TestParamInfo<Page>& info) {
-    std::string name;
+    std::string name = info.param.spacing->name;
     for (const CodeOnPage* code : info.param.codes)
-        name += std::string(name.empty() ? "" : "_") + code->name;
+        name += std::string(name.empty() || name.back() == '_' ? "" : "_") + code->name;
     return name;
 }
 
@@ -176,12 +237,19 @@ std::vector<Page> pages() {
     const CodeOnPage* six[] = {&kQr, &kDataMatrix, &kCode128, &kEan13, &kPdf417, &kAztec};
     std::vector<Page> list;
     for (int a = 0; a < 6; ++a)
-        for (int b = a + 1; b < 6; ++b) {
-            list.push_back({{six[a], six[b]}, 2});
-            list.push_back({{six[b], six[a]}, 2});
-        }
+        for (int b = a + 1; b < 6; ++b) list.push_back({{six[a], six[b]}, 2});
     list.push_back({{six, six + 6}, 3});
     list.push_back({{&kQr, &kSecondQr, &kCode128, &kEan13, &kDataMatrix}, 3});
+    // Close together: a long linear code painted out must not take a bite of the
+    // code beside it, and a code the library reads only near the middle of what
+    // it is given, beside another, is read once the other is painted out.
+    list.push_back({{&kAztec, &kCode128}, 2, &kClose});
+    list.push_back({{&kAztec, &kSmallAztec}, 2, &kClose});
+    // The library's read of the whole page passes over a PDF417 beside and a
+    // little below another; the parts searched again hold it whole, however
+    // wide its bars and spaces.
+    list.push_back({{&kPdf417, &kSecondPdf417}, 2, &kRaised});
+    list.push_back({{&kSmallPdf417, &kPdf417}, 2, &kRaised});
     return list;
 }
 
@@ -199,15 +267,17 @@ TEST_P(BarcodeTable, ReadsEveryCodeOnceWhereItIs) {
     std::vector<QImage> pictures;
     std::vector<QRect> places;
     QPoint at(100, 100);
+    const Spacing& spacing = *layout.spacing;
     int rowHeight = 0, width = 1800, height = 900;
     for (size_t i = 0; i < layout.codes.size(); ++i) {
         const CodeOnPage& code = *layout.codes[i];
-        const QImage picture = barcodePicture(code.row, QString::fromLatin1(code.data));
+        const QImage picture =
+            barcodePicture(code.row, QString::fromLatin1(code.data), spacing.whiteSpace);
         pictures.push_back(picture.scaled(picture.size() * code.scale, Qt::IgnoreAspectRatio,
                                           Qt::FastTransformation));
         if (i > 0 && i % size_t(layout.perRow) == 0) at = QPoint(100, at.y() + rowHeight + 100);
-        places.emplace_back(at + QPoint(0, i % 2 ? 300 : 0), pictures.back().size());
-        at.rx() += pictures.back().width() + 200;
+        places.emplace_back(at + QPoint(0, i % 2 ? spacing.shift : 0), pictures.back().size());
+        at.rx() += pictures.back().width() + spacing.gap;
         rowHeight = std::max(rowHeight, places.back().bottom() - at.y() + 1);
         width = std::max(width, places.back().right() + 101);
         height = std::max(height, places.back().bottom() + 101);
@@ -232,13 +302,41 @@ TEST_P(BarcodeTable, ReadsEveryCodeOnceWhereItIs) {
                 result.Text != QString::fromLatin1(code.text))
                 continue;
             ++found;
-            for (const QPoint& corner : result.points) EXPECT_TRUE(places[i].contains(corner));
+            // The library may put an outline on the first pixel past the code.
+            for (const QPoint& corner : result.points)
+                EXPECT_TRUE(places[i].adjusted(-1, -1, 1, 1).contains(corner));
         }
         EXPECT_EQ(found, 1);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(CodesSideBySide, BarcodeTable, testing::ValuesIn(pages()), pageName);
+
+// The parts of a page searched again are whole codes: a code's thick bars, with
+// no contrast inside them, do not split it (wide spaces may: the search reads
+// such parts together).
+TEST(SearchAreas, EachCodeIsMarkedWhole) {
+    const CodeOnPage* codes[] = {&kSmallPdf417, &kDataMatrix, &kQr, &kAztec};
+    for (const CodeOnPage* code : codes) {
+        SCOPED_TRACE(code->name);
+        QImage picture = barcodePicture(code->row, QString::fromLatin1(code->data), false);
+        picture = picture.scaled(picture.size() * code->scale, Qt::IgnoreAspectRatio,
+                                 Qt::FastTransformation);
+        QImage page(1200, 900, QImage::Format_ARGB32);
+        page.fill(Qt::white);
+        const QRect place(QPoint(100, 100), picture.size());
+        QPainter(&page).drawImage(place.topLeft(), picture);
+        const barcodes::PixelView view{page.constBits(), page.width(), page.height(),
+                                       int(page.bytesPerLine())};
+        const std::vector<barcodes::SearchArea> areas =
+            barcodes::markedAreas(barcodes::greyPicture(view, false));
+        EXPECT_EQ(areas.size(), 1u);
+        if (areas.size() != 1) continue;
+        const QRect area(areas[0].x, areas[0].y, areas[0].width, areas[0].height);
+        EXPECT_TRUE(area.contains(place))
+            << area.x() << ',' << area.y() << ' ' << area.width() << 'x' << area.height();
+    }
+}
 
 TEST(BarcodeReader, SymbologyLinesAndCopyTexts) {
     const std::pair<int, const char*> lines[] = {

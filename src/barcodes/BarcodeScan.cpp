@@ -58,7 +58,8 @@ std::vector<std::uint8_t> reducedCopy(const ZXing::ImageView& view) {
 // given, and aborts when it compares two finds of one linear code. So the picture
 // and its reduced copies are read one by one and their finds merged here; then
 // the codes found are painted out and each part of the picture where marks are
-// left is read on its own, until a round finds nothing new. The parts read again
+// left is read on its own (two neighbouring parts together, when neither gave
+// anything), until a round finds nothing new. The parts read again
 // may together cover a third of the picture and four times the codes found, so
 // that a picture with one code costs little more than one read.
 class CodeSearch {
@@ -73,18 +74,21 @@ public:
 
     void run() {
         std::vector<ScanHit> newest = read({0, 0, picture_.width, picture_.height});
-        std::vector<SearchArea> searched;
         for (int round = 0; round < kRepeatRounds; ++round) {
             for (const ScanHit& hit : newest) paintOut(picture_, hit.corners);
             newest.clear();
+            std::vector<SearchArea> fruitless;
             for (const SearchArea& area : markedAreas(picture_)) {
-                if (std::find(searched.begin(), searched.end(), area) != searched.end()) continue;
                 if (area.size() > budget_) break;  // smallest first: no other fits either
-                budget_ -= area.size();
-                searched.push_back(area);
-                const std::vector<ScanHit> hits = read(area);
-                newest.insert(newest.end(), hits.begin(), hits.end());
+                if (!search(area, newest)) fruitless.push_back(area);
             }
+            // Parts that gave nothing may be pieces of one code, split where its
+            // spaces are wide (a PDF417's, when its modules are large): each two
+            // that overlap are read together.
+            for (size_t i = 0; i < fruitless.size(); ++i)
+                for (size_t j = i + 1; j < fruitless.size(); ++j)
+                    if (overlap(fruitless[i], fruitless[j]))
+                        search(joined(fruitless[i], fruitless[j]), newest);
             if (newest.empty()) break;
         }
     }
@@ -106,11 +110,14 @@ private:
             for (const ZXing::Result& result : results) {
                 if (!result.isValid()) continue;
                 ScanHit hit = toHit(result);
+                const int unplaced = unplacedSide(hit.corners, view.width(), view.height());
                 for (size_t i = 0; i < hit.corners.size(); i += 2) {
                     hit.corners[i] = hit.corners[i] * scale + area.x;
                     hit.corners[i + 1] = hit.corners[i + 1] * scale + area.y;
                 }
-                hit.corners = wholeOutline(picture_, hit.corners);
+                hit.corners = unplaced != 0
+                                  ? completedOutline(picture_, hit.corners, unplaced, area)
+                                  : wholeOutline(picture_, hit.corners);
                 if (take(hit)) fresh.push_back(hit);
             }
             if (!everyCode_ && !fresh.empty()) break;
@@ -122,6 +129,19 @@ private:
                                     view.height() / kReduction, ZXing::ImageFormat::Lum);
         }
         return fresh;
+    }
+
+    // Reads a part not read yet, within the budget; false when it gave no new code.
+    bool search(const SearchArea& area, std::vector<ScanHit>& newest) {
+        if (area.size() > budget_ ||
+            2 * area.size() > (long long)picture_.width * picture_.height ||
+            std::find(searched_.begin(), searched_.end(), area) != searched_.end())
+            return false;
+        budget_ -= area.size();
+        searched_.push_back(area);
+        const std::vector<ScanHit> hits = read(area);
+        newest.insert(newest.end(), hits.begin(), hits.end());
+        return !hits.empty();
     }
 
     bool take(const ScanHit& hit) {
@@ -139,6 +159,7 @@ private:
     ZXing::DecodeHints hints_;
     long long budget_ = 0;
     std::vector<ScanHit> codes_;
+    std::vector<SearchArea> searched_;
 };
 
 void writeHex(std::ostream& out, const std::string& bytes) {

@@ -14,6 +14,9 @@ constexpr int kCell = 8;
 constexpr int kContrast = 64;
 constexpr int kGapCells = 2;
 constexpr int kSmallestCode = 24;  // pixels: no code is read from less
+// Cells wholly inside a bar have no contrast; runs of at most this many of them
+// are bridged (a PDF417's start bar is 8 modules wide).
+constexpr int kBarCells = 12;
 
 struct Box {
     int left, top, right, bottom;
@@ -83,7 +86,258 @@ bool inkAlong(const GreyPicture& picture, Point from, Point to, double offset,
     return true;
 }
 
+// Whether a line crosses a mark: two neighbouring samples darker than `middle`
+// (one may be noise).
+bool crossesMark(const std::vector<std::uint8_t>& line, int middle) {
+    for (size_t i = 1; i < line.size(); ++i)
+        if (line[i - 1] < middle && line[i] < middle) return true;
+    return false;
+}
+
+// Whether a line runs along a bar: three quarters of it darker than `middle`
+// (ZXing's corners may lie a little past the bar's ends).
+bool solidlyDark(const std::vector<std::uint8_t>& line, int middle) {
+    const auto dark = std::count_if(line.begin(), line.end(),
+                                    [middle](std::uint8_t value) { return value < middle; });
+    return size_t(4 * dark) >= 3 * line.size();
+}
+
+// Lines beside one side of an outline, at whole-pixel offsets across it, read
+// only where they lie wholly inside an area.
+class LinesAlong {
+public:
+    LinesAlong(const GreyPicture& picture, Point from, Point to, const SearchArea& within)
+        : picture_(picture), within_(within) {
+        setSide(from, to);
+    }
+
+    void setSide(Point from, Point to) {
+        from_ = from;
+        to_ = to;
+        length_ = distance(from, to);
+        const double scale = length_ > 0 ? 1 / length_ : 0;
+        along_ = {(to.x - from.x) * scale, (to.y - from.y) * scale};
+        across_ = {-along_.y, along_.x};
+        values_.resize(static_cast<size_t>(length_) + 1);
+    }
+
+    double length() const { return length_; }
+    Point along() const { return along_; }
+    Point across() const { return across_; }
+    Point from(double offset) const { return shifted(from_, offset); }
+    Point to(double offset) const { return shifted(to_, offset); }
+    Point shifted(Point p, double offset) const {
+        return {p.x + offset * across_.x, p.y + offset * across_.y};
+    }
+
+    bool contains(Point p) const {
+        return p.x >= within_.x && p.y >= within_.y && p.x <= within_.x + within_.width - 1 &&
+               p.y <= within_.y + within_.height - 1;
+    }
+    bool darkAt(Point p, int middle) const {
+        const int x = int(std::lround(p.x)), y = int(std::lround(p.y));
+        return contains({double(x), double(y)}) && x < picture_.width && y < picture_.height &&
+               picture_.pixels[size_t(y) * size_t(picture_.width) + size_t(x)] < middle;
+    }
+
+    // The line at `offset`, into values(); false when it leaves the area.
+    bool read(int offset) {
+        return contains(from(offset)) && contains(to(offset)) &&
+               inkAlong(picture_, from_, to_, offset, values_);
+    }
+    const std::vector<std::uint8_t>& values() const { return values_; }
+    bool solid(int offset, int middle) { return read(offset) && solidlyDark(values_, middle); }
+    bool marked(int offset, int middle) { return read(offset) && crossesMark(values_, middle); }
+
+private:
+    const GreyPicture& picture_;
+    SearchArea within_;
+    Point from_{}, to_{}, along_{}, across_{};
+    double length_ = 0;
+    std::vector<std::uint8_t> values_;
+};
+
+// Between dark and light, as the lines up to a side's length away show them.
+int inkMiddle(LinesAlong& lines) {
+    const int reach = int(lines.length());
+    int darkest = 255, lightest = 0;
+    for (int offset = -reach; offset <= reach; ++offset) {
+        if (!lines.read(offset)) continue;
+        const auto [dark, light] =
+            std::minmax_element(lines.values().begin(), lines.values().end());
+        darkest = std::min<int>(darkest, *dark);
+        lightest = std::max<int>(lightest, *light);
+    }
+    return (darkest + lightest) / 2;
+}
+
+// Moves the side along itself to where the bar at `bar` begins and ends (ZXing's
+// corners may lie off it), passing a light speck.
+void fitToBar(LinesAlong& lines, int bar, int middle) {
+    const Point centre = lines.shifted(between(lines.from(0), lines.to(0)), bar);
+    const Point along = lines.along();
+    const auto dark = [&](double t) {
+        return lines.darkAt({centre.x + t * along.x, centre.y + t * along.y}, middle);
+    };
+    if (!dark(0)) return;
+    const auto end = [&](double step) {
+        double t = 0;
+        while (std::abs(t) < lines.length() && (dark(t + step) || dark(t + 2 * step))) t += step;
+        return t;
+    };
+    const double before = end(-1), after = end(1);
+    if (after - before < 2) return;
+    const Point middleOfSide = between(lines.from(0), lines.to(0));
+    lines.setSide({middleOfSide.x + before * along.x, middleOfSide.y + before * along.y},
+                  {middleOfSide.x + after * along.x, middleOfSide.y + after * along.y});
+}
+
+// The narrowest of the first eight whole bars and spaces on a line from `at`
+// going `inward` across the side; 0 when there is none.
+int narrowestRun(const LinesAlong& lines, Point at, int inward, int middle) {
+    constexpr int kRuns = 8;
+    const Point step{lines.across().x * inward, lines.across().y * inward};
+    int narrowest = 0, runs = 0, run = 0;
+    bool started = false, dark = true;
+    for (int i = 0; runs < kRuns; ++i) {
+        const Point p{at.x + i * step.x, at.y + i * step.y};
+        if (!lines.contains(p)) break;
+        const bool isDark = lines.darkAt(p, middle);
+        if (!started) {  // ground before the first bar is no part of the code
+            started = isDark;
+            run = 1;
+        } else if (isDark == dark) {
+            ++run;
+        } else {
+            narrowest = runs == 0 ? run : std::min(narrowest, run);
+            ++runs;
+            dark = isDark;
+            run = 1;
+        }
+    }
+    return narrowest;
+}
+
+// A module of the code beside the bar: the narrowest bar or space met going in
+// across a quarter, the middle and three quarters of the side (the median of
+// the three, in case of a speck of noise).
+int moduleBeside(const LinesAlong& lines, int bar, int inward, int middle) {
+    std::array<int, 3> narrowest{};
+    for (size_t i = 0; i < narrowest.size(); ++i) {
+        const double part = 0.25 * double(i + 1);
+        const Point from = lines.from(bar), to = lines.to(bar);
+        narrowest[i] =
+            narrowestRun(lines, {from.x + (to.x - from.x) * part, from.y + (to.y - from.y) * part},
+                         inward, middle);
+    }
+    std::sort(narrowest.begin(), narrowest.end());
+    return std::max(narrowest[1], 1);
+}
+
+// The farthest line with a mark from `bar` going `direction`, before ground as
+// wide as 4 modules: inside a PDF417 none is wider than the 3 after its start
+// pattern (save by chance).
+int reachFrom(LinesAlong& lines, int bar, int direction, int module, int middle) {
+    int end = bar;
+    for (int offset = bar + direction, ground = 0; ground < 4 * module && lines.read(offset);
+         offset += direction) {
+        if (crossesMark(lines.values(), middle)) {
+            end = offset;
+            ground = 0;
+        } else {
+            ++ground;
+        }
+    }
+    return end;
+}
+
+// Marks the contrastless cells darker than both ends of the run they lie in,
+// along rows (step 1) or columns (step `columns`), between two cells with
+// contrast.
+void bridgeBars(const std::vector<std::uint8_t>& contrast, const std::vector<std::uint8_t>& darkest,
+                const std::vector<std::uint8_t>& lightest, int lines, int length, size_t lineStep,
+                size_t step, std::vector<std::uint8_t>& bridged) {
+    for (int line = 0; line < lines; ++line) {
+        const size_t first = size_t(line) * lineStep;
+        int last = -1;  // the previous cell with contrast along the line
+        for (int i = 0; i < length; ++i) {
+            const size_t cell = first + size_t(i) * step;
+            if (!contrast[cell]) continue;
+            const int run = i - last - 1;
+            if (last >= 0 && run > 0 && run <= kBarCells) {
+                const size_t before = first + size_t(last) * step;
+                const int middle =
+                    std::min(darkest[before] + lightest[before], darkest[cell] + lightest[cell]) /
+                    2;
+                for (int j = last + 1; j < i; ++j) {
+                    const size_t inner = first + size_t(j) * step;
+                    if (lightest[inner] < middle) bridged[inner] = 1;
+                }
+            }
+            last = i;
+        }
+    }
+}
+
 }  // namespace
+
+int unplacedSide(const std::array<int, 8>& corners, int readWidth, int readHeight) {
+    auto onReadCorner = [&](size_t i) {
+        const int x = corners[2 * i], y = corners[2 * i + 1];
+        return (x == 0 || x == readWidth - 1) && (y == 0 || y == readHeight - 1);
+    };
+    auto unplaced = [&](size_t a, size_t b) {
+        return corners[2 * a] == corners[2 * b] && corners[2 * a + 1] == corners[2 * b + 1] &&
+               onReadCorner(a);
+    };
+    if (unplaced(1, 2) && !unplaced(3, 0)) return 1;
+    if (unplaced(3, 0) && !unplaced(1, 2)) return 3;
+    return 0;
+}
+
+std::array<int, 8> completedOutline(const GreyPicture& picture, const std::array<int, 8>& corners,
+                                    int unplaced, const SearchArea& within) {
+    const size_t first = unplaced == 1 ? 0 : 1, last = unplaced == 1 ? 3 : 2;
+    LinesAlong lines(picture, corner(corners, first), corner(corners, last), within);
+    int near = 0, far = 0;
+    if (lines.length() >= 2) {
+        const int middle = inkMiddle(lines);
+        // The code's outer bar runs along the side (a start pattern begins with
+        // one of 8 modules, a stop pattern ends with one of 1), where ZXing put
+        // it or near; the code lies on the side of it the bar goes on into.
+        const int farthest = int(lines.length());
+        int bar = 0;
+        while (bar <= farthest && !lines.solid(bar, middle) && !lines.solid(-bar, middle)) ++bar;
+        if (bar <= farthest) {
+            if (!lines.solid(bar, middle)) bar = -bar;
+            // Where ZXing's side lies on the bar, the code is on the side where
+            // the bar is the wider; the bar's outer edge is then taken as the side.
+            const auto solidRun = [&](int direction) {
+                int run = 0;
+                while (run < farthest && lines.solid(bar + (run + 1) * direction, middle)) ++run;
+                return run;
+            };
+            const int inward = bar != 0 ? (bar > 0 ? 1 : -1) : solidRun(1) >= solidRun(-1) ? 1 : -1;
+            bar -= inward * solidRun(-inward);
+            fitToBar(lines, bar, middle);
+            const int module = moduleBeside(lines, bar, inward, middle);
+            // The code runs on from the bar for as long as the lines cross marks,
+            // both ways: ZXing's side may lie inside the code.
+            far = reachFrom(lines, bar, inward, module, middle);
+            near = reachFrom(lines, bar, -inward, module, middle);
+        }
+    }
+    std::array<int, 8> whole{};
+    const auto place = [&whole](size_t i, Point p) {
+        whole[2 * i] = int(std::lround(p.x));
+        whole[2 * i + 1] = int(std::lround(p.y));
+    };
+    place(first, lines.from(near));
+    place(last, lines.to(near));
+    place(unplaced == 1 ? 1 : 0, lines.from(far));  // the pair ZXing could not place
+    place(unplaced == 1 ? 2 : 3, lines.to(far));
+    return whole;
+}
 
 std::array<int, 8> wholeOutline(const GreyPicture& picture, const std::array<int, 8>& corners) {
     const Point c0 = corner(corners, 0), c1 = corner(corners, 1), c2 = corner(corners, 2),
@@ -124,6 +378,17 @@ std::array<int, 8> wholeOutline(const GreyPicture& picture, const std::array<int
     return whole;
 }
 
+bool overlap(const SearchArea& a, const SearchArea& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+           b.y < a.y + a.height;
+}
+
+SearchArea joined(const SearchArea& a, const SearchArea& b) {
+    const int x = std::min(a.x, b.x), y = std::min(a.y, b.y);
+    return {x, y, std::max(a.x + a.width, b.x + b.width) - x,
+            std::max(a.y + a.height, b.y + b.height) - y};
+}
+
 SearchArea outlineBox(const std::array<int, 8>& corners) {
     const Box box = boxOf(corners);
     return {box.left, box.top, box.right - box.left + 1, box.bottom - box.top + 1};
@@ -148,7 +413,8 @@ GreyPicture greyPicture(const PixelView& picture, bool invert) {
 
 void paintOut(GreyPicture& picture, const std::array<int, 8>& corners) {
     const Box box = boxOf(corners);
-    const int grow = 3 + std::max(box.right - box.left, box.bottom - box.top) / 20;
+    // A little past the outline, which may lie a module inside the code.
+    const int grow = 2 + std::min(box.right - box.left, box.bottom - box.top) / 32;
     const int middleX = (box.left + box.right) / 2, middleY = (box.top + box.bottom) / 2;
     std::array<int, 8> grown = corners;
     for (size_t i = 0; i < grown.size(); i += 2) {
@@ -201,6 +467,10 @@ std::vector<SearchArea> markedAreas(const GreyPicture& picture) {
     std::vector<std::uint8_t> marked(darkest.size());
     for (size_t cell = 0; cell < marked.size(); ++cell)
         marked[cell] = lightest[cell] - darkest[cell] >= kContrast ? 1 : 0;
+    std::vector<std::uint8_t> bars(marked.size());
+    bridgeBars(marked, darkest, lightest, rows, columns, size_t(columns), 1, bars);
+    bridgeBars(marked, darkest, lightest, columns, rows, 1, size_t(columns), bars);
+    for (size_t cell = 0; cell < marked.size(); ++cell) marked[cell] |= bars[cell];
 
     std::vector<SearchArea> areas;
     const long long pictureSize = (long long)picture.width * picture.height;

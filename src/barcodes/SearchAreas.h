@@ -30,6 +30,11 @@ struct SearchArea {
     }
 };
 
+// Whether two areas share a pixel.
+bool overlap(const SearchArea& a, const SearchArea& b);
+// The smallest area holding both.
+SearchArea joined(const SearchArea& a, const SearchArea& b);
+
 // The smallest upright box around a code's outline.
 SearchArea outlineBox(const std::array<int, 8>& corners);
 
@@ -38,13 +43,29 @@ SearchArea outlineBox(const std::array<int, 8>& corners);
 // line's. Other outlines come back as they are.
 std::array<int, 8> wholeOutline(const GreyPicture& picture, const std::array<int, 8>& corners);
 
-// Paints a found code out of the picture: its outline, a little enlarged, filled
-// with the ground around it, so that a search of what is left meets it no more.
+// ZXing gives a corner it could not find (those of the far end of a PDF417 cut
+// short, or whose stop pattern it could not see) as a corner of the picture it
+// read. The side of the outline so left unplaced, by its first corner: 1 for
+// corners 1 and 2, 3 for corners 3 and 0; 0 when every corner is placed.
+int unplacedSide(const std::array<int, 8>& corners, int readWidth, int readHeight);
+
+// The outline of a code whose `unplaced` side is unknown. The known side is
+// moved onto the code's outer bar, where ZXing put it or near; from there the
+// code runs on across, both ways, as long as the picture shows its marks (up to
+// ground 4 modules wide) and no further than `within`, the part it was read in.
+std::array<int, 8> completedOutline(const GreyPicture& picture, const std::array<int, 8>& corners,
+                                    int unplaced, const SearchArea& within);
+
+// Paints a found code out of the picture: its outline, enlarged by a little of
+// the code's thickness (not of its length: a code beside a long one stays),
+// filled with the ground around it, so that a search of what is left meets it
+// no more.
 void paintOut(GreyPicture& picture, const std::array<int, 8>& corners);
 
 // The parts of the picture with marks on them, one per group of marks that lie
-// close together, each with a margin of ground around it, smallest first. A part
-// holding most of the picture is left out: it is the picture itself again.
+// close together (the inside of a thick bar counts as marked), each with a
+// margin of ground around it, smallest first. A part holding most of the
+// picture is left out: it is the picture itself again.
 std::vector<SearchArea> markedAreas(const GreyPicture& picture);
 
 // Two finds are one code: the same symbology and text, and the middle of one
