@@ -361,6 +361,40 @@ TEST(Deskew, FindsTheAngleOfStripsAndLargePages) {
     }
 }
 
+// Ink is what looks dark over white: the mean of red, green and blue 127 or
+// less, and a transparent pixel shows none whatever colour it keeps. Lines on
+// a transparent black ground were lost in their ground.
+TEST(Deskew, InkIsWhatLooksDarkOverWhite) {
+    struct Case {
+        const char* name;
+        QRgb ink, ground;
+        double found;
+    };
+    const Case cases[] = {
+        {"mean 127", qRgb(128, 128, 127), qRgb(255, 255, 255), -6.0},
+        {"mean 128", qRgb(128, 128, 128), qRgb(255, 255, 255), 0.0},
+        {"transparent black ground", qRgb(0, 0, 0), qRgba(0, 0, 0, 0), -6.0},
+    };
+    const QImage lines = turnedLines(900, 700, -6.0, {3, 20, true, 50});
+    for (const Case& c : cases) {
+        QImage picture = lines;
+        for (int y = 0; y < picture.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+            for (int x = 0; x < picture.width(); ++x)
+                line[x] = line[x] == qRgb(0, 0, 0) ? c.ink : c.ground;
+        }
+        EXPECT_EQ(imaging::deskew::detectSkewAngle(picture), c.found) << c.name;
+    }
+}
+
+// The corners a turn leaves uncovered are transparent black, and on a tall
+// strip they are most of the picture: a second Deskew turned the straightened
+// strip by 35 degrees.
+TEST(Deskew, AStraightenedStripStaysStraight) {
+    const QImage strip = turnedLines(300, 12000, 3.0, {3, 40, false, 0});
+    EXPECT_EQ(imaging::deskew::detectSkewAngle(imaging::deskew::apply(strip)), 0.0);
+}
+
 TEST(Deskew, FindsTheAngleOfTextLines) {
     for (double angle : {5.0, -7.0, 0.0, 2.5, -12.0, 20.0}) {
         const QImage page = textPage(900, 700, angle);

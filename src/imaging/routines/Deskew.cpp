@@ -47,12 +47,16 @@ QSize cellSize(int w, int h) {
     return {std::max(1, int(std::ceil(pixelsPerCell / cellHeight))), cellHeight};
 }
 
-// 1 for each dark pixel of a row (mean of red, green and blue 127 or less), 0
-// for the others.
+// 1 for each dark pixel of a row, 0 for the others. A pixel is dark when, shown
+// over white, the mean of its red, green and blue is 127 or less: a
+// transparent pixel shows no ink whatever colour it keeps (the corners a turn
+// leaves uncovered are transparent black).
 VEXLO_WIDE_VECTORS void markDark(const QRgb* line, int n, uint8_t* dark) {
     for (int x = 0; x < n; ++x) {
         const QRgb p = line[x];
-        dark[x] = ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 384;
+        const uint32_t alpha = p >> 24;
+        const uint32_t sum = ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF);
+        dark[x] = sum * alpha + 765 * (255 - alpha) < 384 * 255;
     }
 }
 
