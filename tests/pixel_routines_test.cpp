@@ -296,9 +296,9 @@ QImage turnedLines(int w, int h, double degrees, const LineStyle& style) {
     QImage picture(w, h, QImage::Format_ARGB32);
     uchar* const bits = picture.bits();
     const qsizetype bytesPerLine = picture.bytesPerLine();
-    // Line k starts `spacing` times k + 8 * 65536 from here, a whole number of
-    // the eight patterns before the farthest pixel, so that the line a pixel
-    // lies on comes out of a truncation.
+    // Distances across are taken from a line 8 * 65536 spacings before the
+    // first, farther than any pixel, so that a truncation gives the line a
+    // pixel lies on and the eight patterns keep their turn.
     const double fromFar = 8.0 * 65536 * style.spacing - style.margin;
     imaging::parallelFor(h, [&](int begin, int end) {
         for (int y = begin; y < end; ++y) {
