@@ -5,6 +5,7 @@
 #include <cmath>
 #include <random>
 
+#include "imaging/Parallel.h"
 #include "imaging/routines/AutoWhiteBalance.h"
 #include "imaging/routines/Deskew.h"
 #include "imaging/routines/PencilSketch.h"
@@ -264,7 +265,131 @@ QImage textPage(int w, int h, double degrees, unsigned seed = 1) {
     return page;
 }
 
+// How the lines of a turnedLines() picture look before they are turned.
+struct LineStyle {
+    int thickness;  // pixels across a line
+    int spacing;    // from the top of one line to the top of the next
+    bool dashes;    // broken into dashes of 15 to 74 pixels with gaps of 8 to 13, like words
+    int margin;     // blank border of the unturned page; 0 draws lines everywhere
+};
+
+// A white picture whose black lines are turned clockwise by `degrees` about its
+// centre, decided pixel by pixel straight in the bits: a painter takes seconds
+// on the largest of these pictures.
+QImage turnedLines(int w, int h, double degrees, const LineStyle& style) {
+    const double radians = degrees * M_PI / 180, c = std::cos(radians), s = std::sin(radians);
+    // Where the dashes of a line lie along it; the lines take eight patterns in turn.
+    const int reach = int(std::hypot(w, h)) + 2;
+    std::vector<std::vector<uint8_t>> dashPatterns(8, std::vector<uint8_t>(size_t(2 * reach), 1));
+    std::mt19937 random(7);
+    for (auto& pattern : dashPatterns)
+        for (size_t at = 0; style.dashes && at < pattern.size();) {
+            at += 15 + random() % 60;
+            for (const size_t gapEnd = at + 8 + random() % 6; at < gapEnd && at < pattern.size();
+                 ++at)
+                pattern[at] = 0;
+        }
+    QImage picture(w, h, QImage::Format_ARGB32);
+    uchar* const bits = picture.bits();
+    const qsizetype bytesPerLine = picture.bytesPerLine();
+    // Distances across are taken from a line 8 * 65536 spacings before the
+    // first, farther than any pixel, so that a truncation gives the line a
+    // pixel lies on and the eight patterns keep their turn.
+    const double fromFar = 8.0 * 65536 * style.spacing - style.margin;
+    imaging::parallelFor(h, [&](int begin, int end) {
+        for (int y = begin; y < end; ++y) {
+            auto* line = reinterpret_cast<QRgb*>(bits + y * bytesPerLine);
+            const double dy = y + 0.5 - h * 0.5;
+            for (int x = 0; x < w; ++x) {
+                // The pixel's place on the page before it was turned.
+                const double dx = x + 0.5 - w * 0.5;
+                const double along = dx * c + dy * s + w * 0.5, across = dy * c - dx * s + h * 0.5;
+                const bool onPage =
+                    style.margin == 0 || (along >= style.margin && along < w - style.margin &&
+                                          across >= style.margin && across < h - style.margin);
+                const double fromFarLine = across + fromFar;
+                const auto lineIndex = int64_t(fromFarLine / style.spacing);
+                const bool dark =
+                    onPage && fromFarLine - double(lineIndex) * style.spacing < style.thickness &&
+                    dashPatterns[size_t(lineIndex & 7)][size_t(along + reach)];
+                line[x] = dark ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
+            }
+        }
+    });
+    return picture;
+}
+
 }  // namespace
+
+// Long strips and large pages, their lines turned by angles within about a
+// tenth of a degree of a half degree, so that the half degree nearest is the
+// one answer. A strip 300 pixels wide once lost its lines in a search copy of
+// square cells each about one line spacing tall. Near 0 degrees, where the
+// histogram's counters and the picture's rows line up, the way a cell is
+// counted between counters decides: counted whole, pages turned by 0.45 were
+// taken for straight; shared between two counters, a straight page was taken
+// for half a degree off.
+TEST(Deskew, FindsTheAngleOfStripsAndLargePages) {
+    const LineStyle thinLines{3, 40, false, 0};
+    const LineStyle textDashes{10, 28, true, 60};
+    const LineStyle thinDashes{3, 40, true, 300};
+    struct Case {
+        const char* name;
+        int w, h;
+        LineStyle style;
+        double degrees;
+        double found;
+    };
+    const Case cases[] = {
+        // Each line drops 15 pixels across the strip's width.
+        {"tall strip", 300, 32767, thinLines, std::atan(15.0 / 300) * 180 / M_PI, 3.0},
+        {"tall strip turned back", 300, 32767, thinLines, -7.4, -7.5},
+        {"wide strip", 32767, 300, thinLines, -4.45, -4.5},
+        {"tall page of text", 1080, 20000, textDashes, 5.5, 5.5},
+        {"straight tall page", 1080, 20000, textDashes, 0.0, 0.0},
+        {"large page of thin dashes", 6000, 4000, thinDashes, 0.45, 0.5},
+        {"large page of thin dashes turned back", 6000, 4000, thinDashes, -7.41, -7.5},
+        {"large page of large text", 6000, 4000, {35, 90, true, 400}, 0.1, 0.0},
+    };
+    for (const Case& c : cases) {
+        const QImage picture = turnedLines(c.w, c.h, c.degrees, c.style);
+        EXPECT_EQ(imaging::deskew::detectSkewAngle(picture), c.found) << c.name;
+    }
+}
+
+// Ink is what looks dark over white: the mean of red, green and blue 127 or
+// less, and a transparent pixel shows none whatever colour it keeps. Lines on
+// a transparent black ground were lost in their ground.
+TEST(Deskew, InkIsWhatLooksDarkOverWhite) {
+    struct Case {
+        const char* name;
+        QRgb ink, ground;
+        double found;
+    };
+    const Case cases[] = {
+        {"mean 127", qRgb(128, 128, 127), qRgb(255, 255, 255), -6.0},
+        {"mean 128", qRgb(128, 128, 128), qRgb(255, 255, 255), 0.0},
+        {"transparent black ground", qRgb(0, 0, 0), qRgba(0, 0, 0, 0), -6.0},
+    };
+    const QImage lines = turnedLines(900, 700, -6.0, {3, 20, true, 50});
+    for (const Case& c : cases) {
+        QImage picture = lines;
+        for (int y = 0; y < picture.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+            for (int x = 0; x < picture.width(); ++x)
+                line[x] = line[x] == qRgb(0, 0, 0) ? c.ink : c.ground;
+        }
+        EXPECT_EQ(imaging::deskew::detectSkewAngle(picture), c.found) << c.name;
+    }
+}
+
+// The corners a turn leaves uncovered are transparent black, and on a tall
+// strip they are most of the picture: a second Deskew turned the straightened
+// strip by 35 degrees.
+TEST(Deskew, AStraightenedStripStaysStraight) {
+    const QImage strip = turnedLines(300, 12000, 3.0, {3, 40, false, 0});
+    EXPECT_EQ(imaging::deskew::detectSkewAngle(imaging::deskew::apply(strip)), 0.0);
+}
 
 TEST(Deskew, FindsTheAngleOfTextLines) {
     for (double angle : {5.0, -7.0, 0.0, 2.5, -12.0, 20.0}) {
