@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <algorithm>
+#include <atomic>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "barcodes/BarcodeGenerator.h"
 #include "barcodes/BarcodeReader.h"
+#include "barcodes/PixelHandover.h"
 #include "barcodes/SearchAreas.h"
 
 using barcodes::DecoderResult;
@@ -336,6 +340,62 @@ TEST(SearchAreas, EachCodeIsMarkedWhole) {
         EXPECT_TRUE(area.contains(place))
             << area.x() << ',' << area.y() << ' ' << area.width() << 'x' << area.height();
     }
+}
+
+namespace {
+
+// A picture whose left half is translucent red, right half fully transparent.
+QImage translucentPicture() {
+    QImage picture(7, 10, QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    QPainter(&picture).fillRect(0, 0, 4, 10, QColor(255, 0, 0, 128));
+    return picture;
+}
+
+}  // namespace
+
+// The reader's pixels are laid on white and written out a few rows and bytes
+// at a time; the whole comes out as one pass would make it.
+TEST(BarcodePixelHandover, PartsMakeTheWholePicture) {
+    const QImage picture = translucentPicture();
+    QImage expected(picture.size(), QImage::Format_ARGB32);
+    expected.fill(Qt::white);
+    QPainter(&expected).drawImage(0, 0, picture);
+    int parts = 0;
+    const barcodes::HandoverParts small{3, 50, [&parts] { ++parts; }};
+    const QImage onWhite = barcodes::readablePixels(picture, nullptr, small);
+    EXPECT_EQ(onWhite, expected);
+    EXPECT_EQ(parts, 4);  // rows 0-2, 3-5, 6-8, 9
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("pixels"));
+    parts = 0;
+    ASSERT_TRUE(barcodes::writePixels(path, onWhite, nullptr, small));
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), QByteArray(reinterpret_cast<const char*>(onWhite.constBits()),
+                                            onWhite.sizeInBytes()));
+    EXPECT_EQ(parts, 6);  // 280 bytes, 50 at a time
+}
+
+// A stop during the preparation is seen before the next part, of either step.
+TEST(BarcodePixelHandover, StopsBetweenParts) {
+    std::atomic<bool> stop{false};
+    int parts = 0;
+    const barcodes::HandoverParts small{3, 50, [&] {
+                                            ++parts;
+                                            stop = true;
+                                        }};
+    EXPECT_TRUE(barcodes::readablePixels(translucentPicture(), &stop, small).isNull());
+    EXPECT_EQ(parts, 1);
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("pixels"));
+    stop = false;
+    parts = 0;
+    EXPECT_FALSE(barcodes::writePixels(path, translucentPicture(), &stop, small));
+    EXPECT_EQ(parts, 1);
+    EXPECT_EQ(QFile(path).size(), 50);
 }
 
 TEST(BarcodeReader, SymbologyLinesAndCopyTexts) {
