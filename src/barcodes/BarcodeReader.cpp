@@ -168,14 +168,20 @@ DecoderResult toResult(const ScanHit& hit) {
     return result;
 }
 
-// Each code once: the runs of a family-by-family search, and the single read of
-// one family that also gives a code of another, may find a code again.
+// Each code once, with the fullest outline it was found with, where it was first
+// listed: the runs of a family-by-family search, and the single read of one
+// family that also gives a code of another, may find a code again.
 QList<ScanHit> withoutRepeats(const QList<ScanHit>& hits) {
     QList<ScanHit> codes;
-    for (const ScanHit& hit : hits)
-        if (std::none_of(codes.cbegin(), codes.cend(),
-                         [&hit](const ScanHit& code) { return sameCode(code, hit); }))
+    for (const ScanHit& hit : hits) {
+        const auto known = std::find_if(codes.begin(), codes.end(), [&hit](const ScanHit& code) {
+            return sameCode(code, hit);
+        });
+        if (known == codes.end())
             codes << hit;
+        else if (outlineArea(hit.corners) > outlineArea(known->corners))
+            known->corners = hit.corners;
+    }
     return codes;
 }
 
