@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <algorithm>
+#include <atomic>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "barcodes/BarcodeGenerator.h"
 #include "barcodes/BarcodeReader.h"
+#include "barcodes/PixelHandover.h"
 #include "barcodes/SearchAreas.h"
 
 using barcodes::DecoderResult;
@@ -191,7 +195,7 @@ struct CodeOnPage {
     const char* name;
     int row;  // in the generator's list
     const char* data;
-    int scale;  // the generator's picture enlarged so many times
+    double scale;  // the generator's picture enlarged so many times (its modules are 2 pixels)
     int format;
     const char* text;
 };
@@ -206,6 +210,15 @@ const CodeOnPage kSecondQr{"SecondQR", 69, "Second QR", 6, 1 << 13, "Second QR"}
 const CodeOnPage kSmallAztec{"SmallAztec", 4, "Small Aztec", 3, 1 << 0, "Small Aztec"};
 const CodeOnPage kSecondPdf417{"SecondPDF417", 62, "Second PDF417", 3, 1 << 12, "Second PDF417"};
 const CodeOnPage kSmallPdf417{"SmallPDF417", 62, "Small PDF417", 2, 1 << 12, "Small PDF417"};
+// A sheet as a user makes one, the codes at the generator's own size or with
+// modules of 3 pixels.
+const CodeOnPage kSheetQr{"QR", 69, "Vexlo QR", 1.5, 1 << 13, "Vexlo QR"};
+const CodeOnPage kSheetDataMatrix{"DataMatrix", 25,     "DataMatrix here",
+                                  1.5,          1 << 7, "DataMatrix here"};
+const CodeOnPage kSheetAztec{"Aztec", 4, "Vexlo Aztec", 1.5, 1 << 0, "Vexlo Aztec"};
+const CodeOnPage kSheetCode128{"Code128", 10, "Vexlo-128", 1.5, 1 << 4, "Vexlo-128"};
+const CodeOnPage kSheetPdf417{"PDF417", 62, "Vexlo PDF417", 1, 1 << 12, "Vexlo PDF417"};
+const CodeOnPage kSheetEan13{"EAN13", 33, "590123412345", 1, 1 << 9, "5901234123457"};
 
 // Several codes on one white page at least 1800 by 900 pixels, left to right in
 // rows `gap` pixels apart, every second code `shift` pixels lower (a row lower,
@@ -224,10 +237,14 @@ struct Page {
     std::vector<const CodeOnPage*> codes;
     int perRow;
     const Spacing* spacing = &kStaggered;
+    int turn = 0;  // the whole page, degrees clockwise, after the codes are laid
 };
 
 std::string pageName(const testing::TestParamInfo<Page>& info) {
     std::string name = info.param.spacing->name;
+    if (info.param.turn != 0)
+        name += (info.param.turn < 0 ? "TurnedBack" : "Turned") +
+                std::to_string(std::abs(info.param.turn)) + "_";
     for (const CodeOnPage* code : info.param.codes)
         name += std::string(name.empty() || name.back() == '_' ? "" : "_") + code->name;
     return name;
@@ -250,6 +267,14 @@ std::vector<Page> pages() {
     // wide its bars and spaces.
     list.push_back({{&kPdf417, &kSecondPdf417}, 2, &kRaised});
     list.push_back({{&kSmallPdf417, &kPdf417}, 2, &kRaised});
+    // A linear code with a neighbour along part of its bars is read where its
+    // ends are clear; the rest of it is the same code, found again, whether the
+    // page is turned. (Turned a few degrees, the library misses the Aztec code
+    // of 3-pixel modules, on its own too.)
+    const std::vector<const CodeOnPage*> sheet{&kSheetQr,     &kSheetDataMatrix, &kSheetCode128,
+                                               &kSheetPdf417, &kSheetAztec,      &kSheetEan13};
+    list.push_back({sheet, 6, &kClose});
+    list.push_back({sheet, 6, &kClose, 90});
     return list;
 }
 
@@ -273,8 +298,8 @@ TEST_P(BarcodeTable, ReadsEveryCodeOnceWhereItIs) {
         const CodeOnPage& code = *layout.codes[i];
         const QImage picture =
             barcodePicture(code.row, QString::fromLatin1(code.data), spacing.whiteSpace);
-        pictures.push_back(picture.scaled(picture.size() * code.scale, Qt::IgnoreAspectRatio,
-                                          Qt::FastTransformation));
+        pictures.push_back(picture.scaled((QSizeF(picture.size()) * code.scale).toSize(),
+                                          Qt::IgnoreAspectRatio, Qt::FastTransformation));
         if (i > 0 && i % size_t(layout.perRow) == 0) at = QPoint(100, at.y() + rowHeight + 100);
         places.emplace_back(at + QPoint(0, i % 2 ? spacing.shift : 0), pictures.back().size());
         at.rx() += pictures.back().width() + spacing.gap;
@@ -288,6 +313,12 @@ TEST_P(BarcodeTable, ReadsEveryCodeOnceWhereItIs) {
     for (size_t i = 0; i < pictures.size(); ++i)
         painter.drawImage(places[i].topLeft(), pictures[i]);
     painter.end();
+    if (layout.turn != 0) {
+        const QTransform turn = QTransform().rotate(layout.turn);
+        const QTransform onPage = QImage::trueMatrix(turn, page.width(), page.height());
+        for (QRect& place : places) place = onPage.mapRect(place);
+        page = page.transformed(turn);
+    }
 
     const QList<DecoderResult> results = detectBarcodes(page);
     for (const DecoderResult& result : results)
@@ -320,8 +351,8 @@ TEST(SearchAreas, EachCodeIsMarkedWhole) {
     for (const CodeOnPage* code : codes) {
         SCOPED_TRACE(code->name);
         QImage picture = barcodePicture(code->row, QString::fromLatin1(code->data), false);
-        picture = picture.scaled(picture.size() * code->scale, Qt::IgnoreAspectRatio,
-                                 Qt::FastTransformation);
+        picture = picture.scaled((QSizeF(picture.size()) * code->scale).toSize(),
+                                 Qt::IgnoreAspectRatio, Qt::FastTransformation);
         QImage page(1200, 900, QImage::Format_ARGB32);
         page.fill(Qt::white);
         const QRect place(QPoint(100, 100), picture.size());
@@ -335,6 +366,97 @@ TEST(SearchAreas, EachCodeIsMarkedWhole) {
         const QRect area(areas[0].x, areas[0].y, areas[0].width, areas[0].height);
         EXPECT_TRUE(area.contains(place))
             << area.x() << ',' << area.y() << ' ' << area.width() << 'x' << area.height();
+    }
+}
+
+namespace {
+
+// A picture whose left half is translucent red, right half fully transparent.
+QImage translucentPicture() {
+    QImage picture(7, 10, QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    QPainter(&picture).fillRect(0, 0, 4, 10, QColor(255, 0, 0, 128));
+    return picture;
+}
+
+}  // namespace
+
+// The reader's pixels are laid on white and written out a few rows and bytes
+// at a time; the whole comes out as one pass would make it.
+TEST(BarcodePixelHandover, PartsMakeTheWholePicture) {
+    const QImage picture = translucentPicture();
+    QImage expected(picture.size(), QImage::Format_ARGB32);
+    expected.fill(Qt::white);
+    QPainter(&expected).drawImage(0, 0, picture);
+    int parts = 0;
+    const barcodes::HandoverParts small{3, 50, [&parts] { ++parts; }};
+    const QImage onWhite = barcodes::readablePixels(picture, nullptr, small);
+    EXPECT_EQ(onWhite, expected);
+    EXPECT_EQ(parts, 4);  // rows 0-2, 3-5, 6-8, 9
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("pixels"));
+    parts = 0;
+    ASSERT_TRUE(barcodes::writePixels(path, onWhite, nullptr, small));
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), QByteArray(reinterpret_cast<const char*>(onWhite.constBits()),
+                                            onWhite.sizeInBytes()));
+    EXPECT_EQ(parts, 6);  // 280 bytes, 50 at a time
+}
+
+// A stop during the preparation is seen before the next part, of either step.
+TEST(BarcodePixelHandover, StopsBetweenParts) {
+    std::atomic<bool> stop{false};
+    int parts = 0;
+    const barcodes::HandoverParts small{3, 50, [&] {
+                                            ++parts;
+                                            stop = true;
+                                        }};
+    EXPECT_TRUE(barcodes::readablePixels(translucentPicture(), &stop, small).isNull());
+    EXPECT_EQ(parts, 1);
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("pixels"));
+    stop = false;
+    parts = 0;
+    EXPECT_FALSE(barcodes::writePixels(path, translucentPicture(), &stop, small));
+    EXPECT_EQ(parts, 1);
+    EXPECT_EQ(QFile(path).size(), 50);
+}
+
+// One code read twice is listed once, however its outlines differ; the same
+// code in two places is two codes.
+TEST(SearchAreas, SameCodeWhereOutlinesMeet) {
+    using Outline = std::array<int, 8>;
+    const Outline whole{100, 100, 500, 100, 500, 250, 100, 250};
+    struct Case {
+        const char* name;
+        Outline other;
+        bool same;
+    };
+    const Case cases[] = {
+        {"itself", whole, true},
+        {"one line across it", {100, 175, 500, 175, 500, 175, 100, 175}, true},
+        {"its top band, read apart", {101, 40, 499, 40, 499, 98, 101, 98}, true},
+        {"a band beside it", {110, 252, 490, 252, 490, 300, 110, 300}, true},
+        {"a copy 12 pixels below", {100, 262, 500, 262, 500, 412, 100, 412}, false},
+        {"a copy 12 pixels to the right", {512, 100, 912, 100, 912, 250, 512, 250}, false},
+        // Beside a corner: their upright boxes overlap, the outlines do not.
+        {"a turned copy past a corner", {500, 270, 520, 250, 600, 330, 580, 350}, false},
+    };
+    barcodes::ScanHit found;
+    found.format = 1 << 4;
+    found.text = "CODE";
+    found.corners = whole;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        barcodes::ScanHit again = found;
+        again.corners = c.other;
+        EXPECT_EQ(barcodes::sameCode(found, again), c.same);
+        EXPECT_EQ(barcodes::sameCode(again, found), c.same);
+        again.text = "OTHER";
+        EXPECT_FALSE(barcodes::sameCode(found, again));
     }
 }
 

@@ -3,19 +3,16 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QPainter>
 #include <QStringList>
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <stdexcept>
 #include <string>
 
 #include "barcodes/BarcodeScan.h"
+#include "barcodes/PixelHandover.h"
 #include "barcodes/SearchAreas.h"
 #include "imaging/ChildProgram.h"
-#include "imaging/PictureMemory.h"
-#include "imaging/PixelAccess.h"
 
 namespace barcodes {
 
@@ -171,14 +168,20 @@ DecoderResult toResult(const ScanHit& hit) {
     return result;
 }
 
-// Each code once: the runs of a family-by-family search, and the single read of
-// one family that also gives a code of another, may find a code again.
+// Each code once, with the fullest outline it was found with, where it was first
+// listed: the runs of a family-by-family search, and the single read of one
+// family that also gives a code of another, may find a code again.
 QList<ScanHit> withoutRepeats(const QList<ScanHit>& hits) {
     QList<ScanHit> codes;
-    for (const ScanHit& hit : hits)
-        if (std::none_of(codes.cbegin(), codes.cend(),
-                         [&hit](const ScanHit& code) { return sameCode(code, hit); }))
+    for (const ScanHit& hit : hits) {
+        const auto known = std::find_if(codes.begin(), codes.end(), [&hit](const ScanHit& code) {
+            return sameCode(code, hit);
+        });
+        if (known == codes.end())
             codes << hit;
+        else if (outlineArea(hit.corners) > outlineArea(known->corners))
+            known->corners = hit.corners;
+    }
     return codes;
 }
 
@@ -207,44 +210,6 @@ std::optional<DecoderResult> noticeFor(const Pass& pass) {
 
 bool stopAsked(const std::atomic<bool>* stop) {
     return stop && stop->load();
-}
-
-// Large pictures are laid on white and written out a part at a time, so that a
-// stop is seen within a fraction of a second however large the picture.
-constexpr int kRowsAPart = 1024;
-constexpr qint64 kBytesAPart = qint64(64) << 20;
-
-// The pixels the reader is given: the picture's own buffer when it is opaque
-// (written out without a copy), else the picture laid on white, so codes on a
-// transparent background show as they are seen. Nothing once `stop` is set.
-QImage readablePixels(const QImage& picture, const std::atomic<bool>* stop) {
-    QImage pixels = imaging::asArgb32(picture);
-    if (pixels.isNull() || !imaging::hasTransparency(pixels)) return pixels;
-    QImage onWhite = imaging::newPicture(pixels.size());
-    uchar* const white = onWhite.bits();
-    const size_t rowBytes = size_t(onWhite.bytesPerLine());
-    QPainter painter(&onWhite);
-    for (int top = 0; top < pixels.height(); top += kRowsAPart) {
-        if (stopAsked(stop)) return QImage();
-        const QRect rows(0, top, pixels.width(), std::min(kRowsAPart, pixels.height() - top));
-        // Opaque white: every byte 0xFF.
-        std::memset(white + rowBytes * size_t(top), 0xFF, rowBytes * size_t(rows.height()));
-        painter.drawImage(rows.topLeft(), pixels, rows);
-    }
-    return onWhite;
-}
-
-bool writePixels(const QString& path, const QImage& pixels, const std::atomic<bool>* stop) {
-    QFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) return false;
-    const char* bytes = reinterpret_cast<const char*>(pixels.constBits());
-    const qint64 size = pixels.sizeInBytes();
-    for (qint64 done = 0; done < size; done += kBytesAPart) {
-        if (stopAsked(stop)) return false;
-        const qint64 part = std::min(kBytesAPart, size - done);
-        if (out.write(bytes + done, part) != part) return false;
-    }
-    return out.flush();
 }
 
 }  // namespace

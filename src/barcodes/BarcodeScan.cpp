@@ -27,12 +27,18 @@ ScanHit toHit(const ZXing::Result& result) {
     return hit;
 }
 
+bool isLinear(int format) {
+    return (format & int(ZXing::BarcodeFormat::LinearCodes)) != 0;
+}
+
 // The largest side ZXing reads without also reading a reduced copy, and the
 // reduction: its own defaults, done here (see CodeSearch).
 constexpr int kReduceAbove = 500;
 constexpr int kReduction = 3;
 // Searches of what is left after codes were painted out, at most.
 constexpr int kRepeatRounds = 4;
+// A code found again is listed again when its outline holds this much more.
+constexpr double kFuller = 1.1;
 
 // The view reduced by kReduction, each pixel the mean of its block.
 std::vector<std::uint8_t> reducedCopy(const ZXing::ImageView& view) {
@@ -117,7 +123,7 @@ private:
                 }
                 hit.corners = unplaced != 0
                                   ? completedOutline(picture_, hit.corners, unplaced, area)
-                                  : wholeOutline(picture_, hit.corners);
+                                  : wholeOutline(picture_, hit.corners, isLinear(hit.format));
                 if (take(hit)) fresh.push_back(hit);
             }
             if (!everyCode_ && !fresh.empty()) break;
@@ -144,9 +150,16 @@ private:
         return !hits.empty();
     }
 
+    // Lists a code not listed yet, and again a listed one found with a fuller
+    // outline (whoever reads the list keeps the fuller); false for neither.
     bool take(const ScanHit& hit) {
-        for (const ScanHit& known : codes_)
-            if (sameCode(known, hit)) return false;
+        for (ScanHit& known : codes_)
+            if (sameCode(known, hit)) {
+                if (outlineArea(hit.corners) <= kFuller * outlineArea(known.corners)) return false;
+                known.corners = hit.corners;
+                found_(hit);
+                return true;
+            }
         codes_.push_back(hit);
         budget_ += 4 * outlineBox(hit.corners).size();
         found_(hit);

@@ -339,7 +339,8 @@ std::array<int, 8> completedOutline(const GreyPicture& picture, const std::array
     return whole;
 }
 
-std::array<int, 8> wholeOutline(const GreyPicture& picture, const std::array<int, 8>& corners) {
+std::array<int, 8> wholeOutline(const GreyPicture& picture, const std::array<int, 8>& corners,
+                                bool linear) {
     const Point c0 = corner(corners, 0), c1 = corner(corners, 1), c2 = corner(corners, 2),
                 c3 = corner(corners, 3);
     const bool alongFirstSide = distance(c0, c1) >= distance(c1, c2);
@@ -348,32 +349,57 @@ std::array<int, 8> wholeOutline(const GreyPicture& picture, const std::array<int
     const double length = distance(from, to);
     const double thickness = alongFirstSide ? distance(c1, c2) : distance(c0, c1);
     constexpr double kThin = 8;  // a line at most this many times shorter than its length
-    if (length < 2 * kSmallestCode || thickness * kThin > length) return corners;
+    if (length < 2 * kSmallestCode || (!linear && thickness * kThin > length)) return corners;
 
     std::vector<std::uint8_t> line(static_cast<size_t>(length));
     if (!inkAlong(picture, from, to, 0, line)) return corners;
     const auto [darkest, lightest] = std::minmax_element(line.begin(), line.end());
     const int middle = (*darkest + *lightest) / 2;
+    const Point along{(to.x - from.x) / length, (to.y - from.y) / length};
+    const Point across{-along.y, along.x};
+    // The middle line moved `offset` across and slid `slide` along itself:
+    // the samples whose side of the middle differs from the middle line's.
     std::vector<std::uint8_t> shifted(line.size());
-    auto matches = [&](double offset) {
-        if (!inkAlong(picture, from, to, offset, shifted)) return false;
-        size_t differing = 0;
+    auto differing = [&](double offset, double slide) {
+        const Point slid{slide * along.x, slide * along.y};
+        if (!inkAlong(picture, {from.x + slid.x, from.y + slid.y}, {to.x + slid.x, to.y + slid.y},
+                      offset, shifted))
+            return line.size();
+        size_t count = 0;
         for (size_t i = 0; i < line.size(); ++i)
-            differing += (line[i] < middle) != (shifted[i] < middle);
-        return differing * 10 <= line.size();
+            count += (line[i] < middle) != (shifted[i] < middle);
+        return count;
     };
-    double reach[2] = {0, 0};
+    // Out from the middle line both ways while the lines match it, sliding with
+    // bars that lean (a turned code read along rows of pixels).
+    struct Reach {
+        double offset = 0, slide = 0;
+    };
+    Reach reach[2];
     for (int side = 0; side < 2; ++side) {
         const double step = side == 0 ? -1 : 1;
-        while (std::abs(reach[side]) < length && matches(reach[side] + step)) reach[side] += step;
+        Reach& r = reach[side];
+        while (std::abs(r.offset) < length) {
+            double bestSlide = r.slide;
+            size_t fewest = differing(r.offset + step, r.slide);
+            for (const double slide : {r.slide - 1, r.slide + 1})
+                if (const size_t count = differing(r.offset + step, slide); count < fewest) {
+                    fewest = count;
+                    bestSlide = slide;
+                }
+            if (fewest * 10 > line.size()) break;
+            r.offset += step;
+            r.slide = bestSlide;
+        }
     }
-    const Point across{-(to.y - from.y) / length, (to.x - from.x) / length};
+    // Never less than the library's own outline, which it read the code across.
+    if (reach[1].offset - reach[0].offset < thickness) return corners;
     std::array<int, 8> whole{};
     const Point ends[4] = {from, to, to, from};
     for (size_t i = 0; i < 4; ++i) {
-        const double offset = reach[i < 2 ? 0 : 1];
-        whole[2 * i] = int(std::lround(ends[i].x + offset * across.x));
-        whole[2 * i + 1] = int(std::lround(ends[i].y + offset * across.y));
+        const Reach& r = reach[i < 2 ? 0 : 1];
+        whole[2 * i] = int(std::lround(ends[i].x + r.offset * across.x + r.slide * along.x));
+        whole[2 * i + 1] = int(std::lround(ends[i].y + r.offset * across.y + r.slide * along.y));
     }
     return whole;
 }
@@ -512,16 +538,48 @@ std::vector<SearchArea> markedAreas(const GreyPicture& picture) {
     return areas;
 }
 
-bool sameCode(const ScanHit& a, const ScanHit& b) {
-    if (a.format != b.format || a.text != b.text) return false;
-    auto middleInside = [](const ScanHit& inner, const ScanHit& outer) {
-        const Box in = boxOf(inner.corners), out = boxOf(outer.corners);
-        const int slack = 4 + std::max(out.right - out.left, out.bottom - out.top) / 20;
-        const int x = (in.left + in.right) / 2, y = (in.top + in.bottom) / 2;
-        return x >= out.left - slack && x <= out.right + slack && y >= out.top - slack &&
-               y <= out.bottom + slack;
+bool outlinesMeet(const std::array<int, 8>& a, const std::array<int, 8>& b, double margin) {
+    // Two convex outlines are apart when some direction, across one of their
+    // sides or along an axis, separates them by more than both margins.
+    std::vector<Point> directions{{1, 0}, {0, 1}};
+    for (const std::array<int, 8>* outline : {&a, &b})
+        for (size_t i = 0; i < 4; ++i) {
+            const Point p = corner(*outline, i), q = corner(*outline, (i + 1) % 4);
+            const double length = distance(p, q);
+            if (length > 0) directions.push_back({-(q.y - p.y) / length, (q.x - p.x) / length});
+        }
+    const auto extent = [](const std::array<int, 8>& outline, Point direction) {
+        double low = 1e300, high = -1e300;
+        for (size_t i = 0; i < 4; ++i) {
+            const Point p = corner(outline, i);
+            const double at = p.x * direction.x + p.y * direction.y;
+            low = std::min(low, at);
+            high = std::max(high, at);
+        }
+        return std::pair{low, high};
     };
-    return middleInside(a, b) || middleInside(b, a);
+    for (const Point& direction : directions) {
+        const auto [lowA, highA] = extent(a, direction);
+        const auto [lowB, highB] = extent(b, direction);
+        if (highA + 2 * margin < lowB || highB + 2 * margin < lowA) return false;
+    }
+    return true;
+}
+
+double outlineArea(const std::array<int, 8>& corners) {
+    double twice = 0;
+    for (size_t i = 0; i < 4; ++i) {
+        const Point p = corner(corners, i), q = corner(corners, (i + 1) % 4);
+        twice += p.x * q.y - q.x * p.y;
+    }
+    return std::abs(twice) / 2;
+}
+
+bool sameCode(const ScanHit& a, const ScanHit& b) {
+    // The library's outline may lie on the first pixel past a code, and one read
+    // in a reduced copy a few pixels off it.
+    constexpr double kMargin = 2;
+    return a.format == b.format && a.text == b.text && outlinesMeet(a.corners, b.corners, kMargin);
 }
 
 }  // namespace barcodes

@@ -38,10 +38,13 @@ SearchArea joined(const SearchArea& a, const SearchArea& b);
 // The smallest upright box around a code's outline.
 SearchArea outlineBox(const std::array<int, 8>& corners);
 
-// A linear code found on only one line of it is given as that line; its outline
-// is then widened across its bars, as far as the pixels across them match that
-// line's. Other outlines come back as they are.
-std::array<int, 8> wholeOutline(const GreyPicture& picture, const std::array<int, 8>& corners);
+// A linear code is given as the lines of it that were read (one line, or a band
+// of them); its outline is then widened across its bars, as far as the pixels
+// along them match the middle line's, following bars that lean, and is never
+// made thinner. Other outlines come back as they are, save a thin line, which is
+// widened the same way.
+std::array<int, 8> wholeOutline(const GreyPicture& picture, const std::array<int, 8>& corners,
+                                bool linear);
 
 // ZXing gives a corner it could not find (those of the far end of a PDF417 cut
 // short, or whose stop pattern it could not see) as a corner of the picture it
@@ -68,9 +71,16 @@ void paintOut(GreyPicture& picture, const std::array<int, 8>& corners);
 // picture is left out: it is the picture itself again.
 std::vector<SearchArea> markedAreas(const GreyPicture& picture);
 
-// Two finds are one code: the same symbology and text, and the middle of one
-// outline inside the other's box (a linear code may be found on one line of it
-// and on many).
+// Whether two outlines (convex, corners in order), each grown by `margin`, share
+// a point.
+bool outlinesMeet(const std::array<int, 8>& a, const std::array<int, 8>& b, double margin);
+
+// The area an outline holds.
+double outlineArea(const std::array<int, 8>& corners);
+
+// Two finds are one code: the same symbology and text, and outlines that meet
+// (a code may be read whole in one place and in part in another, or on one line
+// of it and on many); the same code in two places apart is two codes.
 bool sameCode(const ScanHit& a, const ScanHit& b);
 
 }  // namespace barcodes
