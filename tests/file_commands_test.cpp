@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMimeData>
+#include <QPushButton>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -18,6 +19,7 @@
 #include "document/DocumentFiles.h"
 #include "document/PictureFiles.h"
 #include "imaging/MagickBridge.h"
+#include "support/LoopTurns.h"
 #include "support/MainWindowFixture.h"
 #include "support/PictureFixtures.h"
 
@@ -120,6 +122,63 @@ TEST_F(FileCommands, BadFilesLeaveEverythingAsItWas) {
         expectUnchanged(before, name);
         EXPECT_EQ(window->chosenFile(), path(QString::fromLatin1(name))) << name;
     }
+}
+
+// An open whose child program runs long (here a PostScript page that never
+// ends) shows Cancel, which stops it: the picture, the document and the file
+// stay as they were, and nothing is said. A close of the main window stops it
+// too, and the window closes as soon as it has. The same for the command
+// line's file, whose reading started ahead.
+TEST_F(FileCommands, AnOpenRunningGhostscriptStopsAtCancelOrAtTheWindowsClose) {
+    const QByteArray program = "%!PS\n{ } loop\nshowpage\n";
+    const QString endless = path(QStringLiteral("endless.ps"));
+    writeFile(endless, program);
+    const QString first = makePicture(QStringLiteral("first.png"), 30, 20);
+    const struct {
+        const char* what;
+        bool commandLine;
+        bool closeWindow;
+    } cases[] = {{"File > Open, Cancel", false, false},
+                 {"File > Open, window closed", false, true},
+                 {"command line, Cancel", true, false},
+                 {"command line, window closed", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DefaultInstance<winImageViewer>::destroy();
+        window = &DefaultInstance<winImageViewer>::get();
+        open(first);
+        const Snapshot before = snapshot();
+        ui->messages.clear();
+        WorkingStatus& status = *window->workingStatus();
+        bool acted = false;
+        LoopTurns turns([&] {
+            if (acted || !status.isRunning()) return;
+            if (c.closeWindow) {
+                acted = true;
+                EXPECT_FALSE(window->close());
+            } else if (status.btnCancel()->isVisible()) {
+                acted = true;
+                status.btnCancel()->click();
+            }
+        });
+        if (c.commandLine) {
+            const QStringList arguments{QStringLiteral("vexlo"), endless};
+            readPictureFileAhead(commandLineFile(arguments));
+            window->setCommandLine(arguments);
+            window->CommandLineLoad();
+        } else {
+            open(endless);
+        }
+        ASSERT_TRUE(acted);
+        EXPECT_TRUE(ui->messages.isEmpty()) << ui->messages.join('\n').toStdString();
+        if (c.closeWindow) {
+            EXPECT_EQ(existingViewerHost(), nullptr);
+            EXPECT_EQ(window->picture(), before.picture);
+        } else {
+            expectUnchanged(before, c.what);
+        }
+    }
+    EXPECT_EQ(readFile(endless), program);
 }
 
 TEST_F(FileCommands, OpenCancelledForgetsTheChoiceOnly) {

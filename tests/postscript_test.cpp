@@ -4,6 +4,8 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <atomic>
+#include <string>
 
 #include "document/PictureFiles.h"
 #include "imaging/GhostscriptPage.h"
@@ -143,6 +145,30 @@ TEST(PostScriptFolderLimit, AProgramWritingFilesWithoutEndIsStoppedAtTheLimit) {
         }
         EXPECT_LT(clock.elapsed(), 10'000);  // at the limit, not at the end of its time
     }
+}
+
+// A reading asked to stop ends its child program and has nothing to tell: it
+// neither runs on to the time limit nor reports dcraw's or Ghostscript's
+// complaint. The same for the command line's file, whose reading had started
+// ahead with Ghostscript running already.
+TEST_F(PostScriptFiles, AStoppedReadEndsItsChildProgramWithoutAWord) {
+    const QByteArray endless = "%!PS\n{ } loop\nshowpage\n";
+    writeFile(path(QStringLiteral("endless.ps")), endless);
+    writeFile(path(QStringLiteral("camera.nef")), QByteArray(5000, '\x42'));
+    const struct {
+        const char* name;
+        bool readAhead;
+    } cases[] = {{"endless.ps", false}, {"endless.ps", true}, {"camera.nef", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.readAhead ? ", read ahead" : ""));
+        const QString file = path(QString::fromLatin1(c.name));
+        if (c.readAhead) readPictureFileAhead(file);
+        const std::atomic<bool> stop{true};
+        const PictureFileOutcome out = takeOrReadPictureFile(file, stop);
+        EXPECT_FALSE(out.ok);
+        EXPECT_TRUE(out.message.isEmpty()) << out.message.toStdString();
+    }
+    EXPECT_EQ(readFile(path(QStringLiteral("endless.ps"))), endless);
 }
 
 TEST(PostScriptErrors, ErrorsAreToldInWords) {

@@ -16,7 +16,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QTimer>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -28,6 +27,7 @@
 #include "canvas/CustomCanvas.h"
 #include "commands/CommandFrame.h"
 #include "imaging/ChildProgram.h"
+#include "support/LoopTurns.h"
 #include "support/MainWindowFixture.h"
 #include "support/PictureFixtures.h"
 
@@ -54,18 +54,6 @@ constexpr int kSteps = 4;
 ImageCommand slowCommand() {
     return operationCommand<slow::Steps>();
 }
-
-// Calls `check` at every turn of the event loop while it lives.
-class LoopTurns {
-public:
-    explicit LoopTurns(std::function<void()> check) {
-        QObject::connect(&timer_, &QTimer::timeout, std::move(check));
-        timer_.start(0);
-    }
-
-private:
-    QTimer timer_;
-};
 
 class WorkingStatusTest : public MainWindowFixture {
 protected:

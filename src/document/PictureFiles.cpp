@@ -2,7 +2,9 @@
 
 #include <QDir>
 #include <QSaveFile>
+#include <chrono>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -13,6 +15,7 @@
 #include "document/SafeFileRead.h"
 #include "imaging/AvifCodec.h"
 #include "imaging/MagickFileCodec.h"
+#include "imaging/Parallel.h"
 
 namespace {
 
@@ -49,12 +52,14 @@ PictureFileOutcome readAvif(const QString& path) {
     }
 }
 
-PictureFileOutcome readWithMagick(const QString& path) {
+PictureFileOutcome readWithMagick(const QString& path, const std::atomic<bool>* stop) {
     try {
         const QByteArray bytes = readUserFile(path);
-        QImage picture = imaging::decodeWithMagick(bytes, imaging::extensionOf(path));
+        QImage picture = imaging::decodeWithMagick(bytes, imaging::extensionOf(path), stop);
         if (picture.isNull()) return failure(QStringLiteral("Failed to load image."));
         return {true, QString(), picture};
+    } catch (const imaging::WorkCancelled&) {
+        return failure(QString());  // stopped on purpose: nothing went wrong
     } catch (...) {
         return failure(QStringLiteral("Failed to load image: ") +
                        describeException(std::current_exception()));
@@ -82,11 +87,18 @@ PictureFileOutcome writeAvif(const QImage& picture, const QString& path) {
     return {true, QString(), QImage()};
 }
 
-// The one reading started ahead, until it is taken.
+// The one reading started ahead, until it is taken. It has a stop of its own,
+// set by the work that takes it when that work is asked to stop.
 struct ReadingAhead {
+    // Never taken (the window closed before opening it): the program's end
+    // waits for the reading only until its child program has been stopped.
+    ~ReadingAhead() {
+        if (stop) *stop = true;
+    }
     std::mutex lock;
     QString path;
-    std::future<PictureFileOutcome> outcome;
+    std::shared_ptr<std::atomic<bool>> stop;
+    std::future<PictureFileOutcome> outcome;  // gone first, with `stop` set
 };
 
 ReadingAhead& readingAhead() {
@@ -94,15 +106,21 @@ ReadingAhead& readingAhead() {
     return reading;
 }
 
-std::optional<PictureFileOutcome> takeReadingAhead(const QString& path) {
+std::optional<PictureFileOutcome> takeReadingAhead(const QString& path,
+                                                   const std::atomic<bool>& stopAsked) {
     ReadingAhead& reading = readingAhead();
     std::future<PictureFileOutcome> outcome;
+    std::shared_ptr<std::atomic<bool>> stop;
     {
         const std::lock_guard<std::mutex> hold(reading.lock);
         if (!reading.outcome.valid() || reading.path != path) return std::nullopt;
         outcome = std::move(reading.outcome);
+        stop = std::move(reading.stop);
         reading.path.clear();
     }
+    constexpr std::chrono::milliseconds kStopLook(20);
+    while (outcome.wait_for(kStopLook) != std::future_status::ready)
+        if (stopAsked) *stop = true;
     return outcome.get();
 }
 
@@ -118,9 +136,9 @@ PictureFileOutcome writeWithMagick(const QImage& picture, const QString& path) {
 
 }  // namespace
 
-PictureFileOutcome readPictureFile(const QString& path) {
+PictureFileOutcome readPictureFile(const QString& path, const std::atomic<bool>* stop) {
     if (path.isEmpty()) return failure(QString());
-    return isAvifName(path) ? readAvif(path) : readWithMagick(path);
+    return isAvifName(path) ? readAvif(path) : readWithMagick(path, stop);
 }
 
 PictureFileOutcome writePictureFile(const QImage& picture, const QString& path) {
@@ -132,12 +150,22 @@ void readPictureFileAhead(const QString& path) {
     if (path.isEmpty()) return;
     ReadingAhead& reading = readingAhead();
     const std::lock_guard<std::mutex> hold(reading.lock);
+    // One not taken is not wanted any more: replacing it waits for its end.
+    if (reading.stop) *reading.stop = true;
     try {
-        reading.outcome = std::async(std::launch::async, readPictureFile, path);
+        auto stop = std::make_shared<std::atomic<bool>>(false);
+        reading.outcome = std::async(std::launch::async,
+                                     [path, stop] { return readPictureFile(path, stop.get()); });
         reading.path = path;
+        reading.stop = std::move(stop);
     } catch (...) {
         // No thread to be had: the file is read when it is opened.
     }
+}
+
+PictureFileOutcome takeOrReadPictureFile(const QString& path, const std::atomic<bool>& stop) {
+    std::optional<PictureFileOutcome> ahead = takeReadingAhead(path, stop);
+    return ahead ? std::move(*ahead) : readPictureFile(path, &stop);
 }
 
 int countPicturesInFile(const QString& path) {
@@ -150,10 +178,20 @@ int countPicturesInFile(const QString& path) {
 }
 
 QImage LoadPictureFromFolderItem(const QString& file, WorkingStatus& working) {
-    PictureFileOutcome outcome = runWhileWorking(working, [&file](WorkProgress&) {
-        std::optional<PictureFileOutcome> ahead = takeReadingAhead(file);
-        return ahead ? std::move(*ahead) : readPictureFile(file);
-    });
+    // Only a child program's run stops early: other readings show no Cancel.
+    const bool canStop =
+        !isAvifName(file) && imaging::decodingMayRunChildProgram(imaging::extensionOf(file));
+    bool stopped = false;
+    PictureFileOutcome outcome = runWhileWorking(
+        working,
+        [&file, &stopped](WorkProgress& progress) {
+            PictureFileOutcome read = takeOrReadPictureFile(file, progress.stopFlag());
+            stopped = progress.stopRequested();
+            return read;
+        },
+        canStop);
+    // Cancelled, or the program is ending: nothing is taken and nothing told.
+    if (stopped) return QImage();
     if (!outcome.ok) {
         if (!outcome.message.isEmpty()) ui().showMessage(outcome.message);
         return QImage();

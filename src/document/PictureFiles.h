@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QString>
+#include <atomic>
 
 class WorkingStatus;
 
@@ -23,14 +24,21 @@ struct PictureFileOutcome {
     QImage picture;  // the picture read
 };
 
-// Reads a picture file; never throws.
-PictureFileOutcome readPictureFile(const QString& path);
+// Reads a picture file; never throws. A child program the reading runs
+// (Ghostscript, dcraw) ends as soon as `stop` (when given) becomes true: the
+// reading then fails with nothing to say.
+PictureFileOutcome readPictureFile(const QString& path, const std::atomic<bool>* stop = nullptr);
 
 // Starts reading `path` on another thread, so that the file named on the command
 // line decodes while the window is being built. The next LoadPictureFromFolderItem
 // for the same path takes that reading instead of reading again. Does nothing for
-// an empty path or when no thread can be made.
+// an empty path or when no thread can be made. A reading never taken is stopped
+// when the program ends.
 void readPictureFileAhead(const QString& path);
+
+// Takes the reading started ahead for `path` (and stops its child program when
+// `stop` becomes true), or reads the file as readPictureFile does.
+PictureFileOutcome takeOrReadPictureFile(const QString& path, const std::atomic<bool>& stop);
 
 // Writes `picture` to `path` in the format its extension names; never throws.
 PictureFileOutcome writePictureFile(const QImage& picture, const QString& path);
@@ -41,7 +49,9 @@ int countPicturesInFile(const QString& path);
 
 // Reads `file` (or takes the reading started ahead for it), off the interface
 // thread as `working` runs work. On failure shows why (unless no file was given)
-// and returns a null picture.
+// and returns a null picture. A reading that runs a child program can stop:
+// Cancel, or a close of the main window, ends it and returns a null picture
+// without a word.
 QImage LoadPictureFromFolderItem(const QString& file, WorkingStatus& working);
 
 // Writes `picture` to `file`, off the interface thread as `working` runs work. On

@@ -6,6 +6,7 @@
 #include "imaging/ChildProgram.h"
 #include "imaging/MagickFileCodec.h"
 #include "imaging/MagickSafety.h"
+#include "imaging/Parallel.h"
 
 namespace imaging {
 
@@ -29,7 +30,7 @@ QString failureText(QString reason, const QString& copyPath) {
 }
 }  // namespace
 
-QByteArray developCameraRaw(const QByteArray& bytes) {
+QByteArray developCameraRaw(const QByteArray& bytes, const std::atomic<bool>* stop) {
     const QString dcraw = QStandardPaths::findExecutable(QStringLiteral("dcraw"));
     if (dcraw.isEmpty())
         throw CodecError(
@@ -49,10 +50,12 @@ QByteArray developCameraRaw(const QByteArray& bytes) {
     limits.timeLimitMs = kDevelopTimeoutMs;
     // The TIFF comes on standard output: 6 bytes a pixel at most, and its header.
     limits.keptOutputBytes = kMaxPicturePixels * 6 + 65536;
+    limits.stop = stop;
     const ChildOutcome run = runChildProgram(dcraw,
                                              {QStringLiteral("-c"), QStringLiteral("-w"),
                                               QStringLiteral("-6"), QStringLiteral("-T"), copyPath},
                                              folder, limits);
+    if (run.stopped) throw WorkCancelled();
     if (!run.started) throw CodecError(QStringLiteral("dcraw could not be started."));
     if (run.timedOut) throw CodecError(QStringLiteral("dcraw took too long and was stopped."));
     if (run.crashed || run.exitCode != 0 || run.output.isEmpty())

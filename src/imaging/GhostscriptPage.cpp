@@ -11,6 +11,7 @@
 #include "imaging/LibraryMessages.h"
 #include "imaging/MagickFileCodec.h"
 #include "imaging/MagickSafety.h"
+#include "imaging/Parallel.h"
 
 namespace imaging {
 
@@ -206,7 +207,9 @@ QByteArray renderFirstPage(const QByteArray& bytes, PageLanguage language,
     // The page as PPM, 3 bytes a pixel, and a little room for its header.
     limits.fileBytes = kMaxPicturePixels * 3 + 4096;
     limits.memoryBytes = qint64(3) << 30;
+    limits.stop = pageLimits.stop;
     const ChildOutcome run = runChildProgram(gs, arguments, folder, limits);
+    if (run.stopped) throw WorkCancelled();
     if (!run.started) throw CodecError(QStringLiteral("Ghostscript could not be started."));
 
     QFile page(folder.filePath(QStringLiteral("page-1.ppm")));

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <atomic>
 
 // PostScript, EPS and PDF pages drawn by Ghostscript, run as the program's own
 // child process (see ChildProgram.h) on a copy of the file's bytes in a private
@@ -23,11 +24,14 @@ constexpr qint64 kGhostscriptFolderBytes = qint64(2) << 30;
 struct PageLimits {
     int timeLimitMs = kGhostscriptTimeLimitMs;
     qint64 folderBytes = kGhostscriptFolderBytes;
+    // When given: Ghostscript is ended as soon as this becomes true.
+    const std::atomic<bool>* stop = nullptr;
 };
 
 // The first page at 72 dots per inch as a binary PPM picture (P6), to be read
 // by GraphicsMagick. A PostScript file with a bounding box is cropped to it.
-// Throws CodecError with the reason in the user's words.
+// Throws CodecError with the reason in the user's words, and WorkCancelled
+// when `limits.stop` ended Ghostscript.
 QByteArray renderFirstPage(const QByteArray& bytes, PageLanguage language,
                            const PageLimits& limits = {});
 

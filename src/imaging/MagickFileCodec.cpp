@@ -208,16 +208,20 @@ DecoderChoice chooseDecoder(const QByteArray& bytes, const QString& extension) {
     return choice;
 }
 
-QImage decodeWithMagick(const QByteArray& bytes, const QString& extension) {
+QImage decodeWithMagick(const QByteArray& bytes, const QString& extension,
+                        const std::atomic<bool>* stop) {
     ensureMagickInitialised();
     const DecoderChoice choice = chooseDecoder(bytes, extension);
     if (!choice.refusal.isEmpty()) throw CodecError(choice.refusal);
-    if (choice.cameraRaw) return decodeChosen(developCameraRaw(bytes), QStringLiteral("TIFF"));
+    if (choice.cameraRaw)
+        return decodeChosen(developCameraRaw(bytes, stop), QStringLiteral("TIFF"));
     if (ghostscriptFormats().contains(choice.format)) {
+        PageLimits limits;
+        limits.stop = stop;
         const PageLanguage language = family(choice.format) == QLatin1String("PDF")
                                           ? PageLanguage::Pdf
                                           : PageLanguage::PostScript;
-        return decodeChosen(renderFirstPage(bytes, language), QStringLiteral("PPM"));
+        return decodeChosen(renderFirstPage(bytes, language, limits), QStringLiteral("PPM"));
     }
     // JPEG and PNG skip GraphicsMagick's 16-bit copy when the direct decoders
     // are sure of giving its pixels; anything else they leave to it.
@@ -226,6 +230,12 @@ QImage decodeWithMagick(const QByteArray& bytes, const QString& extension) {
     if (choice.format == QLatin1String("PNG")) direct = decodePngDirect(bytes);
     if (direct) return std::move(*direct);
     return decodeChosen(bytes, choice.format);
+}
+
+bool decodingMayRunChildProgram(const QString& extension) {
+    // Ghostscript's and dcraw's formats are read only from files named so.
+    const QString ext = extension.toUpper();
+    return cameraRawFormats().contains(ext) || ghostscriptFormats().contains(ext);
 }
 
 int countPicturesWithMagick(const QByteArray& bytes, const QString& extension) {

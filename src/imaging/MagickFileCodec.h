@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <stdexcept>
 
 // Reading and writing picture files through GraphicsMagick, safely: the caller
@@ -40,7 +41,14 @@ DecoderChoice chooseDecoder(const QByteArray& bytes, const QString& extension);
 // DirectCodecs.h where they apply, with the same pixels). Throws CodecError with the reason;
 // returns a null picture when GraphicsMagick gave no picture and no reason. A picture
 // GraphicsMagick reports as corrupt (a truncated JPEG, say) is refused too.
-QImage decodeWithMagick(const QByteArray& bytes, const QString& extension);
+// A child program the decoding runs (Ghostscript, dcraw) is ended as soon as
+// `stop` (when given) becomes true; the decoding then throws WorkCancelled.
+QImage decodeWithMagick(const QByteArray& bytes, const QString& extension,
+                        const std::atomic<bool>* stop = nullptr);
+
+// Whether decoding a file whose name ends in `extension` may run a child
+// program, the part of a decoding that `stop` can end.
+bool decodingMayRunChildProgram(const QString& extension);
 
 // How many pictures (frames, pages) a raster file holds, read from its headers
 // only; 1 when that cannot be told.

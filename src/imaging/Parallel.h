@@ -7,8 +7,9 @@
 namespace imaging {
 
 // Work whose result nobody waits for any more (a preview overtaken by a newer
-// setting): parallelFor on a thread inside a CancellationScope whose flag is
-// set stops at its next chunk by throwing WorkCancelled.
+// setting, a file's reading cancelled): parallelFor on a thread inside a
+// CancellationScope whose flag is set stops at its next chunk by throwing
+// WorkCancelled, as a decoding does whose child program was stopped.
 struct WorkCancelled : std::exception {
     const char* what() const noexcept override { return "The work was cancelled."; }
 };
