@@ -13,10 +13,12 @@ void unminimise(QWidget* window) {
         window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
 }
 
-// Back as it was before (maximised, say): an X window manager's reports while
-// minimising may have made Qt forget it.
-void unminimise(QWidget* window, Qt::WindowStates before) {
-    if (window && window->isMinimized()) window->setWindowState(before);
+// Back as it was before (maximised, say), whether still minimised or already
+// brought back by the window manager: it is minimised without its maximised
+// state (see minimiseProgramWith).
+void restoreState(QWidget* window, Qt::WindowStates before) {
+    if (window && (window->windowState() & ~Qt::WindowActive) != (before & ~Qt::WindowActive))
+        window->setWindowState(before);
 }
 
 // A window of ours on screen that goes with the program: not a menu, tooltip or
@@ -121,11 +123,14 @@ void ModalWindowGuard::minimiseProgramWith(QWidget& modal, bool minimisedOnScree
                 {window, window->windowState() & ~Qt::WindowMinimized, window->isMinimized()});
     }
     // After the change has been handled, as the window manager's own minimising.
+    // Minimised alone, not maximised and minimised: for that Qt asks the window
+    // manager to maximise the window again too, which some (IceWM) take as
+    // bringing it back. It is maximised again as it comes back.
     QTimer::singleShot(0, this, [this] {
         if (!minimisedModal_) return;
         for (const MinimisedWindow& minimised : minimisedWindows_)
             if (minimised.window && !minimised.window->isMinimized())
-                minimised.window->showMinimized();
+                minimised.window->setWindowState(Qt::WindowMinimized);
     });
 }
 
@@ -134,10 +139,10 @@ void ModalWindowGuard::restoreProgram() {
     const QPointer<QWidget> modal = std::exchange(minimisedModal_, nullptr);
     const std::vector<MinimisedWindow> minimised = std::exchange(minimisedWindows_, {});
     for (const MinimisedWindow& window : minimised)
-        if (window.window != modal) unminimise(window.window, window.before);
+        if (window.window != modal) restoreState(window.window, window.before);
     // Last, so that it comes on top.
     if (!modal || !modal->isVisible()) return;
-    unminimise(modal, minimised.front().before);
+    restoreState(modal, minimised.front().before);
     modal->raise();
     modal->activateWindow();
 }
