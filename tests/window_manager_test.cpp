@@ -48,10 +48,10 @@ bool becomesTrue(const std::function<bool()>& condition) {
 class XSession {
 public:
     explicit XSession(const QString& windowManager) : windowManager_(windowManager) {
-        server_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                               QStringLiteral("-screen"), QStringLiteral("0"),
-                                               QStringLiteral("1280x1024x24"),
-                                               QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        server_.start(QStringLiteral("Xvfb"),
+                      {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                       QStringLiteral("0"), QStringLiteral("1280x1024x24"),
+                       QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         const QDeadlineTimer deadline(kWaitMs);
         while (!server_.canReadLine() && server_.state() != QProcess::NotRunning &&
                !deadline.hasExpired())
@@ -66,8 +66,8 @@ public:
         manager_.start(windowManager, {});
         ready_ = becomesTrue([this] {
             return manager_.state() != QProcess::NotRunning &&
-                   run(QStringLiteral("xprop"), {QStringLiteral("-root"),
-                                                 QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                   run(QStringLiteral("xprop"),
+                       {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
                        .contains(QStringLiteral("window id"));
         });
     }
@@ -102,17 +102,17 @@ public:
         viewer_.setProcessEnvironment(x.environment());
         QStringList arguments{menuItem};
         if (maximised) arguments << QStringLiteral("--maximised");
-        viewer_.start(QCoreApplication::applicationDirPath() +
-                          QStringLiteral("/vexlo-modal-window-viewer"),
-                      arguments);
+        viewer_.start(
+            QCoreApplication::applicationDirPath() + QStringLiteral("/vexlo-modal-window-viewer"),
+            arguments);
         const QRegularExpression idLine(QStringLiteral("^(main|modal) (\\d+)$"));
         becomesTrue([&] {
             viewer_.waitForReadyRead(30);
             while (viewer_.canReadLine()) {
-                const auto match =
-                    idLine.match(QString::fromLatin1(viewer_.readLine()).trimmed());
+                const auto match = idLine.match(QString::fromLatin1(viewer_.readLine()).trimmed());
                 if (!match.hasMatch()) continue;
-                const QString id = QStringLiteral("0x") + QString::number(match.captured(2).toULongLong(), 16);
+                const QString id =
+                    QStringLiteral("0x") + QString::number(match.captured(2).toULongLong(), 16);
                 (match.captured(1) == QStringLiteral("main") ? main : modal) = id;
             }
             return !modal.isEmpty() || viewer_.state() == QProcess::NotRunning;
@@ -131,10 +131,11 @@ private:
 // the active one and above the main window.
 QString seen(const XSession& x, const ViewerWithModalWindow& viewer) {
     const auto properties = [&x](const QStringList& where) {
-        return x.run(QStringLiteral("xprop"),
-                     where + QStringList{QStringLiteral("WM_STATE"), QStringLiteral("_NET_WM_STATE"),
-                                         QStringLiteral("_NET_ACTIVE_WINDOW"),
-                                         QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+        return x.run(
+            QStringLiteral("xprop"),
+            where + QStringList{QStringLiteral("WM_STATE"), QStringLiteral("_NET_WM_STATE"),
+                                QStringLiteral("_NET_ACTIVE_WINDOW"),
+                                QStringLiteral("_NET_CLIENT_LIST_STACKING")});
     };
     const auto state = [](const QString& properties) {
         return properties.contains(QStringLiteral("state: Iconic"))   ? QStringLiteral("minimised")
@@ -162,7 +163,8 @@ QString seen(const XSession& x, const ViewerWithModalWindow& viewer) {
     if (windows(root, "_NET_ACTIVE_WINDOW") == QList<qulonglong>{modalId})
         text += QStringLiteral(" active");
     const QList<qulonglong> bottomToTop = windows(root, "_NET_CLIENT_LIST_STACKING");
-    if (bottomToTop.indexOf(modalId) > bottomToTop.indexOf(mainId)) text += QStringLiteral(" on top");
+    if (bottomToTop.indexOf(modalId) > bottomToTop.indexOf(mainId))
+        text += QStringLiteral(" on top");
     return text;
 }
 
@@ -190,22 +192,24 @@ TEST(WindowManager, AMinimisedModalWindowComesBackWithTheProgram) {
     const Way ways[] = {
         {"main window activated",
          [](const auto& viewer) {
-             return QStringList{QStringLiteral("wmctrl"), QStringLiteral("-i"), QStringLiteral("-a"),
-                                viewer.main};
+             return QStringList{QStringLiteral("wmctrl"), QStringLiteral("-i"),
+                                QStringLiteral("-a"), viewer.main};
          }},
         {"main window mapped",
          [](const auto& viewer) {
-             return QStringList{QStringLiteral("xdotool"), QStringLiteral("windowmap"), viewer.main};
+             return QStringList{QStringLiteral("xdotool"), QStringLiteral("windowmap"),
+                                viewer.main};
          }},
         {"main window's state changed",
          [](const auto& viewer) {
-             return QStringList{QStringLiteral("wmctrl"), QStringLiteral("-i"), QStringLiteral("-r"),
-                                viewer.main, QStringLiteral("-b"), QStringLiteral("remove,hidden")};
+             return QStringList{QStringLiteral("wmctrl"), QStringLiteral("-i"),
+                                QStringLiteral("-r"),     viewer.main,
+                                QStringLiteral("-b"),     QStringLiteral("remove,hidden")};
          }},
         {"modal window activated",
          [](const auto& viewer) {
-             return QStringList{QStringLiteral("wmctrl"), QStringLiteral("-i"), QStringLiteral("-a"),
-                                viewer.modal};
+             return QStringList{QStringLiteral("wmctrl"), QStringLiteral("-i"),
+                                QStringLiteral("-a"), viewer.modal};
          }},
     };
     std::unique_ptr<XSession> session;  // one for the settings of each window manager
@@ -223,8 +227,8 @@ TEST(WindowManager, AMinimisedModalWindowComesBackWithTheProgram) {
         // Maximised or not: the window manager may forget it while the window is minimised.
         const QRegularExpression minimised(
             QStringLiteral("^main minimised( maximised)?, modal minimised"));
-        const QString back =
-            QStringLiteral("main shown") + maximised + QStringLiteral(", modal shown active on top");
+        const QString back = QStringLiteral("main shown") + maximised +
+                             QStringLiteral(", modal shown active on top");
         std::unique_ptr<ViewerWithModalWindow> viewer;
         for (const Way& way : ways) {
             SCOPED_TRACE(way.what);
@@ -239,8 +243,7 @@ TEST(WindowManager, AMinimisedModalWindowComesBackWithTheProgram) {
                 << seen(x, *viewer).toStdString();
 
             x.run(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), viewer->modal});
-            const bool wentDown =
-                becomesTrue([&] { return seen(x, *viewer).contains(minimised); });
+            const bool wentDown = becomesTrue([&] { return seen(x, *viewer).contains(minimised); });
             EXPECT_TRUE(wentDown) << seen(x, *viewer).toStdString();
             if (!wentDown) continue;
 
