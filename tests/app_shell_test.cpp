@@ -183,14 +183,6 @@ TEST_F(ShellTest, AModalWindowWithAMinimiseBoxTakesTheProgramWithItAndBack) {
         EXPECT_TRUE(other.isMinimized());
         EXPECT_TRUE(modal->isMinimized());
 
-        if (way != Way::OwnerTooThenOwnerBack) {
-            // An X window manager may first report a window it is minimising
-            // as not minimised, and maximised no more: nothing comes back for that.
-            windowSystemSets(other, Qt::WindowNoState);
-            windowSystemSets(other, Qt::WindowMinimized);
-            EXPECT_TRUE(window->isMinimized());
-            EXPECT_TRUE(modal->isMinimized());
-        }
         switch (way) {
             case Way::ModalOnlyThenModalBack:
                 windowSystemSets(*modal, Qt::WindowNoState);

@@ -13,10 +13,12 @@ void unminimise(QWidget* window) {
         window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
 }
 
-// Back as it was before (maximised, say): an X window manager's reports while
-// minimising may have made Qt forget it.
-void unminimise(QWidget* window, Qt::WindowStates before) {
-    if (window && window->isMinimized()) window->setWindowState(before);
+// Back as it was before (maximised, say), whether still minimised or already
+// brought back by the window manager: it is minimised without its maximised
+// state (see minimiseProgramWith).
+void restoreState(QWidget* window, Qt::WindowStates before) {
+    if (window && (window->windowState() & ~Qt::WindowActive) != (before & ~Qt::WindowActive))
+        window->setWindowState(before);
 }
 
 // A window of ours on screen that goes with the program: not a menu, tooltip or
@@ -37,18 +39,14 @@ bool isShownProgramWindow(const QWidget& widget) {
 }  // namespace
 
 bool ModalWindowGuard::eventFilter(QObject* watched, QEvent* event) {
-    const QEvent::Type type = event->type();
-    if ((type != QEvent::WindowStateChange && type != QEvent::Hide) || !watched->isWidgetType())
-        return false;
-    auto* window = static_cast<QWidget*>(watched);
-    if (!window->isWindow()) return false;
     if (minimisedModal_) {
-        if (bringsProgramBack(*window, *event))
+        if (bringsProgramBack(*watched, *event))
             QTimer::singleShot(0, this, [this] { restoreProgram(); });
         return false;
     }
-    if (type != QEvent::WindowStateChange || !window->isModal() || !window->isMinimized())
-        return false;
+    if (event->type() != QEvent::WindowStateChange || !watched->isWidgetType()) return false;
+    auto* window = static_cast<QWidget*>(watched);
+    if (!window->isWindow() || !window->isModal() || !window->isMinimized()) return false;
     if (window->windowFlags() & Qt::WindowMinimizeButtonHint) {
         minimiseProgramWith(*window, event->spontaneous());
         return false;
@@ -64,20 +62,51 @@ bool ModalWindowGuard::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
-bool ModalWindowGuard::bringsProgramBack(const QWidget& window, const QEvent& event) {
-    // The modal window closed while minimised: nothing else would bring the rest back.
-    if (event.type() == QEvent::Hide) return &window == minimisedModal_ && !event.spontaneous();
-    const auto minimised =
-        std::find_if(minimisedWindows_.begin(), minimisedWindows_.end(),
-                     [&window](const MinimisedWindow& member) { return member.window == &window; });
-    if (minimised == minimisedWindows_.end()) return false;
-    if (window.isMinimized()) {
-        minimised->minimisedOnScreen |= event.spontaneous();
+bool ModalWindowGuard::bringsProgramBack(const QObject& watched, const QEvent& event) {
+    switch (event.type()) {
+        case QEvent::Hide:
+            // The modal window closed while minimised: nothing else would bring
+            // the rest back.
+            return &watched == minimisedModal_ && !event.spontaneous();
+        case QEvent::WindowStateChange:
+            if (watched.isWidgetType()) {
+                // The program's own restoring of one of them.
+                const auto& window = static_cast<const QWidget&>(watched);
+                return !event.spontaneous() && !window.isMinimized() &&
+                       minimisedWindowOf(window) != nullptr;
+            }
+            [[fallthrough]];
+        case QEvent::Expose:
+            return watched.isWindowType() && event.spontaneous() &&
+                   shownAgain(static_cast<const QWindow&>(watched), event);
+        default:
+            return false;
+    }
+}
+
+bool ModalWindowGuard::shownAgain(const QWindow& handle, const QEvent& event) {
+    MinimisedWindow* const minimised = minimisedWindowOf(handle);
+    if (!minimised) return false;
+    // A state change carries the window system's report; the window's state at
+    // an exposure may still be only what the program asked for.
+    if (handle.windowStates() & Qt::WindowMinimized) {
+        minimised->minimisedOnScreen |= event.type() == QEvent::WindowStateChange;
         return false;
     }
-    // The program's own restoring is meant; the window system's only once it
-    // has shown the window minimised.
-    return minimised->minimisedOnScreen || !event.spontaneous();
+    // Back however the window manager brought it: activated, mapped or its
+    // state changed, all end with the window shown and not minimised.
+    return minimised->minimisedOnScreen && handle.isExposed();
+}
+
+ModalWindowGuard::MinimisedWindow* ModalWindowGuard::minimisedWindowOf(
+    const QObject& windowOrHandle) {
+    const auto member = std::find_if(
+        minimisedWindows_.begin(), minimisedWindows_.end(),
+        [&windowOrHandle](const MinimisedWindow& minimised) {
+            return minimised.window && (minimised.window == &windowOrHandle ||
+                                        minimised.window->windowHandle() == &windowOrHandle);
+        });
+    return member == minimisedWindows_.end() ? nullptr : &*member;
 }
 
 void ModalWindowGuard::minimiseProgramWith(QWidget& modal, bool minimisedOnScreen) {
@@ -94,11 +123,14 @@ void ModalWindowGuard::minimiseProgramWith(QWidget& modal, bool minimisedOnScree
                 {window, window->windowState() & ~Qt::WindowMinimized, window->isMinimized()});
     }
     // After the change has been handled, as the window manager's own minimising.
+    // Minimised alone, not maximised and minimised: for that Qt asks the window
+    // manager to maximise the window again too, which some (IceWM) take as
+    // bringing it back. It is maximised again as it comes back.
     QTimer::singleShot(0, this, [this] {
         if (!minimisedModal_) return;
         for (const MinimisedWindow& minimised : minimisedWindows_)
             if (minimised.window && !minimised.window->isMinimized())
-                minimised.window->showMinimized();
+                minimised.window->setWindowState(Qt::WindowMinimized);
     });
 }
 
@@ -107,10 +139,10 @@ void ModalWindowGuard::restoreProgram() {
     const QPointer<QWidget> modal = std::exchange(minimisedModal_, nullptr);
     const std::vector<MinimisedWindow> minimised = std::exchange(minimisedWindows_, {});
     for (const MinimisedWindow& window : minimised)
-        if (window.window != modal) unminimise(window.window, window.before);
+        if (window.window != modal) restoreState(window.window, window.before);
     // Last, so that it comes on top.
     if (!modal || !modal->isVisible()) return;
-    unminimise(modal, minimised.front().before);
+    restoreState(modal, minimised.front().before);
     modal->raise();
     modal->activateWindow();
 }

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
 #include <vector>
 
 // Minimising while a modal window is up, on the application as an event filter.
@@ -24,18 +25,28 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    struct MinimisedWindow;
+
     void minimiseProgramWith(QWidget& modal, bool minimisedOnScreen);
     void restoreProgram();
-    // Whether `event` on `window` asks for the program back.
-    bool bringsProgramBack(const QWidget& window, const QEvent& event);
+    // Whether `event` on `watched` (a window of ours, or its window-system
+    // window) asks for the program back.
+    bool bringsProgramBack(const QObject& watched, const QEvent& event);
+    // Whether what the window system says of `handle` shows its window back on
+    // screen.
+    bool shownAgain(const QWindow& handle, const QEvent& event);
+    MinimisedWindow* minimisedWindowOf(const QObject& windowOrHandle);
 
-    // A window minimised with the program. Until the window system has said it
-    // is minimised, what it says of the window (an X window manager may first
-    // report a window it is minimising as not minimised) is no request to bring
-    // the program back.
+    // A window minimised with the program. The window system's own reports are
+    // watched on its window-system window (QWindow): the widget hears of a
+    // report only when it changes what the widget believes, and a window the
+    // program has minimised itself already believes it is minimised.
     struct MinimisedWindow {
         QPointer<QWidget> window;
         Qt::WindowStates before;  // to come back to
+        // Until the window system has said it is minimised, what it says of the
+        // window (an X window manager may first report a window it is
+        // minimising as not minimised) is no sign that it came back.
         bool minimisedOnScreen = false;
     };
 
