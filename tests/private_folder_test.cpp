@@ -83,6 +83,31 @@ TEST(PrivateFolder, FoldersLeftByAKilledProgramAreRemovedAtTheNextStart) {
     ::close(olderRunLock);
 }
 
+// A child program may leave links in its folder, to anything of the user's.
+// The clean-up removes the links and never what they lead to: not a file, not
+// a folder nor anything in it.
+TEST(PrivateFolder, TheCleanUpRemovesLinksButNotWhatTheyLeadTo) {
+    QTemporaryDir parent;
+    QTemporaryDir outside;
+    const QDir elsewhere(outside.path());
+    ASSERT_TRUE(elsewhere.mkdir(QStringLiteral("folder")));
+    const QStringList precious{"file.txt", "folder/inside.txt"};
+    for (const QString& file : precious) writeFile(elsewhere.filePath(file), "keep");
+    const QDir abandoned(parent.filePath(QStringLiteral("vexlo-Links1")));
+    ASSERT_TRUE(abandoned.mkpath(QStringLiteral("work/deeper")));
+    writeFile(abandoned.filePath(QStringLiteral(".in-use")), "");
+    for (const QString where : {"", "work/", "work/deeper/"})
+        for (const QString target : {"file.txt", "folder"})
+            ASSERT_TRUE(QFile::link(elsewhere.filePath(target),
+                                    abandoned.filePath(where + QStringLiteral("to-") + target)));
+
+    EXPECT_EQ(imaging::removeAbandonedPrivateFolders(parent.path()), 1);
+    EXPECT_FALSE(QFileInfo::exists(abandoned.path()));
+    for (const QString& file : precious)
+        EXPECT_EQ(fixtures::readFile(elsewhere.filePath(file)), QByteArray("keep"))
+            << file.toStdString();
+}
+
 // Ghostscript may delete and make files where it works. A PostScript program
 // that finds its folder and puts a fresh, unlocked in-use file there and in
 // the folder above must not make its folder look abandoned to a viewer that
