@@ -3,6 +3,7 @@
 #include <sched.h>
 #include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -18,7 +20,10 @@
 #include <future>
 #include <map>
 #include <set>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "imaging/ChildProgram.h"
 #include "imaging/PrivateFolder.h"
@@ -301,49 +306,71 @@ TEST(PrivateFolder, TheCleanUpLeavesMountedFoldersWhole) {
     EXPECT_FALSE(QFileInfo::exists(page));  // on our own mount
 }
 
+// The descriptors `ls` started as a child program finds open, by number,
+// with what each is (its own listing of the folder aside).
+std::map<int, std::string> descriptorsOfAChild(const imaging::ChildChannels& channels) {
+    const QString ls = QStandardPaths::findExecutable(QStringLiteral("ls"));
+    const imaging::PrivateFolder folder;
+    const imaging::ChildOutcome run = imaging::runChildProgram(
+        ls, {QStringLiteral("-l"), QStringLiteral("/proc/self/fd/")}, folder, {}, channels);
+    EXPECT_TRUE(run.started);
+    std::map<int, std::string> open;
+    static const QRegularExpression line(QStringLiteral(" (\\d+) -> (.*)$"));
+    for (const QByteArray& text : run.output.split('\n')) {
+        const QRegularExpressionMatch match = line.match(QString::fromUtf8(text));
+        if (match.hasMatch() && !match.captured(2).endsWith(QStringLiteral("/fd")))
+            open[match.captured(1).toInt()] = match.captured(2).toStdString();
+    }
+    return open;
+}
+
 // A child program starts with its standard input, output and error, and the
 // one descriptor it is given on purpose, under its number: none other of
 // ours, whether the viewer was started with it open (`exec 7>file`), a
 // library left it open across exec (libdbus's pipes) or it is a private
-// folder's lock, which would keep a killed viewer's folder in use.
+// folder's lock, which would keep a killed viewer's folder in use. So it is
+// whichever way they are closed: a system without close_range lists them in
+// /proc, one without /proc too tries every number up to the open-file limit.
+// Among ours: the highest number the program looks at, and more than one
+// reading of the listing holds.
 TEST(ChildProgram, StartsWithNoDescriptorOfOursButTheOneItIsGiven) {
-    const QString ls = QStandardPaths::findExecutable(QStringLiteral("ls"));
-    ASSERT_FALSE(ls.isEmpty());
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("ls")).isEmpty());
     QTemporaryDir dir;
     const int startedWith =
         ::open(QFile::encodeName(dir.filePath(QStringLiteral("seven.txt"))).constData(),
                O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(startedWith, 0);
     int libraryPipe[2];
     int frames[2];
-    ASSERT_GE(startedWith, 0);
     ASSERT_EQ(::pipe(libraryPipe), 0);
     ASSERT_EQ(::pipe2(frames, O_CLOEXEC), 0);
-    const imaging::PrivateFolder folder;
-    ASSERT_TRUE(folder.isValid());
+    struct rlimit most {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &most), 0);
+    std::vector<int> ours{
+        startedWith, libraryPipe[0], libraryPipe[1], frames[0],
+        ::fcntl(startedWith, F_DUPFD, int(std::min<rlim_t>(most.rlim_cur, 1 << 20) - 1))};
+    for (int more = 0; more < 8; ++more) ours.push_back(::dup(startedWith));
+    for (const int descriptor : ours) ASSERT_GE(descriptor, 0);
+    struct stat framesPipe {};
+    ASSERT_EQ(::fstat(frames[1], &framesPipe), 0);
     imaging::ChildChannels channels;
     channels.sharedDescriptor = frames[1];
 
-    const imaging::ChildOutcome run = imaging::runChildProgram(
-        ls, {QStringLiteral("-l"), QStringLiteral("/proc/self/fd/")}, folder, {}, channels);
-    ASSERT_TRUE(run.started);
-    std::map<int, QString> open;
-    static const QRegularExpression line(QStringLiteral(" (\\d+) -> (.*)$"));
-    for (const QByteArray& text : run.output.split('\n')) {
-        const QRegularExpressionMatch match = line.match(QString::fromUtf8(text));
-        // ls's own listing of the folder aside.
-        if (match.hasMatch() && !match.captured(2).endsWith(QStringLiteral("/fd")))
-            open[match.captured(1).toInt()] = match.captured(2);
+    for (const auto& [closing, name] :
+         {std::pair{imaging::DescriptorClosing::Range, "close_range"},
+          std::pair{imaging::DescriptorClosing::Listing, "the listing in /proc"},
+          std::pair{imaging::DescriptorClosing::EveryNumber, "every number"}}) {
+        SCOPED_TRACE(name);
+        channels.closing = closing;
+        std::map<int, std::string> open = descriptorsOfAChild(channels);
+        std::map<int, std::string> expected{
+            {0, "/dev/null"}, {frames[1], "pipe:[" + std::to_string(framesPipe.st_ino) + "]"}};
+        expected[1] = open[1];  // QProcess's own pipes
+        expected[2] = open[2];
+        EXPECT_EQ(open, expected);
     }
-    struct stat framesPipe {};
-    ASSERT_EQ(::fstat(frames[1], &framesPipe), 0);
-    std::map<int, QString> expected{
-        {0, QStringLiteral("/dev/null")},
-        {frames[1], QStringLiteral("pipe:[%1]").arg(framesPipe.st_ino)}};
-    expected[1] = open[1];  // QProcess's own pipes
-    expected[2] = open[2];
-    EXPECT_EQ(open, expected) << run.output.constData();
-    for (int descriptor : {startedWith, libraryPipe[0], libraryPipe[1], frames[0], frames[1]})
-        ::close(descriptor);
+    ours.push_back(frames[1]);
+    for (const int descriptor : ours) ::close(descriptor);
 }
 
 }  // namespace
