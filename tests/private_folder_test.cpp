@@ -189,53 +189,81 @@ TEST(PrivateFolder, AFolderLetGoIsRemovedAtTheNextCleanUp) {
     EXPECT_FALSE(QFileInfo::exists(letGo));
 }
 
+// How a folder mounted over one of ours looks to the mount check.
+enum class Mounted {
+    Bound,        // a bind mount of a folder on the same device: another mount id
+    OtherDevice,  // another device, on a kernel that tells no mount id (before 5.8)
+};
+
 // Folders on another mount as the clean-up tells them: those named here
 // stand in for mount points, everything else is where it really is.
-imaging::MountLookup mountedAt(const QStringList& folders) {
+imaging::MountLookup mountedAt(const QStringList& folders, Mounted kind) {
     std::set<std::pair<dev_t, ino_t>> mounted;
     for (const QString& folder : folders) {
         struct stat info {};
         if (::stat(QFile::encodeName(folder).constData(), &info) == 0)
             mounted.insert({info.st_dev, info.st_ino});
     }
-    return [mounted](int folder) -> std::optional<imaging::FolderMount> {
+    return [mounted, kind](int folder) -> std::optional<imaging::FolderMount> {
+        std::optional<imaging::FolderMount> mount = imaging::mountOfFolder(folder);
         struct stat info {};
-        if (::fstat(folder, &info) == 0 && mounted.count({info.st_dev, info.st_ino}))
-            return imaging::FolderMount{~0ull, ~0ull};
-        return imaging::mountOfFolder(folder);
+        if (!mount || ::fstat(folder, &info) != 0) return std::nullopt;
+        if (kind == Mounted::OtherDevice) mount->mount = 0;
+        if (mounted.count({info.st_dev, info.st_ino}))
+            (kind == Mounted::Bound ? mount->mount : mount->device) += 1000;
+        return mount;
     };
 }
 
 // An abandoned folder whose work folder, or a folder deeper down, or which
 // itself is a mount point: what lies on our own mount goes, and nothing on the
-// other is touched. The folder stays marked as abandoned.
+// other is touched, be it a bind mount on our device or another device. The
+// folder stays marked as abandoned.
 TEST(PrivateFolder, TheCleanUpStopsAtAFolderOnAnotherMount) {
-    QTemporaryDir parent;
-    const QDir top(parent.path());
-    const QStringList kept{"vexlo-Mount1/work/page-1.ppm", "vexlo-Mount2/work/deeper/page-2.ppm",
-                           "vexlo-Mount3/work/page-1.ppm"};
-    const QStringList gone{"vexlo-Mount2/work/page-1.ppm"};
-    for (const QString& file : kept + gone) {
-        top.mkpath(QFileInfo(file).path());
-        writeFile(top.filePath(file), "P6");
-        writeFile(top.filePath(file.section(QLatin1Char('/'), 0, 0) + QStringLiteral("/.in-use")),
-                  "");
-    }
-    const QStringList mountPoints{top.filePath(QStringLiteral("vexlo-Mount1/work")),
-                                  top.filePath(QStringLiteral("vexlo-Mount2/work/deeper")),
-                                  top.filePath(QStringLiteral("vexlo-Mount3"))};
+    for (const auto& [kind, name] : {std::pair{Mounted::Bound, "bind mount"},
+                                     std::pair{Mounted::OtherDevice, "other device"}}) {
+        SCOPED_TRACE(name);
+        QTemporaryDir parent;
+        const QDir top(parent.path());
+        const QStringList kept{"vexlo-Mount1/work/page-1.ppm",
+                               "vexlo-Mount2/work/deeper/page-2.ppm",
+                               "vexlo-Mount3/work/page-1.ppm"};
+        const QStringList gone{"vexlo-Mount2/work/page-1.ppm"};
+        for (const QString& file : kept + gone) {
+            top.mkpath(QFileInfo(file).path());
+            writeFile(top.filePath(file), "P6");
+            writeFile(
+                top.filePath(file.section(QLatin1Char('/'), 0, 0) + QStringLiteral("/.in-use")),
+                "");
+        }
+        const QStringList mountPoints{top.filePath(QStringLiteral("vexlo-Mount1/work")),
+                                      top.filePath(QStringLiteral("vexlo-Mount2/work/deeper")),
+                                      top.filePath(QStringLiteral("vexlo-Mount3"))};
 
-    EXPECT_EQ(imaging::removeAbandonedPrivateFolders(parent.path(), mountedAt(mountPoints)), 0);
-    for (const QString& file : kept)
-        EXPECT_TRUE(QFileInfo::exists(top.filePath(file))) << file.toStdString();
-    for (const QString& file : gone)
-        EXPECT_FALSE(QFileInfo::exists(top.filePath(file))) << file.toStdString();
-    for (const char* folder : {"vexlo-Mount1", "vexlo-Mount2", "vexlo-Mount3"})
-        EXPECT_TRUE(QFileInfo::exists(top.filePath(folder + QStringLiteral("/.in-use")))) << folder;
+        EXPECT_EQ(
+            imaging::removeAbandonedPrivateFolders(parent.path(), mountedAt(mountPoints, kind)), 0);
+        for (const QString& file : kept)
+            EXPECT_TRUE(QFileInfo::exists(top.filePath(file))) << file.toStdString();
+        for (const QString& file : gone)
+            EXPECT_FALSE(QFileInfo::exists(top.filePath(file))) << file.toStdString();
+        for (const char* folder : {"vexlo-Mount1", "vexlo-Mount2", "vexlo-Mount3"})
+            EXPECT_TRUE(QFileInfo::exists(top.filePath(folder + QStringLiteral("/.in-use"))))
+                << folder;
+    }
+}
+
+// The mount id the kernel shows in /proc for the open descriptor `fd`.
+quint64 mountIdShownInProc(int fd) {
+    QFile info(QStringLiteral("/proc/self/fdinfo/%1").arg(fd));
+    if (!info.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : info.readAll().split('\n'))
+        if (line.startsWith("mnt_id:")) return line.mid(7).trimmed().toULongLong();
+    return 0;
 }
 
 // The real check: a folder below the temporary folder is on its mount, /proc
-// is not.
+// is not. Two mounts of one device (bind mounts) differ in their mount id
+// alone: each folder's is the one the kernel names (from Linux 5.8 on).
 TEST(PrivateFolder, TheMountCheckTellsMountsApart) {
     QTemporaryDir parent;
     ASSERT_TRUE(QDir(parent.path()).mkdir(QStringLiteral("below")));
@@ -243,6 +271,9 @@ TEST(PrivateFolder, TheMountCheckTellsMountsApart) {
         const int folder =
             ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         const auto mount = folder >= 0 ? imaging::mountOfFolder(folder) : std::nullopt;
+        if (mount) {
+            EXPECT_EQ(mount->mount, mountIdShownInProc(folder)) << path.toStdString();
+        }
         if (folder >= 0) ::close(folder);
         return mount;
     };
