@@ -3,6 +3,7 @@
 #include <sched.h>
 #include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -18,7 +20,10 @@
 #include <future>
 #include <map>
 #include <set>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "imaging/ChildProgram.h"
 #include "imaging/PrivateFolder.h"
@@ -81,6 +86,31 @@ TEST(PrivateFolder, FoldersLeftByAKilledProgramAreRemovedAtTheNextStart) {
     EXPECT_TRUE(QFileInfo::exists(top.filePath(QStringLiteral("vexlo-0ldRun/page-1.ppm"))));
     EXPECT_TRUE(QFileInfo::exists(live.path()));
     ::close(olderRunLock);
+}
+
+// A child program may leave links in its folder, to anything of the user's.
+// The clean-up removes the links and never what they lead to: not a file, not
+// a folder nor anything in it.
+TEST(PrivateFolder, TheCleanUpRemovesLinksButNotWhatTheyLeadTo) {
+    QTemporaryDir parent;
+    QTemporaryDir outside;
+    const QDir elsewhere(outside.path());
+    ASSERT_TRUE(elsewhere.mkdir(QStringLiteral("folder")));
+    const QStringList precious{"file.txt", "folder/inside.txt"};
+    for (const QString& file : precious) writeFile(elsewhere.filePath(file), "keep");
+    const QDir abandoned(parent.filePath(QStringLiteral("vexlo-Links1")));
+    ASSERT_TRUE(abandoned.mkpath(QStringLiteral("work/deeper")));
+    writeFile(abandoned.filePath(QStringLiteral(".in-use")), "");
+    for (const QString where : {"", "work/", "work/deeper/"})
+        for (const QString target : {"file.txt", "folder"})
+            ASSERT_TRUE(QFile::link(elsewhere.filePath(target),
+                                    abandoned.filePath(where + QStringLiteral("to-") + target)));
+
+    EXPECT_EQ(imaging::removeAbandonedPrivateFolders(parent.path()), 1);
+    EXPECT_FALSE(QFileInfo::exists(abandoned.path()));
+    for (const QString& file : precious)
+        EXPECT_EQ(fixtures::readFile(elsewhere.filePath(file)), QByteArray("keep"))
+            << file.toStdString();
 }
 
 // Ghostscript may delete and make files where it works. A PostScript program
@@ -159,53 +189,81 @@ TEST(PrivateFolder, AFolderLetGoIsRemovedAtTheNextCleanUp) {
     EXPECT_FALSE(QFileInfo::exists(letGo));
 }
 
+// How a folder mounted over one of ours looks to the mount check.
+enum class Mounted {
+    Bound,        // a bind mount of a folder on the same device: another mount id
+    OtherDevice,  // another device, on a kernel that tells no mount id (before 5.8)
+};
+
 // Folders on another mount as the clean-up tells them: those named here
 // stand in for mount points, everything else is where it really is.
-imaging::MountLookup mountedAt(const QStringList& folders) {
+imaging::MountLookup mountedAt(const QStringList& folders, Mounted kind) {
     std::set<std::pair<dev_t, ino_t>> mounted;
     for (const QString& folder : folders) {
         struct stat info {};
         if (::stat(QFile::encodeName(folder).constData(), &info) == 0)
             mounted.insert({info.st_dev, info.st_ino});
     }
-    return [mounted](int folder) -> std::optional<imaging::FolderMount> {
+    return [mounted, kind](int folder) -> std::optional<imaging::FolderMount> {
+        std::optional<imaging::FolderMount> mount = imaging::mountOfFolder(folder);
         struct stat info {};
-        if (::fstat(folder, &info) == 0 && mounted.count({info.st_dev, info.st_ino}))
-            return imaging::FolderMount{~0ull, ~0ull};
-        return imaging::mountOfFolder(folder);
+        if (!mount || ::fstat(folder, &info) != 0) return std::nullopt;
+        if (kind == Mounted::OtherDevice) mount->mount = 0;
+        if (mounted.count({info.st_dev, info.st_ino}))
+            (kind == Mounted::Bound ? mount->mount : mount->device) += 1000;
+        return mount;
     };
 }
 
 // An abandoned folder whose work folder, or a folder deeper down, or which
 // itself is a mount point: what lies on our own mount goes, and nothing on the
-// other is touched. The folder stays marked as abandoned.
+// other is touched, be it a bind mount on our device or another device. The
+// folder stays marked as abandoned.
 TEST(PrivateFolder, TheCleanUpStopsAtAFolderOnAnotherMount) {
-    QTemporaryDir parent;
-    const QDir top(parent.path());
-    const QStringList kept{"vexlo-Mount1/work/page-1.ppm", "vexlo-Mount2/work/deeper/page-2.ppm",
-                           "vexlo-Mount3/work/page-1.ppm"};
-    const QStringList gone{"vexlo-Mount2/work/page-1.ppm"};
-    for (const QString& file : kept + gone) {
-        top.mkpath(QFileInfo(file).path());
-        writeFile(top.filePath(file), "P6");
-        writeFile(top.filePath(file.section(QLatin1Char('/'), 0, 0) + QStringLiteral("/.in-use")),
-                  "");
-    }
-    const QStringList mountPoints{top.filePath(QStringLiteral("vexlo-Mount1/work")),
-                                  top.filePath(QStringLiteral("vexlo-Mount2/work/deeper")),
-                                  top.filePath(QStringLiteral("vexlo-Mount3"))};
+    for (const auto& [kind, name] : {std::pair{Mounted::Bound, "bind mount"},
+                                     std::pair{Mounted::OtherDevice, "other device"}}) {
+        SCOPED_TRACE(name);
+        QTemporaryDir parent;
+        const QDir top(parent.path());
+        const QStringList kept{"vexlo-Mount1/work/page-1.ppm",
+                               "vexlo-Mount2/work/deeper/page-2.ppm",
+                               "vexlo-Mount3/work/page-1.ppm"};
+        const QStringList gone{"vexlo-Mount2/work/page-1.ppm"};
+        for (const QString& file : kept + gone) {
+            top.mkpath(QFileInfo(file).path());
+            writeFile(top.filePath(file), "P6");
+            writeFile(
+                top.filePath(file.section(QLatin1Char('/'), 0, 0) + QStringLiteral("/.in-use")),
+                "");
+        }
+        const QStringList mountPoints{top.filePath(QStringLiteral("vexlo-Mount1/work")),
+                                      top.filePath(QStringLiteral("vexlo-Mount2/work/deeper")),
+                                      top.filePath(QStringLiteral("vexlo-Mount3"))};
 
-    EXPECT_EQ(imaging::removeAbandonedPrivateFolders(parent.path(), mountedAt(mountPoints)), 0);
-    for (const QString& file : kept)
-        EXPECT_TRUE(QFileInfo::exists(top.filePath(file))) << file.toStdString();
-    for (const QString& file : gone)
-        EXPECT_FALSE(QFileInfo::exists(top.filePath(file))) << file.toStdString();
-    for (const char* folder : {"vexlo-Mount1", "vexlo-Mount2", "vexlo-Mount3"})
-        EXPECT_TRUE(QFileInfo::exists(top.filePath(folder + QStringLiteral("/.in-use")))) << folder;
+        EXPECT_EQ(
+            imaging::removeAbandonedPrivateFolders(parent.path(), mountedAt(mountPoints, kind)), 0);
+        for (const QString& file : kept)
+            EXPECT_TRUE(QFileInfo::exists(top.filePath(file))) << file.toStdString();
+        for (const QString& file : gone)
+            EXPECT_FALSE(QFileInfo::exists(top.filePath(file))) << file.toStdString();
+        for (const char* folder : {"vexlo-Mount1", "vexlo-Mount2", "vexlo-Mount3"})
+            EXPECT_TRUE(QFileInfo::exists(top.filePath(folder + QStringLiteral("/.in-use"))))
+                << folder;
+    }
+}
+
+// The mount id the kernel shows in /proc for the open descriptor `fd`.
+quint64 mountIdShownInProc(int fd) {
+    QFile info(QStringLiteral("/proc/self/fdinfo/%1").arg(fd));
+    if (!info.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : info.readAll().split('\n'))
+        if (line.startsWith("mnt_id:")) return line.mid(7).trimmed().toULongLong();
+    return 0;
 }
 
 // The real check: a folder below the temporary folder is on its mount, /proc
-// is not.
+// is not. Two mounts of one device (bind mounts) differ in their mount id
+// alone: each folder's is the one the kernel names (from Linux 5.8 on).
 TEST(PrivateFolder, TheMountCheckTellsMountsApart) {
     QTemporaryDir parent;
     ASSERT_TRUE(QDir(parent.path()).mkdir(QStringLiteral("below")));
@@ -213,6 +271,9 @@ TEST(PrivateFolder, TheMountCheckTellsMountsApart) {
         const int folder =
             ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         const auto mount = folder >= 0 ? imaging::mountOfFolder(folder) : std::nullopt;
+        if (mount) {
+            EXPECT_EQ(mount->mount, mountIdShownInProc(folder)) << path.toStdString();
+        }
         if (folder >= 0) ::close(folder);
         return mount;
     };
@@ -276,49 +337,71 @@ TEST(PrivateFolder, TheCleanUpLeavesMountedFoldersWhole) {
     EXPECT_FALSE(QFileInfo::exists(page));  // on our own mount
 }
 
+// The descriptors `ls` started as a child program finds open, by number,
+// with what each is (its own listing of the folder aside).
+std::map<int, std::string> descriptorsOfAChild(const imaging::ChildChannels& channels) {
+    const QString ls = QStandardPaths::findExecutable(QStringLiteral("ls"));
+    const imaging::PrivateFolder folder;
+    const imaging::ChildOutcome run = imaging::runChildProgram(
+        ls, {QStringLiteral("-l"), QStringLiteral("/proc/self/fd/")}, folder, {}, channels);
+    EXPECT_TRUE(run.started);
+    std::map<int, std::string> open;
+    static const QRegularExpression line(QStringLiteral(" (\\d+) -> (.*)$"));
+    for (const QByteArray& text : run.output.split('\n')) {
+        const QRegularExpressionMatch match = line.match(QString::fromUtf8(text));
+        if (match.hasMatch() && !match.captured(2).endsWith(QStringLiteral("/fd")))
+            open[match.captured(1).toInt()] = match.captured(2).toStdString();
+    }
+    return open;
+}
+
 // A child program starts with its standard input, output and error, and the
 // one descriptor it is given on purpose, under its number: none other of
 // ours, whether the viewer was started with it open (`exec 7>file`), a
 // library left it open across exec (libdbus's pipes) or it is a private
-// folder's lock, which would keep a killed viewer's folder in use.
+// folder's lock, which would keep a killed viewer's folder in use. So it is
+// whichever way they are closed: a system without close_range lists them in
+// /proc, one without /proc too tries every number up to the open-file limit.
+// Among ours: the highest number the program looks at, and more than one
+// reading of the listing holds.
 TEST(ChildProgram, StartsWithNoDescriptorOfOursButTheOneItIsGiven) {
-    const QString ls = QStandardPaths::findExecutable(QStringLiteral("ls"));
-    ASSERT_FALSE(ls.isEmpty());
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("ls")).isEmpty());
     QTemporaryDir dir;
     const int startedWith =
         ::open(QFile::encodeName(dir.filePath(QStringLiteral("seven.txt"))).constData(),
                O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(startedWith, 0);
     int libraryPipe[2];
     int frames[2];
-    ASSERT_GE(startedWith, 0);
     ASSERT_EQ(::pipe(libraryPipe), 0);
     ASSERT_EQ(::pipe2(frames, O_CLOEXEC), 0);
-    const imaging::PrivateFolder folder;
-    ASSERT_TRUE(folder.isValid());
+    struct rlimit most {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &most), 0);
+    std::vector<int> ours{
+        startedWith, libraryPipe[0], libraryPipe[1], frames[0],
+        ::fcntl(startedWith, F_DUPFD, int(std::min<rlim_t>(most.rlim_cur, 1 << 20) - 1))};
+    for (int more = 0; more < 8; ++more) ours.push_back(::dup(startedWith));
+    for (const int descriptor : ours) ASSERT_GE(descriptor, 0);
+    struct stat framesPipe {};
+    ASSERT_EQ(::fstat(frames[1], &framesPipe), 0);
     imaging::ChildChannels channels;
     channels.sharedDescriptor = frames[1];
 
-    const imaging::ChildOutcome run = imaging::runChildProgram(
-        ls, {QStringLiteral("-l"), QStringLiteral("/proc/self/fd/")}, folder, {}, channels);
-    ASSERT_TRUE(run.started);
-    std::map<int, QString> open;
-    static const QRegularExpression line(QStringLiteral(" (\\d+) -> (.*)$"));
-    for (const QByteArray& text : run.output.split('\n')) {
-        const QRegularExpressionMatch match = line.match(QString::fromUtf8(text));
-        // ls's own listing of the folder aside.
-        if (match.hasMatch() && !match.captured(2).endsWith(QStringLiteral("/fd")))
-            open[match.captured(1).toInt()] = match.captured(2);
+    for (const auto& [closing, name] :
+         {std::pair{imaging::DescriptorClosing::Range, "close_range"},
+          std::pair{imaging::DescriptorClosing::Listing, "the listing in /proc"},
+          std::pair{imaging::DescriptorClosing::EveryNumber, "every number"}}) {
+        SCOPED_TRACE(name);
+        channels.closing = closing;
+        std::map<int, std::string> open = descriptorsOfAChild(channels);
+        std::map<int, std::string> expected{
+            {0, "/dev/null"}, {frames[1], "pipe:[" + std::to_string(framesPipe.st_ino) + "]"}};
+        expected[1] = open[1];  // QProcess's own pipes
+        expected[2] = open[2];
+        EXPECT_EQ(open, expected);
     }
-    struct stat framesPipe {};
-    ASSERT_EQ(::fstat(frames[1], &framesPipe), 0);
-    std::map<int, QString> expected{
-        {0, QStringLiteral("/dev/null")},
-        {frames[1], QStringLiteral("pipe:[%1]").arg(framesPipe.st_ino)}};
-    expected[1] = open[1];  // QProcess's own pipes
-    expected[2] = open[2];
-    EXPECT_EQ(open, expected) << run.output.constData();
-    for (int descriptor : {startedWith, libraryPipe[0], libraryPipe[1], frames[0], frames[1]})
-        ::close(descriptor);
+    ours.push_back(frames[1]);
+    for (const int descriptor : ours) ::close(descriptor);
 }
 
 }  // namespace

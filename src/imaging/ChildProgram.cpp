@@ -29,20 +29,13 @@ void setLimit(int resource, rlim_t value) {
     ::setrlimit(resource, &limit);
 }
 
-// Before Linux 5.11: every descriptor above standard error that /proc lists
-// as open, or, without /proc, every number one may have. Qt runs the child's
-// modifier on a stack of a few kilobytes, most of it in use already: a small
-// buffer, on the stack only when this is needed.
-[[gnu::noinline]] void closeOnExecOneByOne() {
+// Every descriptor above standard error that /proc lists as open; false
+// without /proc. Qt runs the child's modifier on a stack of a few kilobytes,
+// most of it in use already: a small buffer, on the stack only when this is
+// needed.
+[[gnu::noinline]] bool closeOnExecListed() {
     const int listing = ::open("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listing < 0) {
-        struct rlimit most {};
-        if (::getrlimit(RLIMIT_NOFILE, &most) == 0)
-            for (rlim_t descriptor = 3; descriptor < std::min<rlim_t>(most.rlim_cur, 1 << 20);
-                 ++descriptor)
-                ::fcntl(int(descriptor), F_SETFD, FD_CLOEXEC);
-        return;
-    }
+    if (listing < 0) return false;
     alignas(dirent64) char entries[128];
     ssize_t size = 0;
     while ((size = ::getdents64(listing, entries, sizeof entries)) > 0)
@@ -55,13 +48,24 @@ void setLimit(int resource, rlim_t value) {
             if (descriptor > 2 && descriptor != listing) ::fcntl(descriptor, F_SETFD, FD_CLOEXEC);
         }
     ::close(listing);
+    return true;
+}
+
+// Every number a descriptor may have, up to the open-file limit.
+void closeOnExecEveryNumber() {
+    struct rlimit most {};
+    if (::getrlimit(RLIMIT_NOFILE, &most) != 0) return;
+    for (rlim_t descriptor = 3; descriptor < std::min<rlim_t>(most.rlim_cur, 1 << 20); ++descriptor)
+        ::fcntl(int(descriptor), F_SETFD, FD_CLOEXEC);
 }
 
 // Marks every descriptor above standard error close-on-exec, so that the
 // program gets none of ours: not one the viewer was started with, nor a
 // library's pipe. Runs between fork and exec: system calls only.
-void closeOnExecAboveStandardError() {
-    if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0) closeOnExecOneByOne();
+void closeOnExecAboveStandardError(DescriptorClosing way) {
+    if (way == DescriptorClosing::Range && ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) == 0) return;
+    if (way != DescriptorClosing::EveryNumber && closeOnExecListed()) return;
+    closeOnExecEveryNumber();
 }
 
 using FileIds = std::set<std::pair<dev_t, ino_t>>;
@@ -158,14 +162,15 @@ ChildOutcome runChildProgram(const QString& program, const QStringList& argument
     const rlim_t file = rlim_t(limits.fileBytes);
     const rlim_t cpuSeconds = rlim_t(limits.timeLimitMs / 1000 + 5);
     const int shared = channels.sharedDescriptor;
+    const DescriptorClosing closing = channels.closing;
     // Runs in the child between fork and exec: system calls only.
-    process.setChildProcessModifier([memory, file, cpuSeconds, shared] {
+    process.setChildProcessModifier([memory, file, cpuSeconds, shared, closing] {
         setLimit(RLIMIT_AS, memory);
         setLimit(RLIMIT_FSIZE, file);
         setLimit(RLIMIT_CPU, cpuSeconds);  // in case it outlives us after all
         setLimit(RLIMIT_CORE, 0);
         // Its standard input, output and error are on 0-2 already.
-        closeOnExecAboveStandardError();
+        closeOnExecAboveStandardError(closing);
         // Ours is closed on exec; the child's copy stays open across it.
         if (shared >= 0) ::fcntl(shared, F_SETFD, ::fcntl(shared, F_GETFD) & ~FD_CLOEXEC);
 #ifdef __linux__

@@ -34,6 +34,12 @@ struct ChildLimits {
     int stopGraceMs = 0;
 };
 
+// How the descriptors above standard error are kept from the program: the
+// first way tried, each falling back to the next. close_range needs Linux
+// 5.11 and the listing /proc; tests take the older ways, which a newer system
+// never needs.
+enum class DescriptorClosing { Range, Listing, EveryNumber };
+
 // What passes to the program besides its arguments.
 struct ChildChannels {
     // Variables of our own environment passed on by name ("SANE_*": every name
@@ -41,6 +47,7 @@ struct ChildChannels {
     QStringList environment;
     // An open descriptor the program inherits, under the same number.
     int sharedDescriptor = -1;
+    DescriptorClosing closing = DescriptorClosing::Range;
 };
 
 struct ChildOutcome {
