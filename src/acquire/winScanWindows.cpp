@@ -133,7 +133,8 @@ void winScanWindows::btnScan_Pressed() {
             {[this](QWidget* over, const ScannerDevice& d) { return readOptions(over, d); },
              [this](QWidget* over, const ScannerDevice& d, const ScanSettings& s) {
                  return previewScan(over, d, s);
-             }},
+             },
+             [this] { cancelScan(); }},
             hostTitle() + QStringLiteral(" - Scan Settings"), this);
         settings_ = settings;
         const auto discard = qScopeGuard([settings] { delete settings.data(); });
@@ -171,7 +172,9 @@ void winScanWindows::runScanJob(QWidget* over, const QString& label,
     window.setAccessibleName(label);
     window.setMinimumWidth(widthForTitle(window));
     if (over == this) placeBelowPrompt(window);
-    window.setWindowModality(Qt::WindowModal);
+    // Not modal: Qt drops the window manager's close of a window a modal one
+    // blocks, and the window it stands over takes its close as this Cancel.
+    // The working status refuses that window's other input meanwhile.
     window.setAutoClose(false);
     window.setAutoReset(false);
     window.setMinimumDuration(1000);
