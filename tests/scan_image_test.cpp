@@ -21,6 +21,7 @@
 #include "acquire/ScannerProgram.h"
 #include "acquire/winScanWindows.h"
 #include "support/MainWindowFixture.h"
+#include "support/PeakMemory.h"
 #include "support/PictureFixtures.h"
 
 namespace {
@@ -767,6 +768,46 @@ TEST_F(ScanImage, ClosingTheSettingsWhileTheyAskTheScannerStopsItAndClosesThem) 
         EXPECT_EQ(ui->modalDialogs.join(' ').toStdString(), "winScanWindows ScanSettingsDialog");
         EXPECT_TRUE(ui->messages.isEmpty()) << ui->messages.join('\n').toStdString();
     }
+}
+
+// One device of the stand-in for the scanner's program (see
+// tests/standin/scanner_standin.cpp), offered as the only scanner.
+class StandInScanner : public Scanner {
+public:
+    explicit StandInScanner(QString device)
+        : device_(std::move(device)),
+          program_(QCoreApplication::applicationDirPath() +
+                   QStringLiteral("/vexlo-scanner-standin")) {}
+    std::vector<ScannerDevice> devices() override {
+        return {{device_, QStringLiteral("Stand-in")}};
+    }
+    ScannerOptions options(const QString& device) override { return program_.options(device); }
+    QImage scan(const QString& device, const ScanSettings& settings,
+                ScanProgress& progress) override {
+        return program_.scan(device, settings, progress);
+    }
+    void cancel() override { program_.cancel(); }
+
+private:
+    QString device_;
+    ScannerProgram program_;
+};
+
+// A whole scan through the window, the copy it shows fitted to its canvas
+// included, holds no more than the picture and 64 MB: at 80 million pixels a
+// copy of a quarter of the picture would be past that.
+TEST_F(ScanImage, AScanThroughTheWindowHoldsLittleMoreThanItsPicture) {
+    stored<AcquireDevices>().makeScanner = [] {
+        return std::make_unique<StandInScanner>(QStringLiteral("grey,8,10000,10000,8000,8000"));
+    };
+    const PeakMemory peak;
+    scanImage([](winScanWindows& scan) {
+        pressScan(scan);
+        EXPECT_EQ(scan.shownPicture().size(), QSize(440, 352));
+        scan.btnOK()->click();
+    });
+    EXPECT_EQ(window->picture().size(), QSize(10000, 8000));
+    EXPECT_LE(peak.growth(), allowedWithPicture(int64_t(10000) * 8000 * 4, 64 << 20));
 }
 
 }  // namespace

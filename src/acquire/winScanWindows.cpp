@@ -235,13 +235,14 @@ QImage winScanWindows::previewScan(QWidget* over, const ScannerDevice& device,
 void winScanWindows::scanPicture(const ScannerDevice& device, const ScanSettings& settings) {
     QImage scanned, shown;
     const QSize canvas = Canvas1_->size();
-    // The fitted copy is made on the worker too: the window only shows it.
+    // The fitted copy is made on the worker too, in one pass beside the picture
+    // (no halved copies between): the window only shows it.
     runScanJob(this, QStringLiteral("Scanning..."),
                [&, name = device.name](Scanner& scanner, ScanProgress& progress) {
                    scanned = scanner.scan(name, settings, progress);
                    if (scanned.isNull() || progress.cancelled) return;
                    const QSize fitted = PreviewDialogBase::fitToCanvas(scanned.size(), canvas);
-                   shown = fitted == scanned.size() ? scanned : downscaleTo(scanned, fitted);
+                   shown = fitted == scanned.size() ? scanned : averageDownTo(scanned, fitted);
                });
     if (progress_->cancelled || scanned.isNull()) return;  // cancelled: nothing to say
     parameterStore().get<ScanHandBack>().picture = scanned;
