@@ -34,19 +34,27 @@ QTemporaryDir& saneConfig() {
     return folder;
 }
 
-// Counts the closes a window is asked for, and refuses them.
-class CloseRecorder : public QObject {
+// Counts the events of one type a window gets; closes it refuses. A window
+// is blocked (QEvent::WindowBlocked) when a modal one stands over it: Qt then
+// drops the window manager's close of it.
+class EventCounter : public QObject {
 public:
-    explicit CloseRecorder(QWidget& window) { window.installEventFilter(this); }
+    EventCounter(QObject& window, QEvent::Type type) : type_(type) {
+        window.installEventFilter(this);
+    }
     int count = 0;
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() != QEvent::Close) return false;
+        if (event->type() != type_) return false;
         ++count;
+        if (type_ != QEvent::Close) return false;
         event->ignore();
         return true;
     }
+
+private:
+    QEvent::Type type_;
 };
 
 class ScanImage : public MainWindowFixture {
@@ -114,7 +122,7 @@ protected:
     void expectProgramCloseCarriedOut(const QImage& before) {
         EXPECT_EQ(DefaultInstance<winScanWindows>::existing(), nullptr);
         EXPECT_EQ(window->picture().cacheKey(), before.cacheKey());
-        CloseRecorder closes(*window);
+        EventCounter closes(*window, QEvent::Close);
         QCoreApplication::processEvents();
         EXPECT_EQ(closes.count, 1);
     }
@@ -698,20 +706,6 @@ TEST_F(ScanImage, AScanWindowClosedWhileScanIsBusyEndsAsCancel) {
     EXPECT_EQ(window->modalResult(), 0);
 }
 
-// Counts the times a window is blocked by a modal one: Qt then drops the
-// window manager's close of it.
-class BlockRecorder : public QObject {
-public:
-    explicit BlockRecorder(QWindow& window) { window.installEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::WindowBlocked) ++count;
-        return false;
-    }
-};
-
 // The close box of Scan Settings while they ask the scanner (its options, for
 // another scanner chosen, or a preview) stops that as its Cancel does, and the
 // window closes as soon as it has; Scan Image stays. Nothing of ours blocks
@@ -742,7 +736,7 @@ TEST_F(ScanImage, ClosingTheSettingsWhileTheyAskTheScannerStopsItAndClosesThem) 
             // Shown as the settings' own modal loop shows them.
             settings.setWindowModality(Qt::ApplicationModal);
             settings.show();
-            const BlockRecorder blocked(*settings.windowHandle());
+            const EventCounter blocked(*settings.windowHandle(), QEvent::WindowBlocked);
             QTimer closer;
             QObject::connect(&closer, &QTimer::timeout, [&] {
                 if (!counts.waiting) return;
