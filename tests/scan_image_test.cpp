@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QWindow>
 #include <thread>
 
 #include "acquire/AcquireDevices.h"
@@ -20,6 +21,7 @@
 #include "acquire/ScannerProgram.h"
 #include "acquire/winScanWindows.h"
 #include "support/MainWindowFixture.h"
+#include "support/PeakMemory.h"
 #include "support/PictureFixtures.h"
 
 namespace {
@@ -32,19 +34,27 @@ QTemporaryDir& saneConfig() {
     return folder;
 }
 
-// Counts the closes a window is asked for, and refuses them.
-class CloseRecorder : public QObject {
+// Counts the events of one type a window gets; closes it refuses. A window
+// is blocked (QEvent::WindowBlocked) when a modal one stands over it: Qt then
+// drops the window manager's close of it.
+class EventCounter : public QObject {
 public:
-    explicit CloseRecorder(QWidget& window) { window.installEventFilter(this); }
+    EventCounter(QObject& window, QEvent::Type type) : type_(type) {
+        window.installEventFilter(this);
+    }
     int count = 0;
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() != QEvent::Close) return false;
+        if (event->type() != type_) return false;
         ++count;
+        if (type_ != QEvent::Close) return false;
         event->ignore();
         return true;
     }
+
+private:
+    QEvent::Type type_;
 };
 
 class ScanImage : public MainWindowFixture {
@@ -112,7 +122,7 @@ protected:
     void expectProgramCloseCarriedOut(const QImage& before) {
         EXPECT_EQ(DefaultInstance<winScanWindows>::existing(), nullptr);
         EXPECT_EQ(window->picture().cacheKey(), before.cacheKey());
-        CloseRecorder closes(*window);
+        EventCounter closes(*window, QEvent::Close);
         QCoreApplication::processEvents();
         EXPECT_EQ(closes.count, 1);
     }
@@ -586,19 +596,23 @@ enum class SlowStep { Listing, Options, Preview, Scan };
 
 // A scanner slow at one step: there it waits until it is cancelled (5 s at
 // most, rather than hang a test) and counts whether it was stopped or gave up.
+// Its options are slow to read only for the devices named "slow:...".
 class SlowScanner : public Scanner {
 public:
     struct Counts {
         std::atomic<bool> waiting{false};
         std::atomic<int> stopped{0}, gaveUp{0};
     };
-    SlowScanner(SlowStep slowAt, Counts& counts) : slowAt_(slowAt), counts_(counts) {}
+    SlowScanner(SlowStep slowAt, Counts& counts,
+                std::vector<ScannerDevice> devices = {{QStringLiteral("slow:0"),
+                                                       QStringLiteral("Slow Scanner")}})
+        : slowAt_(slowAt), counts_(counts), devices_(std::move(devices)) {}
     std::vector<ScannerDevice> devices() override {
         waitIfSlowAt(SlowStep::Listing, cancelled_);
-        return {{QStringLiteral("slow:0"), QStringLiteral("Slow Scanner")}};
+        return devices_;
     }
-    ScannerOptions options(const QString&) override {
-        waitIfSlowAt(SlowStep::Options, cancelled_);
+    ScannerOptions options(const QString& device) override {
+        if (device.startsWith(QLatin1String("slow:"))) waitIfSlowAt(SlowStep::Options, cancelled_);
         ScannerOptions options;
         options.resolutions = {50};
         options.defaultResolution = 50;
@@ -624,6 +638,7 @@ private:
 
     SlowStep slowAt_;
     Counts& counts_;
+    std::vector<ScannerDevice> devices_;
     std::atomic<bool> cancelled_{false};
 };
 
@@ -689,6 +704,104 @@ TEST_F(ScanImage, AScanWindowClosedWhileScanIsBusyEndsAsCancel) {
     EXPECT_EQ(DefaultInstance<winScanWindows>::existing(), nullptr);
     EXPECT_EQ(window->picture().cacheKey(), before.cacheKey());
     EXPECT_EQ(window->modalResult(), 0);
+}
+
+// The close box of Scan Settings while they ask the scanner (its options, for
+// another scanner chosen, or a preview) stops that as its Cancel does, and the
+// window closes as soon as it has; Scan Image stays. Nothing of ours blocks
+// the settings meanwhile, so the window manager's close reaches them.
+TEST_F(ScanImage, ClosingTheSettingsWhileTheyAskTheScannerStopsItAndClosesThem) {
+    struct Case {
+        SlowStep step;
+        const char* name;
+        std::function<void(ScanSettingsDialog&)> ask;
+    };
+    const Case cases[] = {
+        {SlowStep::Options, "options of another scanner",
+         [](ScanSettingsDialog& settings) { settings.lstScanners()->setCurrentRow(1); }},
+        {SlowStep::Preview, "preview",
+         [](ScanSettingsDialog& settings) { settings.btnPreview()->click(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui->modalDialogs.clear();
+        SlowScanner::Counts counts;
+        stored<AcquireDevices>().makeScanner = [&] {
+            return std::make_unique<SlowScanner>(
+                c.step, counts,
+                std::vector<ScannerDevice>{{QStringLiteral("quick:0"), QStringLiteral("Quick")},
+                                           {QStringLiteral("slow:0"), QStringLiteral("Slow")}});
+        };
+        onSettings = [&](ScanSettingsDialog& settings) {
+            // Shown as the settings' own modal loop shows them.
+            settings.setWindowModality(Qt::ApplicationModal);
+            settings.show();
+            const EventCounter blocked(*settings.windowHandle(), QEvent::WindowBlocked);
+            QTimer closer;
+            QObject::connect(&closer, &QTimer::timeout, [&] {
+                if (!counts.waiting) return;
+                closer.stop();
+                auto* progress = settings.findChild<QProgressDialog*>();
+                if (progress) progress->show();  // as it shows after a second
+                settings.close();
+            });
+            closer.start(1);
+            c.ask(settings);
+            EXPECT_EQ(blocked.count, 0);
+            EXPECT_FALSE(settings.isVisible());
+            EXPECT_EQ(settings.result(), QDialog::Rejected);
+            return false;
+        };
+        scanImage([](winScanWindows& scan) {
+            scan.btnScan()->click();
+            EXPECT_TRUE(scan.btnScan()->isEnabled());
+            scan.btnCancel()->click();
+        });
+        EXPECT_EQ(counts.stopped, 1);
+        EXPECT_EQ(counts.gaveUp, 0);
+        EXPECT_EQ(ui->modalDialogs.join(' ').toStdString(), "winScanWindows ScanSettingsDialog");
+        EXPECT_TRUE(ui->messages.isEmpty()) << ui->messages.join('\n').toStdString();
+    }
+}
+
+// One device of the stand-in for the scanner's program (see
+// tests/standin/scanner_standin.cpp), offered as the only scanner.
+class StandInScanner : public Scanner {
+public:
+    explicit StandInScanner(QString device)
+        : device_(std::move(device)),
+          program_(QCoreApplication::applicationDirPath() +
+                   QStringLiteral("/vexlo-scanner-standin")) {}
+    std::vector<ScannerDevice> devices() override {
+        return {{device_, QStringLiteral("Stand-in")}};
+    }
+    ScannerOptions options(const QString& device) override { return program_.options(device); }
+    QImage scan(const QString& device, const ScanSettings& settings,
+                ScanProgress& progress) override {
+        return program_.scan(device, settings, progress);
+    }
+    void cancel() override { program_.cancel(); }
+
+private:
+    QString device_;
+    ScannerProgram program_;
+};
+
+// A whole scan through the window, the copy it shows fitted to its canvas
+// included, holds no more than the picture and 64 MB: at 80 million pixels a
+// copy of a quarter of the picture would be past that.
+TEST_F(ScanImage, AScanThroughTheWindowHoldsLittleMoreThanItsPicture) {
+    stored<AcquireDevices>().makeScanner = [] {
+        return std::make_unique<StandInScanner>(QStringLiteral("grey,8,10000,10000,8000,8000"));
+    };
+    const PeakMemory peak;
+    scanImage([](winScanWindows& scan) {
+        pressScan(scan);
+        EXPECT_EQ(scan.shownPicture().size(), QSize(440, 352));
+        scan.btnOK()->click();
+    });
+    EXPECT_EQ(window->picture().size(), QSize(10000, 8000));
+    EXPECT_LE(peak.growth(), allowedWithPicture(int64_t(10000) * 8000 * 4, 64 << 20));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "acquire/ScanAreaView.h"
 #include "acquire/ScanSettingsDialog.h"
 #include "acquire/ScannerProgram.h"
+#include "support/PeakMemory.h"
 #include "support/PictureFixtures.h"
 #include "support/RecordingUi.h"
 
@@ -160,36 +161,11 @@ TEST_F(ScanLimits, TheTestDevicesPicturesKeepTheirPixels) {
     }
 }
 
-// The most memory this process has held since it was made, over what it held
-// then (the kernel's high-water mark, set back to the present).
-class PeakMemory {
-public:
-    PeakMemory() {
-        QFile reset(QStringLiteral("/proc/self/clear_refs"));
-        EXPECT_TRUE(reset.open(QIODevice::WriteOnly) && reset.write("5") == 1);
-        reset.close();
-        start_ = field("VmRSS:");
-    }
-    int64_t growth() const { return field("VmHWM:") - start_; }
-
-private:
-    static int64_t field(const QByteArray& name) {
-        QFile status(QStringLiteral("/proc/self/status"));
-        status.open(QIODevice::ReadOnly);
-        for (const QByteArray& line : status.readAll().split('\n'))
-            if (line.startsWith(name))
-                return line.mid(name.size()).trimmed().split(' ')[0].toLongLong() * 1024;
-        ADD_FAILURE() << "The kernel does not tell " << name.constData();
-        return 0;
-    }
-    int64_t start_ = 0;
-};
-
 // Whatever a device says of its lines, a scan holds no more than its picture
 // (4 bytes a pixel) and a few lines while it comes, and one refused no more
 // than the picture it would have been: a stand-in for the scanner's program
 // sends lines padded to twice their samples, says fewer lines than it sends,
-// or none.
+// or none, or prints without end.
 TEST_F(ScanLimits, AScanHoldsNoMoreThanItsPicture) {
     struct Case {
         const char* what;
@@ -204,6 +180,12 @@ TEST_F(ScanLimits, AScanHoldsNoMoreThanItsPicture) {
          int64_t(1500) * 3000 * 4},
         {"A4 wide at 600 dpi, 8-bit colour, says no lines", "rgb,8,4960,14880,-1,2000",
          "4960 x 2000", int64_t(4960) * 2000 * 4},
+        {"a driver that prints 1000 MB of errors", "noise,0,1000;grey,8,100,100,100,100",
+         "100 x 100", 100 * 100 * 4},
+        // Its answer drowned too: what is kept of the output is its start.
+        {"a driver that prints 1000 MB on the standard output",
+         "noise,1000,0;grey,8,100,100,100,100",
+         "The scanner's driver stopped working: it ended unexpectedly.", 100 * 100 * 4},
     };
     // Besides the picture: a few lines, the pipe's buffer, the threads that
     // turn the lines; the sanitizer build adds its shadow of the picture (an
@@ -222,6 +204,37 @@ TEST_F(ScanLimits, AScanHoldsNoMoreThanItsPicture) {
         const PeakMemory peak;
         EXPECT_EQ(scanned(standIn, QString::fromLatin1(c.device), {}, nullptr, size), c.outcome);
         EXPECT_LE(peak.growth(), allowed(c.pictureBytes));
+    }
+}
+
+// The first frame's lines are kept in their smallest form while it comes:
+// 8 bits a sample at most and no padding, whatever the device sends.
+TEST_F(ScanLimits, AFramesLinesAreKeptInTheirSmallestForm) {
+    struct Case {
+        const char* what;
+        FrameFormat format;
+        int64_t keptLineBytes;
+    };
+    using Kind = FrameFormat::Kind;
+    const Case cases[] = {
+        {"16-bit grey, padded", {Kind::Grey, 16, 4000, 8000 + 600, -1, true}, 4000},
+        {"16-bit colour", {Kind::Rgb, 16, 2000, 12000, 3000, true}, 6000},
+        {"8-bit colour, padded", {Kind::Rgb, 8, 2000, 6000 + 3000, -1, true}, 6000},
+        {"black and white", {Kind::Grey, 1, 32000, 4000 + 1000, 3000, true}, 4000},
+    };
+    constexpr int kLines = 2500;
+    // A huge page of the store may be in memory whole.
+    constexpr int64_t kSlack = 2 << 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScanProgress progress;
+        FrameAssembly assembly(progress);
+        assembly.begin(c.format);
+        const std::vector<unsigned char> line(size_t(c.format.bytesPerLine), 0x5A);
+        for (int y = 0; y < kLines; ++y) assembly.add(line.data(), line.size());
+        const int64_t kept = int64_t(assembly.keptLineBytes());
+        EXPECT_GE(kept, c.keptLineBytes * kLines - kSlack);
+        EXPECT_LE(kept, c.keptLineBytes * kLines + kSlack);
     }
 }
 

@@ -36,6 +36,8 @@ public:
     // The picture, once complete, handed over: turning its type afterwards
     // works on it in place, with no copy left behind here.
     QImage takePicture() { return std::move(picture_); }
+    // The memory the first frame's kept lines take while it comes.
+    size_t keptLineBytes() const { return firstFrame_ ? firstFrame_->residentBytes() : 0; }
 
 private:
     void takeLines(const unsigned char* lines, int64_t count);

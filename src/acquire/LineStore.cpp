@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <new>
+#include <vector>
 
 #include "imaging/PictureMemory.h"
 
@@ -28,4 +29,12 @@ void LineStore::release(int64_t first, int64_t end) {
     const size_t from = (size_t(first) * lineBytes_ + page - 1) / page * page;
     const size_t to = std::min(reserved_, size_t(end) * lineBytes_) / page * page;
     if (to > from) ::madvise(base_ + from, to - from, MADV_DONTNEED);
+}
+
+size_t LineStore::residentBytes() const {
+    static const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> inMemory((reserved_ + page - 1) / page);
+    if (::mincore(base_, reserved_, inMemory.data()) != 0) return 0;
+    return page * size_t(std::count_if(inMemory.begin(), inMemory.end(),
+                                       [](unsigned char flags) { return flags & 1; }));
 }

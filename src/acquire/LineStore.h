@@ -21,6 +21,9 @@ public:
     // needed (the whole pages within them; the others go with the store).
     void release(int64_t first, int64_t end);
 
+    // The memory its lines take now, as the system counts it (pages in memory).
+    size_t residentBytes() const;
+
 private:
     unsigned char* base_ = nullptr;
     size_t lineBytes_;

@@ -1,11 +1,14 @@
 #include "acquire/ScanSettingsDialog.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include "acquire/ScanAreaView.h"
 #include "acquire/ScanLimits.h"
@@ -121,6 +124,26 @@ ScanChoices ScanSettingsDialog::choices() const {
     return {chosen().name, settings(), areaView_->preview()};
 }
 
+template <class Call>
+auto ScanSettingsDialog::askScanner(Call&& call) {
+    askingScanner_ = true;
+    const auto closeIfAsked = qScopeGuard([this] {
+        askingScanner_ = false;
+        if (std::exchange(closeAsked_, false)) reject();
+    });
+    return call();
+}
+
+void ScanSettingsDialog::closeEvent(QCloseEvent* event) {
+    if (!askingScanner_) {
+        QDialog::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    if (std::exchange(closeAsked_, true)) return;
+    if (services_.stop) services_.stop();
+}
+
 void ScanSettingsDialog::showDevice(int row) {
     optionsRead_ = false;
     cmbType_->clear();
@@ -133,7 +156,7 @@ void ScanSettingsDialog::showDevice(int row) {
     if (row < 0 || size_t(row) >= devices_.size()) return;
     std::optional<ScannerOptions> read;
     try {
-        read = services_.readOptions(this, devices_[size_t(row)]);
+        read = askScanner([&] { return services_.readOptions(this, devices_[size_t(row)]); });
     } catch (const std::runtime_error& error) {
         ui().showMessage(QString::fromStdString(error.what()));
         return;
@@ -201,7 +224,7 @@ void ScanSettingsDialog::btnPreview_Pressed() {
     quick.preview = true;
     QImage preview;
     try {
-        preview = services_.preview(this, chosen(), quick);
+        preview = askScanner([&] { return services_.preview(this, chosen(), quick); });
     } catch (const std::runtime_error& error) {
         ui().showMessage(QString::fromStdString(error.what()));
         return;

@@ -31,14 +31,15 @@ struct ScanChoices {
 class ScanSettingsDialog : public QDialog {
     Q_OBJECT
 public:
-    // How the dialog reaches the scanner: both may take seconds and throw
-    // std::runtime_error with a message for the user; both give nothing when
-    // the user cancelled them. `over` is the window a progress window would
-    // stand over.
+    // How the dialog reaches the scanner: both calls may take seconds and
+    // throw std::runtime_error with a message for the user; both give nothing
+    // when the user cancelled them. `over` is the window a progress window
+    // would stand over. `stop` stops the call in progress as its Cancel does.
     struct Services {
         std::function<std::optional<ScannerOptions>(QWidget* over, const ScannerDevice&)>
             readOptions;
         std::function<QImage(QWidget* over, const ScannerDevice&, const ScanSettings&)> preview;
+        std::function<void()> stop;
     };
 
     ScanSettingsDialog(const std::vector<ScannerDevice>& devices, const ScanChoices& kept,
@@ -63,7 +64,16 @@ public:
 
     void btnPreview_Pressed();
 
+protected:
+    // A close while the scanner is asked stops the call, and the window closes
+    // as soon as it has returned.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
+    // Runs `call` (a call of the services); a close asked meanwhile is carried
+    // out once it has returned.
+    template <class Call>
+    auto askScanner(Call&& call);
     void showDevice(int row);
     void showArea(const QRectF& area);
     void showSize();
@@ -74,6 +84,8 @@ private:
     Services services_;
     ScannerOptions options_;
     bool optionsRead_ = false;
+    bool askingScanner_ = false;
+    bool closeAsked_ = false;  // while the scanner was asked
     QListWidget* lstScanners_ = nullptr;
     QComboBox* cmbType_ = nullptr;
     QComboBox* cmbResolution_ = nullptr;

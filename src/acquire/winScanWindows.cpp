@@ -133,7 +133,8 @@ void winScanWindows::btnScan_Pressed() {
             {[this](QWidget* over, const ScannerDevice& d) { return readOptions(over, d); },
              [this](QWidget* over, const ScannerDevice& d, const ScanSettings& s) {
                  return previewScan(over, d, s);
-             }},
+             },
+             [this] { cancelScan(); }},
             hostTitle() + QStringLiteral(" - Scan Settings"), this);
         settings_ = settings;
         const auto discard = qScopeGuard([settings] { delete settings.data(); });
@@ -171,7 +172,9 @@ void winScanWindows::runScanJob(QWidget* over, const QString& label,
     window.setAccessibleName(label);
     window.setMinimumWidth(widthForTitle(window));
     if (over == this) placeBelowPrompt(window);
-    window.setWindowModality(Qt::WindowModal);
+    // Not modal: Qt drops the window manager's close of a window a modal one
+    // blocks, and the window it stands over takes its close as this Cancel.
+    // The working status refuses that window's other input meanwhile.
     window.setAutoClose(false);
     window.setAutoReset(false);
     window.setMinimumDuration(1000);
@@ -232,13 +235,14 @@ QImage winScanWindows::previewScan(QWidget* over, const ScannerDevice& device,
 void winScanWindows::scanPicture(const ScannerDevice& device, const ScanSettings& settings) {
     QImage scanned, shown;
     const QSize canvas = Canvas1_->size();
-    // The fitted copy is made on the worker too: the window only shows it.
+    // The fitted copy is made on the worker too, in one pass beside the picture
+    // (no halved copies between): the window only shows it.
     runScanJob(this, QStringLiteral("Scanning..."),
                [&, name = device.name](Scanner& scanner, ScanProgress& progress) {
                    scanned = scanner.scan(name, settings, progress);
                    if (scanned.isNull() || progress.cancelled) return;
                    const QSize fitted = PreviewDialogBase::fitToCanvas(scanned.size(), canvas);
-                   shown = fitted == scanned.size() ? scanned : downscaleTo(scanned, fitted);
+                   shown = fitted == scanned.size() ? scanned : averageDownTo(scanned, fitted);
                });
     if (progress_->cancelled || scanned.isNull()) return;  // cancelled: nothing to say
     parameterStore().get<ScanHandBack>().picture = scanned;

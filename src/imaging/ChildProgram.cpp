@@ -20,6 +20,8 @@
 #include <set>
 #include <utility>
 
+#include "imaging/ChildOutput.h"
+
 namespace imaging {
 
 namespace {
@@ -154,7 +156,11 @@ ChildOutcome runChildProgram(const QString& program, const QStringList& argument
                              const PrivateFolder& folder, const ChildLimits& limits,
                              const ChildChannels& channels) {
     ChildOutcome outcome;
+    ChildOutput output(limits.keptOutputBytes);
+    if (!output.isValid()) return outcome;
     QProcess process;
+    // Its output goes to our own pipes (see ChildOutput), not QProcess's.
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.setProcessEnvironment(cleanEnvironment(folder, channels.environment));
     process.setWorkingDirectory(folder.path());
     process.setStandardInputFile(QProcess::nullDevice());
@@ -164,7 +170,8 @@ ChildOutcome runChildProgram(const QString& program, const QStringList& argument
     const int shared = channels.sharedDescriptor;
     const DescriptorClosing closing = channels.closing;
     // Runs in the child between fork and exec: system calls only.
-    process.setChildProcessModifier([memory, file, cpuSeconds, shared, closing] {
+    process.setChildProcessModifier([memory, file, cpuSeconds, shared, closing, &output] {
+        output.connectInChild();
         setLimit(RLIMIT_AS, memory);
         setLimit(RLIMIT_FSIZE, file);
         setLimit(RLIMIT_CPU, cpuSeconds);  // in case it outlives us after all
@@ -183,19 +190,13 @@ ChildOutcome runChildProgram(const QString& program, const QStringList& argument
         return outcome;
     }
     process.start(program, arguments);
-    if (!process.waitForStarted()) return outcome;
+    const bool started = process.waitForStarted();
+    output.closeChildEnds();
+    if (!started) return outcome;
     outcome.started = true;
     const qint64 pid = process.processId();
 
-    auto keep = [&](QByteArray& kept, const QByteArray& more) {
-        const qint64 room = limits.keptOutputBytes - kept.size();
-        if (room > 0) kept.append(more.left(qsizetype(std::min<qint64>(room, more.size()))));
-    };
     QElapsedTimer clock;
-    auto drain = [&] {
-        keep(outcome.output, process.readAllStandardOutput());
-        keep(outcome.errors, process.readAllStandardError());
-    };
     const auto endingDue = [&] {
         if (clock.elapsed() >= limits.timeLimitMs) return Ending::TimedOut;
         if (stopAsked()) return Ending::Stopped;
@@ -222,10 +223,16 @@ ChildOutcome runChildProgram(const QString& program, const QStringList& argument
             process.kill();
             killAt = QDeadlineTimer(QDeadlineTimer::Forever);
         }
-        process.waitForFinished(sliceMs);
-        drain();
+        // Its output is read as it comes, its end noticed between.
+        if (output.ended())
+            process.waitForFinished(sliceMs);
+        else
+            output.readFor(sliceMs);
+        process.waitForFinished(0);
     }
-    drain();
+    output.readRest();
+    outcome.output = output.output();
+    outcome.errors = output.errors();
     outcome.timedOut = ending == Ending::TimedOut;
     outcome.overran = ending == Ending::Overran;
     outcome.stopped = ending == Ending::Stopped;

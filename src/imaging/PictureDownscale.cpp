@@ -2,7 +2,10 @@
 
 #include <QtGlobal>
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <cmath>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -123,4 +126,98 @@ QImage downscaleTo(const QImage& picture, QSize size) {
     const QImage work = halveTowards(picture, size);
     if (work.size() == size) return work;
     return work.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+namespace {
+
+// The source pixels [first, last] that one result pixel covers along a side,
+// with the share of the first and the last (1 inside).
+struct Span {
+    int first = 0, last = 0;
+    float firstShare = 1, lastShare = 1;
+};
+
+std::vector<Span> spansAlong(int from, int to) {
+    std::vector<Span> spans(static_cast<size_t>(to));
+    const double step = double(from) / to;
+    for (int i = 0; i < to; ++i) {
+        const double begin = i * step, end = std::min<double>(from, (i + 1) * step);
+        Span& s = spans[size_t(i)];
+        s.first = int(begin);
+        s.last = std::max(s.first, int(std::ceil(end)) - 1);
+        s.firstShare = float(std::min<double>(s.first + 1, end) - begin);
+        s.lastShare = s.last == s.first ? s.firstShare : float(end - s.last);
+    }
+    return spans;
+}
+
+using Sum = std::array<float, 4>;  // premultiplied blue, green, red, alpha
+
+inline void addPixel(Sum& sum, QRgb p, float share, bool straight) {
+    if (straight && qAlpha(p) != 255) p = qPremultiply(p);
+    sum[0] += share * float(qBlue(p));
+    sum[1] += share * float(qGreen(p));
+    sum[2] += share * float(qRed(p));
+    sum[3] += share * float(qAlpha(p));
+}
+
+// One source row's part in a result row: `sums` gains `share` of each span.
+void addRow(const QRgb* row, const std::vector<Span>& columns, float share, bool straight,
+            std::vector<Sum>& sums) {
+    for (size_t x = 0; x < columns.size(); ++x) {
+        const Span& c = columns[x];
+        Sum whole{};
+        for (int i = c.first + 1; i < c.last; ++i) addPixel(whole, row[i], 1, straight);
+        addPixel(whole, row[c.first], c.firstShare, straight);
+        if (c.last != c.first) addPixel(whole, row[c.last], c.lastShare, straight);
+        for (int k = 0; k < 4; ++k) sums[x][size_t(k)] += share * whole[size_t(k)];
+    }
+}
+
+}  // namespace
+
+QImage averageDownTo(const QImage& picture, QSize size) {
+    if (picture.isNull() || size.isEmpty()) return QImage();
+    QImage source = picture;
+    const QImage::Format f = source.format();
+    if (f != QImage::Format_ARGB32 && f != QImage::Format_RGB32 &&
+        f != QImage::Format_ARGB32_Premultiplied)
+        source = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const bool straight = source.format() == QImage::Format_ARGB32;
+    QImage out(size, QImage::Format_ARGB32_Premultiplied);
+    if (out.isNull()) return QImage();
+    const std::vector<Span> columns = spansAlong(source.width(), size.width());
+    const std::vector<Span> rows = spansAlong(source.height(), size.height());
+    const float area =
+        float(double(source.width()) / size.width() * double(source.height()) / size.height());
+    const uchar* const in = source.constBits();
+    const qsizetype inStride = source.bytesPerLine();
+    uchar* const outBits = out.bits();
+    const qsizetype outStride = out.bytesPerLine();
+    imaging::parallelFor(
+        size.height(),
+        [&](int y0, int y1) {
+            std::vector<Sum> sums(columns.size());
+            for (int y = y0; y < y1; ++y) {
+                std::fill(sums.begin(), sums.end(), Sum{});
+                const Span& r = rows[size_t(y)];
+                for (int sy = r.first; sy <= r.last; ++sy) {
+                    const float share =
+                        sy == r.first ? r.firstShare : (sy == r.last ? r.lastShare : 1.0f);
+                    addRow(reinterpret_cast<const QRgb*>(in + sy * inStride), columns, share,
+                           straight, sums);
+                }
+                auto* o = reinterpret_cast<QRgb*>(outBits + y * outStride);
+                for (size_t x = 0; x < sums.size(); ++x) {
+                    int v[4];
+                    for (int k = 0; k < 4; ++k)
+                        v[k] = std::clamp(int(sums[x][size_t(k)] / area + 0.5f), 0, 255);
+                    // Rounding may lift a channel past its opacity.
+                    o[x] = qRgba(std::min(v[2], v[3]), std::min(v[1], v[3]), std::min(v[0], v[3]),
+                                 v[3]);
+                }
+            }
+        },
+        1);
+    return out;
 }
