@@ -22,6 +22,17 @@ constexpr double kSearchCells = 1 << 20;
 // than a line spacing and even out at every whole degree tried.
 constexpr int kBandPixels = 256;
 
+// The fine search's bands: wide enough that a tenth of a degree moves a line
+// by several pixels from end to end.
+constexpr int kFineBandPixels = 2048;
+
+// Lines of text are sharp at their angle and smeared at every other: their
+// histograms' sharpness stands 50 to 2000 times above its least over the
+// whole degrees (tables, sparse pages, pages with noise and a photo inset,
+// strips and large pages), a photo's, noise's, blobs' or plain colour's at
+// most 23 times, and often at their own edges, at 0 degrees.
+constexpr double kLeastConfidence = 30;
+
 // A cell of the reduced copy with dark pixels.
 struct DarkCell {
     float x, y;   // its centre, from the centre of its band, in counters
@@ -85,14 +96,30 @@ std::vector<uint32_t> countDarkPixels(const QImage& src, QSize cell, QSize cells
     return counts;
 }
 
-DarkCells darkCells(const QImage& src) {
-    const int w = src.width(), h = src.height();
-    const QSize cell = cellSize(w, h);
-    const QSize cells((w + cell.width() - 1) / cell.width(),
-                      (h + cell.height() - 1) / cell.height());
-    const std::vector<uint32_t> counts = countDarkPixels(src, cell, cells);
-    // Bands of whole cell columns, as near kBandPixels wide as they divide evenly.
-    const int bands = std::clamp(int(std::lround(double(w) / kBandPixels)), 1, cells.width());
+// The dark pixels of each cell of the reduced copy, row by row of cells.
+struct CellCounts {
+    int width = 0;  // the picture's
+    QSize cell, cells;
+    std::vector<uint32_t> counts;
+};
+
+CellCounts countCells(const QImage& src) {
+    CellCounts counted;
+    counted.width = src.width();
+    counted.cell = cellSize(src.width(), src.height());
+    counted.cells = QSize((src.width() + counted.cell.width() - 1) / counted.cell.width(),
+                          (src.height() + counted.cell.height() - 1) / counted.cell.height());
+    counted.counts = countDarkPixels(src, counted.cell, counted.cells);
+    return counted;
+}
+
+// The counted cells with dark pixels, in upright bands of about `bandPixels`.
+DarkCells darkCells(const CellCounts& counted, int bandPixels) {
+    const QSize cell = counted.cell, cells = counted.cells;
+    const std::vector<uint32_t>& counts = counted.counts;
+    // Bands of whole cell columns, as near bandPixels wide as they divide evenly.
+    const int bands =
+        std::clamp(int(std::lround(double(counted.width) / bandPixels)), 1, cells.width());
     DarkCells dark;
     dark.cells.reserve(size_t(cells.width()) * cells.height() -
                        size_t(std::count(counts.begin(), counts.end(), 0u)));
@@ -123,17 +150,27 @@ DarkCells darkCells(const QImage& src) {
     return dark;
 }
 
-// Sum over the bands of the variance of each band's histogram of its dark
-// cells' distances from the line through the band's centre at `degrees`
-// (clockwise from the x axis, y downward). Lines of text at that angle pile up
-// in few counters and make the histograms uneven.
-double varianceAt(const DarkCells& dark, double degrees, std::vector<float>& counters) {
+// How the dark cells line up across the direction at `degrees` (clockwise
+// from the x axis, y downward): each band's histogram of its cells' distances
+// from the line through the band's centre at that angle.
+struct LineScore {
+    // The sum of the squared counters, times the cosine: lines of text at that
+    // angle pile up in few counters. At a steeper angle a band's histogram is
+    // squeezed into 1 / cos of its length, so that any spread of ink, a
+    // photo's too, would score higher toward the ends of the range.
+    double piled = 0;
+    // The same of the differences between neighbouring counters: the sharp
+    // edges of lines, not the broad shapes of a photo.
+    double edges = 0;
+};
+
+LineScore scoreAt(const DarkCells& dark, double degrees, std::vector<float>& counters) {
     const int n = dark.countersPerBand;
     counters.resize(size_t(n));
     const double a = degrees * M_PI / 180.0;
     const float s = float(std::sin(a)), c = float(std::cos(a));
     const float middle = n * 0.5f;  // counter k spans [k, k + 1) from the band's first
-    double total = 0;
+    LineScore score;
     size_t begin = 0;
     for (const size_t end : dark.bandEnds) {
         if (begin == end) continue;
@@ -154,29 +191,34 @@ double varianceAt(const DarkCells& dark, double degrees, std::vector<float>& cou
             counters[k] += (0.75f - offset * offset) * cell.count;
             counters[k + 1] += 0.5f * above * above * cell.count;
         }
-        double sum = 0, squares = 0;
+        double squares = 0, steps = 0;
+        float previous = 0;
         for (const float k : counters) {
-            sum += k;
             squares += double(k) * k;
+            steps += double(k - previous) * (k - previous);
+            previous = k;
         }
-        total += (squares - sum * sum / n) / n;
+        score.piled += squares;
+        score.edges += steps;
         begin = end;
     }
-    return total;
+    score.piled *= c;
+    score.edges *= c;
+    return score;
 }
 
-// varianceAt() of each angle, the angles shared out among the cores.
-std::vector<double> variancesAt(const DarkCells& dark, const std::vector<double>& angles) {
-    std::vector<double> variances(angles.size());
+// scoreAt() of each angle, the angles shared out among the cores.
+std::vector<LineScore> scoresAt(const DarkCells& dark, const std::vector<double>& angles) {
+    std::vector<LineScore> scores(angles.size());
     parallelFor(
         int(angles.size()),
         [&](int begin, int end) {
             std::vector<float> counters;
             for (int i = begin; i < end; ++i)
-                variances[size_t(i)] = varianceAt(dark, angles[size_t(i)], counters);
+                scores[size_t(i)] = scoreAt(dark, angles[size_t(i)], counters);
         },
         1);
-    return variances;
+    return scores;
 }
 
 // The source at (x, y), pixel centres on whole numbers, blended from its four
@@ -206,37 +248,67 @@ QRgb sampleBetweenPixels(const QImage& src, double x, double y) {
     return qRgba(level(red), level(green), level(blue), clampChannel(std::lround(alpha)));
 }
 
-}  // namespace
+// What the search found: the angle of the lines to a tenth of a degree or
+// finer, that angle to the nearest half degree, and how clearly lines stand
+// out at it.
+struct SkewFinding {
+    double angle = 0, halfDegrees = 0;
+    // How far the sharpness of the histograms at the best whole degree stands
+    // above the least sharp of all the whole degrees, in times the least.
+    double confidence = 0;
+};
 
-double detectSkewAngle(const QImage& source) {
+SkewFinding findSkew(const QImage& source) {
+    SkewFinding found;
     const QImage src = asArgb32(source);
-    if (src.isNull()) return 0.0;
-    const DarkCells dark = darkCells(src);
-    if (dark.cells.empty()) return 0.0;
-    // Only a strictly larger variance wins: a flat histogram (variance 0) never
-    // wins, the picture is left alone when no angle beats 0 (a lone dot), and
-    // among other equals the lower angle stays.
-    double best = 0.0, bestAngle = 0.0;
-    auto consider = [&](const std::vector<double>& angles) {
-        const std::vector<double> variances = variancesAt(dark, angles);
-        for (size_t i = 0; i < angles.size(); ++i)
-            if (variances[i] > best) {
-                best = variances[i];
-                bestAngle = angles[i];
-            }
+    if (src.isNull()) return found;
+    const CellCounts counted = countCells(src);
+    const DarkCells dark = darkCells(counted, kBandPixels);
+    if (dark.cells.empty()) return found;
+    // Only a strictly larger score wins, so among equals the lower angle stays.
+    auto bestOf = [](const std::vector<LineScore>& scores) {
+        size_t best = 0;
+        for (size_t i = 0; i < scores.size(); ++i)
+            if (scores[i].piled > scores[best].piled) best = i;
+        return best;
     };
     // Every whole degree first: a step of 5 degrees would smear long text
     // lines at every tried angle and let a wrong one win.
-    std::vector<double> wholeDegrees{0.0};
-    for (int angle = -35; angle <= 35; ++angle)
-        if (angle != 0) wholeDegrees.push_back(angle);
-    consider(wholeDegrees);
-    const double whole = bestAngle;
-    std::vector<double> halves;
-    if (whole > -35.0) halves.push_back(whole - 0.5);
-    if (whole < 35.0) halves.push_back(whole + 0.5);
-    consider(halves);
-    return bestAngle;
+    std::vector<double> wholeDegrees;
+    for (int angle = -35; angle <= 35; ++angle) wholeDegrees.push_back(angle);
+    const std::vector<LineScore> coarse = scoresAt(dark, wholeDegrees);
+    const size_t wholeBest = bestOf(coarse);
+    const double leastEdges =
+        std::min_element(coarse.begin(), coarse.end(), [](const auto& a, const auto& b) {
+            return a.edges < b.edges;
+        })->edges;
+    if (leastEdges > 0) found.confidence = (coarse[wholeBest].edges - leastEdges) / leastEdges;
+    // Then every tenth within half a degree, in wider bands: a line of a
+    // band's width, a tenth of a degree off, still lies within a counter, and
+    // a picture's rows step too seldom along it to pull the angle toward 0.
+    std::vector<double> tenths;
+    for (int k = -5; k <= 5; ++k) tenths.push_back(wholeDegrees[wholeBest] + k * 0.1);
+    const std::vector<LineScore> fine = scoresAt(darkCells(counted, kFineBandPixels), tenths);
+    const size_t best = bestOf(fine);
+    found.angle = tenths[best];
+    // Between the tenths: the top of the parabola through the best one and
+    // its two neighbours.
+    if (best > 0 && best + 1 < fine.size()) {
+        const double below = fine[best - 1].piled, top = fine[best].piled,
+                     above = fine[best + 1].piled;
+        if (below + above < 2 * top)
+            found.angle += 0.05 * (below - above) / (below + above - 2 * top);
+    }
+    // A residue under a quarter degree, as a straightened page keeps, is 0.
+    found.halfDegrees = std::clamp(std::round(found.angle * 2) / 2, -35.0, 35.0);
+    return found;
+}
+
+}  // namespace
+
+double detectSkewAngle(const QImage& source) {
+    const SkewFinding found = findSkew(source);
+    return found.confidence >= kLeastConfidence ? found.halfDegrees : 0.0;
 }
 
 QImage rotateKeepingSize(const QImage& source, double degrees) {
