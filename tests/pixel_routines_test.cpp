@@ -591,7 +591,7 @@ TEST(Deskew, LeavesPicturesWithoutLinesAlone) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(imaging::deskew::detectSkewAngle(c.picture), 0.0) << c.name;
-        EXPECT_EQ(imaging::deskew::apply(c.picture), c.picture) << c.name;
+        EXPECT_TRUE(imaging::deskew::apply(c.picture) == c.picture) << c.name;
     }
 }
 
