@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QLinearGradient>
 #include <QPainter>
 #include <QTransform>
 #include <cmath>
@@ -555,6 +556,43 @@ TEST(Deskew, FindsTheAngleOfSparsePagesTablesAndPagesWithAPhoto) {
             EXPECT_EQ(imaging::deskew::detectSkewAngle(scannedPage(c.w, c.h, degrees, c.extra)),
                       found)
                 << c.name << " turned " << degrees;
+}
+
+// Text beside a large dark area, a disc or a shade that darkens toward one
+// side, is levelled all the same. While the steeper angles squeezed the
+// spread-out ink into fewer counters and scored higher for it, the search
+// settled at the end of the range, where no lines stand out, and the page was
+// left turned.
+TEST(Deskew, LevelsTextBesideALargeDarkArea) {
+    struct Case {
+        const char* name;
+        void (*paint)(QPainter&);
+    };
+    const Case cases[] = {
+        {"black disc",
+         [](QPainter& painter) {
+             painter.setPen(Qt::NoPen);
+             painter.setBrush(Qt::black);
+             painter.drawEllipse(QPointF(450, 350), 250, 250);
+         }},
+        {"shade darkening to the right",
+         [](QPainter& painter) {
+             QLinearGradient shade(0, 0, 900, 0);
+             shade.setColorAt(0, Qt::white);
+             shade.setColorAt(1, Qt::black);
+             painter.setCompositionMode(QPainter::CompositionMode_Multiply);
+             painter.fillRect(0, 0, 900, 700, shade);
+         }},
+    };
+    for (const Case& c : cases)
+        for (double degrees : {3.0, -8.0}) {
+            QImage page = textPage(900, 700, degrees);
+            QPainter painter(&page);
+            c.paint(painter);
+            painter.end();
+            EXPECT_EQ(imaging::deskew::detectSkewAngle(page), degrees)
+                << c.name << " turned " << degrees;
+        }
 }
 
 // A page turned 3.3 degrees is found at 3.5, and what is left after turning it
