@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QLinearGradient>
 #include <QPainter>
 #include <QTransform>
 #include <cmath>
@@ -319,6 +320,127 @@ QImage turnedLines(int w, int h, double degrees, const LineStyle& style) {
     return picture;
 }
 
+// A photo-like picture: smooth value noise in several octaves, from broad
+// shapes `cell` pixels across down to fine grain, in a brownish tint.
+QImage photoLike(int w, int h, int cell, unsigned seed) {
+    std::mt19937 random(seed);
+    struct Octave {
+        int cell, columns;
+        std::vector<float> values;
+    };
+    std::vector<Octave> octaves;
+    for (; cell >= 4; cell /= 2) {
+        Octave octave{cell, w / cell + 2, {}};
+        octave.values.resize(size_t(octave.columns) * (h / cell + 2));
+        for (float& v : octave.values) v = float(random() % 1000) / 1000;
+        octaves.push_back(std::move(octave));
+    }
+    QImage picture(w, h, QImage::Format_ARGB32);
+    for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            float sum = 0, weight = 1, weights = 0;
+            for (const Octave& o : octaves) {
+                const float fx = float(x) / o.cell, fy = float(y) / o.cell;
+                const int ix = int(fx), iy = int(fy);
+                const float sx = fx - ix, sy = fy - iy;
+                const auto at = [&](int dx, int dy) {
+                    return o.values[size_t(iy + dy) * o.columns + size_t(ix + dx)];
+                };
+                const float top = at(0, 0) + (at(1, 0) - at(0, 0)) * sx;
+                const float bottom = at(0, 1) + (at(1, 1) - at(0, 1)) * sx;
+                sum += weight * (top + (bottom - top) * sy);
+                weights += weight;
+                weight *= 0.55f;
+            }
+            const int grey = int(sum / weights * 255);
+            line[x] = qRgb(grey, std::min(255, grey + 20), std::max(0, grey - 20));
+        }
+    }
+    return picture;
+}
+
+// White with dark pixels scattered at the given density.
+QImage noise(int w, int h, double density, unsigned seed) {
+    QImage picture = filled(w, h, qRgb(255, 255, 255));
+    std::mt19937 random(seed);
+    std::bernoulli_distribution dark(density);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (dark(random)) picture.setPixel(x, y, qRgb(0, 0, 0));
+    return picture;
+}
+
+// White with a few black ellipses of random sizes and places.
+QImage blobs(int w, int h, int count, unsigned seed) {
+    QImage picture = filled(w, h, qRgb(255, 255, 255));
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::black);
+    std::mt19937 random(seed);
+    for (int i = 0; i < count; ++i) {
+        const double rx = w * (0.03 + (random() % 100) / 1000.0);
+        const double ry = h * (0.03 + (random() % 100) / 1000.0);
+        painter.drawEllipse(QPointF(random() % w, random() % h), rx, ry);
+    }
+    return picture;
+}
+
+// What a scanned page may hold besides lines of words.
+enum class PageExtra { ThreeLinesOnly, NoiseAndPhoto, Table };
+
+// A white page turned clockwise by `degrees`: three lines of words only, a
+// page of words around a photo with specks of dirt over it all, or a ruled
+// table with a word in each cell.
+QImage scannedPage(int w, int h, double degrees, PageExtra extra) {
+    QImage page = filled(w, h, qRgb(255, 255, 255));
+    std::mt19937 random(4);
+    QPainter painter(&page);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(w / 2.0, h / 2.0);
+    painter.rotate(degrees);
+    painter.translate(-w / 2.0, -h / 2.0);
+    const QRectF photo(w * 0.5, h * 0.2, w * 0.35, h * 0.35);
+    if (extra == PageExtra::Table) {
+        const QRectF table(w * 0.1, h * 0.15, w * 0.8, h * 0.7);
+        const int rows = 12, columns = 5;
+        painter.setPen(QPen(Qt::black, 3));
+        for (int r = 0; r <= rows; ++r) {
+            const double y = table.top() + table.height() * r / rows;
+            painter.drawLine(QPointF(table.left(), y), QPointF(table.right(), y));
+        }
+        for (int c = 0; c <= columns; ++c) {
+            const double x = table.left() + table.width() * c / columns;
+            painter.drawLine(QPointF(x, table.top()), QPointF(x, table.bottom()));
+            for (int r = 0; c < columns && r < rows; ++r)
+                painter.fillRect(QRectF(x + 10, table.top() + table.height() * (r + 0.35) / rows,
+                                        20 + random() % 80, 12),
+                                 Qt::black);
+        }
+        return page;
+    }
+    if (extra == PageExtra::NoiseAndPhoto)
+        painter.drawImage(photo, photoLike(int(photo.width()), int(photo.height()), 64, 2));
+    const int lines = extra == PageExtra::ThreeLinesOnly ? 3 : h;
+    for (int y = h / 8, line = 0; y < h * 7 / 8 && line < lines; y += 36, ++line)
+        for (int x = w / 8; x < w * 7 / 8;) {
+            const int word = 20 + int(random() % 80);
+            const QRectF rect(x, y, std::min(word, w * 7 / 8 - x), 13);
+            if (extra != PageExtra::NoiseAndPhoto ||
+                !rect.intersects(photo.adjusted(-10, -10, 10, 10)))
+                painter.fillRect(rect, Qt::black);
+            x += word + 10 + int(random() % 8);
+        }
+    painter.end();
+    if (extra == PageExtra::NoiseAndPhoto) {
+        std::mt19937 specks(11);
+        for (int i = 0; i < w * h / 200; ++i)
+            page.setPixel(int(specks() % w), int(specks() % h), qRgb(0, 0, 0));
+    }
+    return page;
+}
+
 }  // namespace
 
 // Long strips and large pages, their lines turned by angles within about a
@@ -412,6 +534,102 @@ TEST(Deskew, StraightensAPageKeepingItsSize) {
                 differing +=
                     std::abs(qRed(straight.pixel(x, y)) - qRed(reference.pixel(x, y))) > 128;
         EXPECT_LT(differing, 200 * 177 / 10) << angle;
+    }
+}
+
+// Sparse pages, tables and pages with a photo and specks of dirt are levelled
+// to the nearest half degree, at small angles and near the ends of the range.
+TEST(Deskew, FindsTheAngleOfSparsePagesTablesAndPagesWithAPhoto) {
+    struct Case {
+        const char* name;
+        PageExtra extra;
+        int w, h;
+    };
+    const Case cases[] = {
+        {"three lines", PageExtra::ThreeLinesOnly, 1200, 1600},
+        {"photo and specks", PageExtra::NoiseAndPhoto, 1500, 1000},
+        {"table", PageExtra::Table, 1200, 1600},
+    };
+    for (const Case& c : cases)
+        for (const auto [degrees, found] :
+             {std::pair{-34.7, -34.5}, {-0.3, -0.5}, {12.2, 12.0}, {35.0, 35.0}})
+            EXPECT_EQ(imaging::deskew::detectSkewAngle(scannedPage(c.w, c.h, degrees, c.extra)),
+                      found)
+                << c.name << " turned " << degrees;
+}
+
+// Text beside a large dark area, a disc or a shade that darkens toward one
+// side, is levelled all the same. While the steeper angles squeezed the
+// spread-out ink into fewer counters and scored higher for it, the search
+// settled at the end of the range, where no lines stand out, and the page was
+// left turned.
+TEST(Deskew, LevelsTextBesideALargeDarkArea) {
+    struct Case {
+        const char* name;
+        void (*paint)(QPainter&);
+    };
+    const Case cases[] = {
+        {"black disc",
+         [](QPainter& painter) {
+             painter.setPen(Qt::NoPen);
+             painter.setBrush(Qt::black);
+             painter.drawEllipse(QPointF(450, 350), 250, 250);
+         }},
+        {"shade darkening to the right",
+         [](QPainter& painter) {
+             QLinearGradient shade(0, 0, 900, 0);
+             shade.setColorAt(0, Qt::white);
+             shade.setColorAt(1, Qt::black);
+             painter.setCompositionMode(QPainter::CompositionMode_Multiply);
+             painter.fillRect(0, 0, 900, 700, shade);
+         }},
+    };
+    for (const Case& c : cases)
+        for (double degrees : {3.0, -8.0}) {
+            QImage page = textPage(900, 700, degrees);
+            QPainter painter(&page);
+            c.paint(painter);
+            painter.end();
+            EXPECT_EQ(imaging::deskew::detectSkewAngle(page), degrees)
+                << c.name << " turned " << degrees;
+        }
+}
+
+// A page turned 3.3 degrees is found at 3.5, and what is left after turning it
+// back (a fifth of a degree the other way) reads as straight, so a second
+// Deskew leaves it alone. Searched only to the half degree, 0.2 degrees off
+// was read as half a degree.
+TEST(Deskew, ASecondDeskewLeavesAStraightenedPageAlone) {
+    for (const auto [degrees, found] : {std::pair{3.3, 3.5}, {-0.3, -0.5}, {-12.2, -12.0}}) {
+        const QImage page = textPage(900, 700, degrees);
+        ASSERT_EQ(imaging::deskew::detectSkewAngle(page), found) << degrees;
+        EXPECT_EQ(imaging::deskew::detectSkewAngle(imaging::deskew::apply(page)), 0.0) << degrees;
+    }
+}
+
+// Pictures without lines of text stay as they are: photos, noise, plain
+// colour and a few blobs all read as 0. Photos were turned by 35 degrees, the
+// end of the range: a steeper angle squeezes each histogram into fewer
+// counters, which scored any spread of ink higher.
+TEST(Deskew, LeavesPicturesWithoutLinesAlone) {
+    struct Case {
+        const char* name;
+        QImage picture;
+    };
+    const Case cases[] = {
+        {"photo", photoLike(600, 400, 128, 1)},
+        {"grainy photo", photoLike(600, 400, 32, 2)},
+        {"photo 1500x1000", photoLike(1500, 1000, 256, 3)},
+        {"sparse noise", noise(600, 400, 0.001, 5)},
+        {"noise", noise(600, 400, 0.3, 6)},
+        {"black", filled(600, 400, qRgb(0, 0, 0))},
+        {"grey", filled(600, 400, qRgb(100, 100, 100))},
+        {"three blobs", blobs(600, 400, 3, 3)},
+        {"five blobs", blobs(600, 400, 5, 5)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(imaging::deskew::detectSkewAngle(c.picture), 0.0) << c.name;
+        EXPECT_TRUE(imaging::deskew::apply(c.picture) == c.picture) << c.name;
     }
 }
 

@@ -9,7 +9,8 @@ namespace imaging::deskew {
 // The angle, in degrees, by which the content's lines are turned clockwise on
 // the screen (y downward), from -35 to 35 on a grid of half a degree; 0 when
 // the picture has no dark pixel (shown over white: transparent pixels are not
-// dark). Searched on a reduced copy.
+// dark) or no lines that stand out clearly at one angle (a photo, noise, plain
+// colour, a few blobs). Searched on a reduced copy.
 double detectSkewAngle(const QImage& source);
 
 // The picture turned clockwise by `degrees` about its centre, cut to the
