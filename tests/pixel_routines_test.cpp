@@ -551,7 +551,7 @@ TEST(Deskew, FindsTheAngleOfSparsePagesTablesAndPagesWithAPhoto) {
         {"table", PageExtra::Table, 1200, 1600},
     };
     for (const Case& c : cases)
-        for (const auto [degrees, found] :
+        for (const auto& [degrees, found] :
              {std::pair{-34.7, -34.5}, {-0.3, -0.5}, {12.2, 12.0}, {35.0, 35.0}})
             EXPECT_EQ(imaging::deskew::detectSkewAngle(scannedPage(c.w, c.h, degrees, c.extra)),
                       found)
@@ -600,7 +600,7 @@ TEST(Deskew, LevelsTextBesideALargeDarkArea) {
 // Deskew leaves it alone. Searched only to the half degree, 0.2 degrees off
 // was read as half a degree.
 TEST(Deskew, ASecondDeskewLeavesAStraightenedPageAlone) {
-    for (const auto [degrees, found] : {std::pair{3.3, 3.5}, {-0.3, -0.5}, {-12.2, -12.0}}) {
+    for (const auto& [degrees, found] : {std::pair{3.3, 3.5}, {-0.3, -0.5}, {-12.2, -12.0}}) {
         const QImage page = textPage(900, 700, degrees);
         ASSERT_EQ(imaging::deskew::detectSkewAngle(page), found) << degrees;
         EXPECT_EQ(imaging::deskew::detectSkewAngle(imaging::deskew::apply(page)), 0.0) << degrees;
