@@ -61,14 +61,23 @@ double distanceOutside(const QPolygonF& outline, QPointF point) {
     return nearest;
 }
 
-// The outline lies on the code (the library's may lie on the first pixel past
-// it, `slack` pixels on a turned page) and covers its marks across its length
-// and from 15 to 70 % of its height (above a linear code's printed text).
-void expectOutlineOn(const PlacedCode& code, const QList<QPoint>& points, double slack = 1.5) {
+// How closely an outline follows its code: its corners at most `slack` pixels
+// past the code (the library's may lie on the first pixel past it), and covering
+// at least `covered` of its marks.
+struct Fit {
+    double slack = 1.5;
+    double covered = 0.9;
+};
+// On a page turned a few degrees.
+constexpr Fit kTurnedFit{4, 0.9};
+
+// The outline lies on the code and covers its marks across its length and from
+// 15 to 70 % of its height (above a linear code's printed text).
+void expectOutlineOn(const PlacedCode& code, const QList<QPoint>& points, Fit fit = {}) {
     const QRectF place(QPointF(0, 0), QSizeF(code.picture.size()));
     const QPolygonF area = code.toPage.map(QPolygonF(place));
     for (const QPoint& corner : points)
-        EXPECT_LE(distanceOutside(area, corner), slack) << corner.x() << ',' << corner.y();
+        EXPECT_LE(distanceOutside(area, corner), fit.slack) << corner.x() << ',' << corner.y();
     QPolygonF outline;
     for (const QPoint& corner : points) outline << QPointF(corner);
     int marks = 0, covered = 0;
@@ -79,7 +88,7 @@ void expectOutlineOn(const PlacedCode& code, const QList<QPoint>& points, double
             ++marks;
             covered += distanceOutside(outline, code.toPage.map(QPointF(x + 0.5, y + 0.5))) <= 1.5;
         }
-    EXPECT_GE(covered, marks * 9 / 10) << covered << " of " << marks << " marks";
+    EXPECT_GE(covered, fit.covered * marks) << covered << " of " << marks << " marks";
 }
 
 }  // namespace
@@ -390,7 +399,7 @@ TEST_P(BarcodeTable, ReadsEveryCodeOnceWhereItIs) {
                 result.Text != QString::fromLatin1(code.text))
                 continue;
             ++found;
-            expectOutlineOn(placed, result.points, layout.turn % 90 != 0 ? 4 : 1.5);
+            expectOutlineOn(placed, result.points, layout.turn % 90 != 0 ? kTurnedFit : Fit{});
         }
         EXPECT_EQ(found, 1);
     }
@@ -400,16 +409,17 @@ INSTANTIATE_TEST_SUITE_P(CodesSideBySide, BarcodeTable, testing::ValuesIn(pages(
 
 namespace {
 
-// A white page with codes laid in rows `gap` pixels apart, `perRow` to a row,
+// A white page with codes laid in rows `gap` pixels apart, as many to a row as
+// fit in `rowWidth` pixels (one at least),
 // turned `turn` degrees (smoothly, as a scanner or camera would) and saved as
 // JPEG of `quality` when it is above 0, and where each code lies on it.
-QImage pageOf(const std::vector<QImage>& codes, int perRow, int gap, double turn, int quality,
+QImage pageOf(const std::vector<QImage>& codes, int rowWidth, int gap, double turn, int quality,
               std::vector<PlacedCode>& placed) {
     QPoint at(60, 60);
     int rowHeight = 0, width = 0;
     placed.clear();
     for (size_t i = 0; i < codes.size(); ++i) {
-        if (i > 0 && i % size_t(perRow) == 0) {
+        if (i > 0 && at.x() + codes[i].width() > rowWidth) {
             at = QPoint(60, at.y() + rowHeight + gap);
             rowHeight = 0;
         }
@@ -455,33 +465,71 @@ QImage codePicture(int row, const QString& data, double scale, bool showText) {
 
 }  // namespace
 
-// A code the library reads in part, or misreads, on some lines across it (turned
-// and compressed, the part read comes first) is listed once, as read over the
-// most of it.
+// A code the library reads in part, or misreads, on some lines across it (as it
+// does on a page turned and compressed) is listed once, as read over the most
+// of it, and whole.
 TEST(BarcodeReader, PartReadsAndMisreadsOfACodeAreNotListed) {
-    struct Case {
-        const char* name;
+    struct Code {
         int row;
         const char* data;
         bool showText;
         int format;
         const char* text;
     };
+    struct Case {
+        const char* name;
+        std::vector<Code> codes;
+        Fit fit = kTurnedFit;
+    };
+    const Code code128{10, "VCN4RJZ", true, 1 << 4, "VCN4RJZ"};
     const Case cases[] = {
-        {"Interleaved 2 of 5 read in part first", 50, "5774161986", false, 1 << 10, "5774161986"},
-        {"EAN-13 misread on some lines", 33, "184412054857", true, 1 << 9, "1844120548573"},
+        {"Interleaved 2 of 5 read in part first",
+         {{50, "5774161986", false, 1 << 10, "5774161986"}}},
+        {"Interleaved 2 of 5 read in part also below its outline",
+         {{50, "9266241928", false, 1 << 10, "9266241928"}}},
+        {"EAN-13 misread on some lines", {{33, "184412054857", true, 1 << 9, "1844120548573"}}},
+        // The part reads widen the search as codes do: without, a Code 39 here
+        // is listed only as the one line across it that was read first.
+        {"a sheet of linear codes",
+         {code128,
+          {16, "IV5YN4A", false, 1 << 2, "IV5YN4A"},
+          {50, "9645036262", true, 1 << 10, "9645036262"},
+          {33, "010786684242", false, 1 << 14, "107866842420"},
+          {10, "VE9KLX1N", true, 1 << 4, "VE9KLX1N"},
+          {16, "MFIKIGGM", false, 1 << 2, "MFIKIGGM"},
+          {50, "4403394709", true, 1 << 10, "4403394709"},
+          {33, "746455173767", false, 1 << 9, "7464551737670"},
+          {10, "VLPAFHOM81", true, 1 << 4, "VLPAFHOM81"},
+          {16, "D44KUKXEV", false, 1 << 2, "D44KUKXEV"},
+          {50, "9266241928", true, 1 << 10, "9266241928"},
+          {33, "439064997974", false, 1 << 9, "4390649979741"}},
+         // Outlines there may end a few bars short, or past the code.
+         {8, 2.0 / 3}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        std::vector<QImage> pictures;
+        for (const Code& code : c.codes)
+            pictures.push_back(
+                codePicture(code.row, QString::fromLatin1(code.data), 1.5, code.showText));
         std::vector<PlacedCode> placed;
-        const QImage page =
-            pageOf({codePicture(c.row, QString::fromLatin1(c.data), 1.5, c.showText)}, 1, 8, 10, 70,
-                   placed);
+        const QImage page = pageOf(pictures, 1600, 12, 10, 70, placed);
         const QList<DecoderResult> codes = codesOnly(detectBarcodes(page));
-        ASSERT_EQ(codes.size(), 1) << codes.value(1).Text.toStdString();
-        EXPECT_EQ(codes[0].BarCodeFormat, c.format);
-        EXPECT_EQ(codes[0].Text, QString::fromLatin1(c.text));
-        expectOutlineOn(placed[0], codes[0].points, 4);
+        QStringList listed;
+        for (const DecoderResult& found : codes) listed << found.Text;
+        EXPECT_EQ(codes.size(), qsizetype(c.codes.size()))
+            << listed.join(QStringLiteral(", ")).toStdString();
+        for (size_t i = 0; i < c.codes.size(); ++i) {
+            SCOPED_TRACE(c.codes[i].data);
+            int found = 0;
+            for (const DecoderResult& code : codes)
+                if (code.BarCodeFormat == c.codes[i].format &&
+                    code.Text == QString::fromLatin1(c.codes[i].text)) {
+                    ++found;
+                    expectOutlineOn(placed[i], code.points, c.fit);
+                }
+            EXPECT_EQ(found, 1);
+        }
     }
 }
 
@@ -504,7 +552,7 @@ TEST(BarcodeReader, EqualMatrixCodesCloseTogetherAreListedApart) {
                                         << (c.below ? "below" : "beside"));
         const QImage code = codePicture(c.row, QStringLiteral("Same code"), 1.5, false);
         std::vector<PlacedCode> placed;
-        const QImage page = pageOf({code, code}, c.below ? 1 : 2, c.apart, 0, 0, placed);
+        const QImage page = pageOf({code, code}, c.below ? 0 : 1000, c.apart, 0, 0, placed);
         const QList<DecoderResult> codes = codesOnly(detectBarcodes(page));
         ASSERT_EQ(codes.size(), 2);
         std::vector<bool> seen(placed.size());
@@ -532,8 +580,8 @@ TEST(BarcodeReader, EanBeginningWithZeroIsListedOnceAsUpcA) {
         column.push_back(codePicture(33, data, 1.5, true));
     }
     std::vector<PlacedCode> placed;
-    const QImage lone = pageOf({column[0]}, 1, 5, 0, 0, placed);
-    QImage page = pageOf(column, 1, 5, 0, 0, placed);
+    const QImage lone = pageOf({column[0]}, 0, 5, 0, 0, placed);
+    QImage page = pageOf(column, 0, 5, 0, 0, placed);
     // The DataBar Stacked beside the column, half way down.
     barcodes::BarcodeRequest request;
     request.symbologyIndex = 81;
