@@ -698,69 +698,40 @@ TEST(BarcodePixelHandover, StopsBetweenParts) {
 // codes, a linear one only where its two outlines do not meet.
 TEST(FindMerging, WhenTwoFindsAreOneCode) {
     using Outline = std::array<int, 8>;
-    const Outline whole{100, 100, 500, 100, 500, 250, 100, 250};
+    const auto box = [](int x, int y, int width, int height) {
+        return Outline{x, y, x + width, y, x + width, y + height, x, y + height};
+    };
+    const Outline whole = box(100, 100, 400, 150);
     constexpr int kCode128 = 1 << 4, kQr = 1 << 13, kEan13 = 1 << 9, kUpcA = 1 << 14;
     struct Case {
         const char* name;
         int format;
-        Outline other;
         const char* otherText;
+        Outline other;
         bool same;
     };
     const Case cases[] = {
-        {"itself", kCode128, whole, "CODE", true},
-        {"one line across it", kCode128, {100, 175, 500, 175, 500, 175, 100, 175}, "CODE", true},
-        {"its top band, read apart", kCode128, {101, 40, 499, 40, 499, 98, 101, 98}, "CODE", true},
-        {"a band beside it", kCode128, {110, 252, 490, 252, 490, 300, 110, 300}, "CODE", true},
-        {"a copy 12 pixels below",
-         kCode128,
-         {100, 262, 500, 262, 500, 412, 100, 412},
-         "CODE",
-         false},
-        {"a copy 12 pixels to the right",
-         kCode128,
-         {512, 100, 912, 100, 912, 250, 512, 250},
-         "CODE",
-         false},
+        {"itself", kCode128, "CODE", whole, true},
+        {"one line across it", kCode128, "CODE", box(100, 175, 400, 0), true},
+        {"its top band, read apart", kCode128, "CODE", box(101, 40, 398, 58), true},
+        {"a band beside it", kCode128, "CODE", box(110, 252, 380, 48), true},
+        {"a copy 12 pixels below", kCode128, "CODE", box(100, 262, 400, 150), false},
+        {"a copy 12 pixels to the right", kCode128, "CODE", box(512, 100, 400, 150), false},
         // Beside a corner: their upright boxes overlap, the outlines do not.
         {"a turned copy past a corner",
          kCode128,
+         "CODE",
          {500, 270, 520, 250, 600, 330, 580, 350},
-         "CODE",
          false},
-        {"a misread over its top half",
-         kCode128,
-         {100, 100, 500, 100, 500, 175, 100, 175},
-         "C0DE",
-         true},
-        {"a part read over its first half",
-         kCode128,
-         {100, 100, 300, 100, 300, 250, 100, 250},
-         "CO",
-         true},
-        {"a misread on one line across it",
-         kCode128,
-         {100, 175, 500, 175, 500, 175, 100, 175},
-         "C0DE",
-         true},
-        {"another code beside it",
-         kCode128,
-         {110, 252, 490, 252, 490, 300, 110, 300},
-         "OTHER",
-         false},
-        {"another code just over its edge",
-         kCode128,
-         {100, 240, 500, 240, 500, 390, 100, 390},
-         "OTHER",
-         false},
-        {"a copy 3 pixels to the right",
-         kQr,
-         {503, 100, 903, 100, 903, 250, 503, 250},
-         "CODE",
-         false},
-        {"a copy 3 pixels below", kQr, {100, 253, 500, 253, 500, 403, 100, 403}, "CODE", false},
-        {"itself a few pixels off", kQr, {104, 103, 504, 103, 504, 253, 104, 253}, "CODE", true},
-        {"itself read as UPC-A", kUpcA, whole, "CODE", true},
+        {"a misread over its top half", kCode128, "C0DE", box(100, 100, 400, 75), true},
+        {"a part read over its first half", kCode128, "CO", box(100, 100, 200, 150), true},
+        {"a misread on one line across it", kCode128, "C0DE", box(100, 175, 400, 0), true},
+        {"another code beside it", kCode128, "OTHER", box(110, 252, 380, 48), false},
+        {"another code just over its edge", kCode128, "OTHER", box(100, 240, 400, 150), false},
+        {"a copy 3 pixels to the right", kQr, "CODE", box(503, 100, 400, 150), false},
+        {"a copy 3 pixels below", kQr, "CODE", box(100, 253, 400, 150), false},
+        {"itself a few pixels off", kQr, "CODE", box(104, 103, 400, 150), true},
+        {"itself read as UPC-A", kUpcA, "CODE", whole, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
