@@ -15,13 +15,16 @@ namespace barcodes {
 
 namespace {
 
+static_assert(kLinearFormats == int(ZXing::BarcodeFormat::LinearCodes));
+
 ScanHit toHit(const ZXing::Result& result) {
     ScanHit hit;
     hit.format = int(result.format());
     hit.valid = result.isValid();
     hit.text = result.text();
-    // The library names an EAN-13 beginning with 0 UPC-A when it looks for both,
-    // as it does for a code on its own; a search for EAN-13 alone names it EAN-13.
+    // An EAN-13 beginning with 0 is a UPC-A, and the library names it so when it
+    // looks for both, as for a code on its own; a search of the EAN-13 family
+    // alone names it EAN-13. One name, whichever search found it.
     if (result.format() == ZXing::BarcodeFormat::EAN13 && hit.text.size() == 13 &&
         hit.text.front() == '0') {
         hit.format = int(ZXing::BarcodeFormat::UPCA);

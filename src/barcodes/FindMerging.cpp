@@ -9,10 +9,6 @@ namespace barcodes {
 
 namespace {
 
-// ZXing's flags: Codabar, Code 39, 93, 128, DataBar, DataBar Expanded, EAN-8,
-// EAN-13, Interleaved 2 of 5, UPC-A and UPC-E.
-constexpr int kLinearFormats = (1 << 1) | (1 << 2) | (1 << 3) | (1 << 4) | (1 << 5) | (1 << 6) |
-                               (1 << 8) | (1 << 9) | (1 << 10) | (1 << 14) | (1 << 15);
 // The library's outline may lie on the first pixel past a code, and one read in
 // a reduced copy a few pixels off it: two bands of one linear code then meet.
 constexpr double kMeetMargin = 2;

@@ -8,8 +8,12 @@
 // Plain C++, no library code: the reader's child program and the viewer both use it.
 namespace barcodes {
 
-// Whether codes of the format (ZXing's flag) are read line by line: Codabar,
-// Code 39, 93 and 128, DataBar, EAN, Interleaved 2 of 5 and UPC.
+// ZXing's flags of the codes it reads line by line: Codabar, Code 39, 93 and
+// 128, DataBar, DataBar Expanded, EAN-8, EAN-13, Interleaved 2 of 5, UPC-A, UPC-E.
+constexpr int kLinearFormats = (1 << 1) | (1 << 2) | (1 << 3) | (1 << 4) | (1 << 5) | (1 << 6) |
+                               (1 << 8) | (1 << 9) | (1 << 10) | (1 << 14) | (1 << 15);
+
+// Whether codes of the format (ZXing's flag) are read line by line.
 bool isLinear(int format);
 
 // Whether two outlines (convex, corners in order), each grown by `margin`, share
