@@ -1,16 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QFile>
 #include <QPainter>
+#include <QPolygonF>
 #include <QTemporaryDir>
+#include <QTransform>
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "barcodes/BarcodeGenerator.h"
 #include "barcodes/BarcodeReader.h"
+#include "barcodes/FindMerging.h"
 #include "barcodes/PixelHandover.h"
 #include "barcodes/SearchAreas.h"
 
@@ -32,6 +37,58 @@ QList<DecoderResult> codesOnly(const QList<DecoderResult>& results) {
     for (const DecoderResult& result : results)
         if (!result.isNotice) codes << result;
     return codes;
+}
+
+// A code's picture and where it lies on the page.
+struct PlacedCode {
+    QImage picture;
+    QTransform toPage;
+};
+
+// The distance from a point to an outline's edge, 0 inside it.
+double distanceOutside(const QPolygonF& outline, QPointF point) {
+    if (outline.containsPoint(point, Qt::OddEvenFill)) return 0;
+    double nearest = 1e9;
+    for (qsizetype i = 0; i < outline.size(); ++i) {
+        const QPointF a = outline[i], b = outline[(i + 1) % outline.size()];
+        const QPointF ab = b - a;
+        const double length = QPointF::dotProduct(ab, ab);
+        const double t =
+            length > 0 ? std::clamp(QPointF::dotProduct(point - a, ab) / length, 0.0, 1.0) : 0;
+        const QPointF off = point - (a + t * ab);
+        nearest = std::min(nearest, std::hypot(off.x(), off.y()));
+    }
+    return nearest;
+}
+
+// How closely an outline follows its code: its corners at most `slack` pixels
+// past the code (the library's may lie on the first pixel past it), and covering
+// at least `covered` of its marks.
+struct Fit {
+    double slack = 1.5;
+    double covered = 0.9;
+};
+// On a page turned a few degrees.
+constexpr Fit kTurnedFit{4, 0.9};
+
+// The outline lies on the code and covers its marks across its length and from
+// 15 to 70 % of its height (above a linear code's printed text).
+void expectOutlineOn(const PlacedCode& code, const QList<QPoint>& points, Fit fit = {}) {
+    const QRectF place(QPointF(0, 0), QSizeF(code.picture.size()));
+    const QPolygonF area = code.toPage.map(QPolygonF(place));
+    for (const QPoint& corner : points)
+        EXPECT_LE(distanceOutside(area, corner), fit.slack) << corner.x() << ',' << corner.y();
+    QPolygonF outline;
+    for (const QPoint& corner : points) outline << QPointF(corner);
+    int marks = 0, covered = 0;
+    for (int y = code.picture.height() * 15 / 100; y < code.picture.height() * 70 / 100; y += 2)
+        for (int x = 0; x < code.picture.width(); x += 2) {
+            const QRgb pixel = code.picture.pixel(x, y);
+            if (qAlpha(pixel) < 128 || qGray(pixel) >= 128) continue;
+            ++marks;
+            covered += distanceOutside(outline, code.toPage.map(QPointF(x + 0.5, y + 0.5))) <= 1.5;
+        }
+    EXPECT_GE(covered, fit.covered * marks) << covered << " of " << marks << " marks";
 }
 
 }  // namespace
@@ -269,12 +326,18 @@ std::vector<Page> pages() {
     list.push_back({{&kSmallPdf417, &kPdf417}, 2, &kRaised});
     // A linear code with a neighbour along part of its bars is read where its
     // ends are clear; the rest of it is the same code, found again, whether the
-    // page is turned. (Turned a few degrees, the library misses the Aztec code
-    // of 3-pixel modules, on its own too.)
+    // page is turned.
     const std::vector<const CodeOnPage*> sheet{&kSheetQr,     &kSheetDataMatrix, &kSheetCode128,
                                                &kSheetPdf417, &kSheetAztec,      &kSheetEan13};
     list.push_back({sheet, 6, &kClose});
     list.push_back({sheet, 6, &kClose, 90});
+    // Turned a little, as a page laid on a scanner: the bars lean across the
+    // rows the library reads along. (Turned so, the library misses the Aztec
+    // code of 3-pixel modules, on its own too.)
+    const std::vector<const CodeOnPage*> turnedSheet{&kSheetQr, &kSheetDataMatrix, &kSheetCode128,
+                                                     &kSheetPdf417, &kSheetEan13};
+    list.push_back({turnedSheet, 5, &kClose, -3});
+    list.push_back({turnedSheet, 5, &kClose, 2});
     return list;
 }
 
@@ -286,11 +349,12 @@ class BarcodeTable : public testing::TestWithParam<Page> {};
 
 }  // namespace
 
-// Every code that is read alone is read beside others, once each, where it is.
+// Every code that is read alone is read beside others, once each, where it is,
+// its outline covering it.
 TEST_P(BarcodeTable, ReadsEveryCodeOnceWhereItIs) {
     const Page& layout = GetParam();
     std::vector<QImage> pictures;
-    std::vector<QRect> places;
+    std::vector<QPoint> places;
     QPoint at(100, 100);
     const Spacing& spacing = *layout.spacing;
     int rowHeight = 0, width = 1800, height = 900;
@@ -301,22 +365,22 @@ TEST_P(BarcodeTable, ReadsEveryCodeOnceWhereItIs) {
         pictures.push_back(picture.scaled((QSizeF(picture.size()) * code.scale).toSize(),
                                           Qt::IgnoreAspectRatio, Qt::FastTransformation));
         if (i > 0 && i % size_t(layout.perRow) == 0) at = QPoint(100, at.y() + rowHeight + 100);
-        places.emplace_back(at + QPoint(0, i % 2 ? spacing.shift : 0), pictures.back().size());
+        const QRect place(at + QPoint(0, i % 2 ? spacing.shift : 0), pictures.back().size());
+        places.push_back(place.topLeft());
         at.rx() += pictures.back().width() + spacing.gap;
-        rowHeight = std::max(rowHeight, places.back().bottom() - at.y() + 1);
-        width = std::max(width, places.back().right() + 101);
-        height = std::max(height, places.back().bottom() + 101);
+        rowHeight = std::max(rowHeight, place.bottom() - at.y() + 1);
+        width = std::max(width, place.right() + 101);
+        height = std::max(height, place.bottom() + 101);
     }
     QImage page(width, height, QImage::Format_ARGB32);
     page.fill(Qt::white);
     QPainter painter(&page);
-    for (size_t i = 0; i < pictures.size(); ++i)
-        painter.drawImage(places[i].topLeft(), pictures[i]);
+    for (size_t i = 0; i < pictures.size(); ++i) painter.drawImage(places[i], pictures[i]);
     painter.end();
+    QTransform onPage;
     if (layout.turn != 0) {
         const QTransform turn = QTransform().rotate(layout.turn);
-        const QTransform onPage = QImage::trueMatrix(turn, page.width(), page.height());
-        for (QRect& place : places) place = onPage.mapRect(place);
+        onPage = QImage::trueMatrix(turn, page.width(), page.height());
         page = page.transformed(turn);
     }
 
@@ -327,21 +391,225 @@ TEST_P(BarcodeTable, ReadsEveryCodeOnceWhereItIs) {
     for (size_t i = 0; i < layout.codes.size(); ++i) {
         const CodeOnPage& code = *layout.codes[i];
         SCOPED_TRACE(code.name);
+        const PlacedCode placed{pictures[i],
+                                QTransform::fromTranslate(places[i].x(), places[i].y()) * onPage};
         int found = 0;
         for (const DecoderResult& result : codesOnly(results)) {
             if (result.BarCodeFormat != code.format ||
                 result.Text != QString::fromLatin1(code.text))
                 continue;
             ++found;
-            // The library may put an outline on the first pixel past the code.
-            for (const QPoint& corner : result.points)
-                EXPECT_TRUE(places[i].adjusted(-1, -1, 1, 1).contains(corner));
+            expectOutlineOn(placed, result.points, layout.turn % 90 != 0 ? kTurnedFit : Fit{});
         }
         EXPECT_EQ(found, 1);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(CodesSideBySide, BarcodeTable, testing::ValuesIn(pages()), pageName);
+
+namespace {
+
+// A white page with codes laid in rows `gap` pixels apart, as many to a row as
+// fit in `rowWidth` pixels (one at least),
+// turned `turn` degrees (smoothly, as a scanner or camera would) and saved as
+// JPEG of `quality` when it is above 0, and where each code lies on it.
+QImage pageOf(const std::vector<QImage>& codes, int rowWidth, int gap, double turn, int quality,
+              std::vector<PlacedCode>& placed) {
+    QPoint at(60, 60);
+    int rowHeight = 0, width = 0;
+    placed.clear();
+    for (size_t i = 0; i < codes.size(); ++i) {
+        if (i > 0 && at.x() + codes[i].width() > rowWidth) {
+            at = QPoint(60, at.y() + rowHeight + gap);
+            rowHeight = 0;
+        }
+        placed.push_back({codes[i], QTransform::fromTranslate(at.x(), at.y())});
+        at.rx() += codes[i].width() + gap;
+        rowHeight = std::max(rowHeight, codes[i].height());
+        width = std::max(width, at.x());
+    }
+    QImage page(width + 60, at.y() + rowHeight + 60, QImage::Format_ARGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    for (const PlacedCode& code : placed)
+        painter.drawImage(code.toPage.map(QPoint(0, 0)), code.picture);
+    painter.end();
+    if (turn != 0) {
+        const QTransform turning = QTransform().rotate(turn);
+        const QTransform onPage = QImage::trueMatrix(turning, page.width(), page.height());
+        for (PlacedCode& code : placed) code.toPage *= onPage;
+        const QImage turned = page.transformed(turning, Qt::SmoothTransformation);
+        page = QImage(turned.size(), QImage::Format_RGB32);
+        page.fill(Qt::white);
+        QPainter(&page).drawImage(0, 0, turned);
+    }
+    if (quality > 0) {
+        QBuffer file;
+        file.open(QIODevice::WriteOnly);
+        page.save(&file, "JPEG", quality);
+        page = QImage::fromData(file.data(), "JPEG");
+    }
+    return page;
+}
+
+QImage codePicture(int row, const QString& data, double scale, bool showText) {
+    barcodes::BarcodeRequest request;
+    request.symbologyIndex = row + 1;
+    request.data = data;
+    request.whiteSpace = false;
+    request.showText = showText;
+    const QImage picture = barcodes::generateBarcode(request).picture;
+    return picture.scaled((QSizeF(picture.size()) * scale).toSize(), Qt::IgnoreAspectRatio,
+                          Qt::FastTransformation);
+}
+
+}  // namespace
+
+// A code the library reads in part, or misreads, on some lines across it (as it
+// does on a page turned and compressed) is listed once, as read over the most
+// of it, and whole.
+TEST(BarcodeReader, PartReadsAndMisreadsOfACodeAreNotListed) {
+    struct Code {
+        int row;
+        const char* data;
+        bool showText;
+        int format;
+        const char* text;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Code> codes;
+        Fit fit = kTurnedFit;
+    };
+    const Code code128{10, "VCN4RJZ", true, 1 << 4, "VCN4RJZ"};
+    const Case cases[] = {
+        {"Interleaved 2 of 5 read in part first",
+         {{50, "5774161986", false, 1 << 10, "5774161986"}}},
+        {"Interleaved 2 of 5 read in part also below its outline",
+         {{50, "9266241928", false, 1 << 10, "9266241928"}}},
+        {"EAN-13 misread on some lines", {{33, "184412054857", true, 1 << 9, "1844120548573"}}},
+        // The part reads widen the search as codes do: without, a Code 39 here
+        // is listed only as the one line across it that was read first.
+        {"a sheet of linear codes",
+         {code128,
+          {16, "IV5YN4A", false, 1 << 2, "IV5YN4A"},
+          {50, "9645036262", true, 1 << 10, "9645036262"},
+          {33, "010786684242", false, 1 << 14, "107866842420"},
+          {10, "VE9KLX1N", true, 1 << 4, "VE9KLX1N"},
+          {16, "MFIKIGGM", false, 1 << 2, "MFIKIGGM"},
+          {50, "4403394709", true, 1 << 10, "4403394709"},
+          {33, "746455173767", false, 1 << 9, "7464551737670"},
+          {10, "VLPAFHOM81", true, 1 << 4, "VLPAFHOM81"},
+          {16, "D44KUKXEV", false, 1 << 2, "D44KUKXEV"},
+          {50, "9266241928", true, 1 << 10, "9266241928"},
+          {33, "439064997974", false, 1 << 9, "4390649979741"}},
+         // Outlines there may end a few bars short, or past the code.
+         {8, 2.0 / 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<QImage> pictures;
+        for (const Code& code : c.codes)
+            pictures.push_back(
+                codePicture(code.row, QString::fromLatin1(code.data), 1.5, code.showText));
+        std::vector<PlacedCode> placed;
+        const QImage page = pageOf(pictures, 1600, 12, 10, 70, placed);
+        const QList<DecoderResult> codes = codesOnly(detectBarcodes(page));
+        QStringList listed;
+        for (const DecoderResult& found : codes) listed << found.Text;
+        EXPECT_EQ(codes.size(), qsizetype(c.codes.size()))
+            << listed.join(QStringLiteral(", ")).toStdString();
+        for (size_t i = 0; i < c.codes.size(); ++i) {
+            SCOPED_TRACE(c.codes[i].data);
+            int found = 0;
+            for (const DecoderResult& code : codes)
+                if (code.BarCodeFormat == c.codes[i].format &&
+                    code.Text == QString::fromLatin1(c.codes[i].text)) {
+                    ++found;
+                    expectOutlineOn(placed[i], code.points, c.fit);
+                }
+            EXPECT_EQ(found, 1);
+        }
+    }
+}
+
+// Two equal matrix codes a few pixels apart are two codes, as the library reads
+// them.
+TEST(BarcodeReader, EqualMatrixCodesCloseTogetherAreListedApart) {
+    struct Case {
+        int row;
+        int format;
+        int apart;
+        bool below;
+    };
+    std::vector<Case> cases;
+    for (int apart = 1; apart <= 4; ++apart)
+        for (bool below : {false, true}) cases.push_back({69, 1 << 13, apart, below});
+    // The library reads no Data Matrix with another right below it.
+    for (int apart = 2; apart <= 4; ++apart) cases.push_back({25, 1 << 7, apart, false});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "row " << c.row << ", " << c.apart << " px "
+                                        << (c.below ? "below" : "beside"));
+        const QImage code = codePicture(c.row, QStringLiteral("Same code"), 1.5, false);
+        std::vector<PlacedCode> placed;
+        const QImage page = pageOf({code, code}, c.below ? 0 : 1000, c.apart, 0, 0, placed);
+        const QList<DecoderResult> codes = codesOnly(detectBarcodes(page));
+        ASSERT_EQ(codes.size(), 2);
+        std::vector<bool> seen(placed.size());
+        for (const DecoderResult& found : codes) {
+            EXPECT_EQ(found.BarCodeFormat, c.format);
+            const QPolygon outline(found.points);
+            const QPoint middle = outline.boundingRect().center();
+            for (size_t i = 0; i < placed.size(); ++i)
+                if (placed[i].toPage.mapRect(placed[i].picture.rect()).contains(middle)) {
+                    seen[i] = true;
+                    expectOutlineOn(placed[i], found.points);
+                }
+        }
+        EXPECT_TRUE(seen[0] && seen[1]);
+    }
+}
+
+// An EAN-13 beginning with 0 is listed as UPC-A, as when it stands alone, also
+// when the picture is read family by family (a DataBar Stacked beside a column
+// of them makes the library's read of all formats at once abort).
+TEST(BarcodeReader, EanBeginningWithZeroIsListedOnceAsUpcA) {
+    std::vector<QImage> column;
+    for (int i = 0; i < 7; ++i) {
+        const QString data = QLatin1Char('0') + QString::number(72130206187LL + 1111 * i);
+        column.push_back(codePicture(33, data, 1.5, true));
+    }
+    std::vector<PlacedCode> placed;
+    const QImage lone = pageOf({column[0]}, 0, 5, 0, 0, placed);
+    QImage page = pageOf(column, 0, 5, 0, 0, placed);
+    // The DataBar Stacked beside the column, half way down.
+    barcodes::BarcodeRequest request;
+    request.symbologyIndex = 81;
+    request.data = QStringLiteral("1234567890123");
+    request.showText = false;
+    const QImage dataBar = barcodes::generateBarcode(request).picture;
+    QImage wide(page.width() + dataBar.width() + 120, page.height(), QImage::Format_RGB32);
+    wide.fill(Qt::white);
+    QPainter painter(&wide);
+    painter.drawImage(0, 0, page);
+    painter.drawImage(page.width() + 60, (page.height() - dataBar.height()) / 2, dataBar);
+    painter.end();
+
+    const QList<DecoderResult> alone = codesOnly(detectBarcodes(lone));
+    ASSERT_EQ(alone.size(), 1);
+    EXPECT_EQ(alone[0].BarCodeFormat, 1 << 14);
+    EXPECT_EQ(alone[0].Text, QStringLiteral("721302061871"));
+
+    const QList<DecoderResult> codes = codesOnly(detectBarcodes(wide));
+    QStringList listed;
+    for (const DecoderResult& code : codes)
+        listed << QStringLiteral("%1 %2").arg(code.BarCodeFormat).arg(code.Text);
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{"16384 721302061871", "16384 721302072983", "16384 721302084092",
+                                   "16384 721302095203", "16384 721302106312", "16384 721302117424",
+                                   "16384 721302128536", "32 12345678901231"}))
+        << listed.join(QStringLiteral(", ")).toStdString();
+}
 
 // The parts of a page searched again are whole codes: a code's thick bars, with
 // no contrast inside them, do not split it (wide spaces may: the search reads
@@ -425,38 +693,101 @@ TEST(BarcodePixelHandover, StopsBetweenParts) {
     EXPECT_EQ(QFile(path).size(), 50);
 }
 
-// One code read twice is listed once, however its outlines differ; the same
-// code in two places is two codes.
-TEST(SearchAreas, SameCodeWhereOutlinesMeet) {
+// One code read twice is listed once, however its outlines differ, and so is a
+// part read or a misread over most of it; the same code in two places is two
+// codes, a linear one only where its two outlines do not meet.
+TEST(FindMerging, WhenTwoFindsAreOneCode) {
     using Outline = std::array<int, 8>;
-    const Outline whole{100, 100, 500, 100, 500, 250, 100, 250};
+    const auto box = [](int x, int y, int width, int height) {
+        return Outline{x, y, x + width, y, x + width, y + height, x, y + height};
+    };
+    const Outline whole = box(100, 100, 400, 150);
+    constexpr int kCode128 = 1 << 4, kQr = 1 << 13, kEan13 = 1 << 9, kUpcA = 1 << 14;
     struct Case {
         const char* name;
+        int format;
+        const char* otherText;
         Outline other;
         bool same;
     };
     const Case cases[] = {
-        {"itself", whole, true},
-        {"one line across it", {100, 175, 500, 175, 500, 175, 100, 175}, true},
-        {"its top band, read apart", {101, 40, 499, 40, 499, 98, 101, 98}, true},
-        {"a band beside it", {110, 252, 490, 252, 490, 300, 110, 300}, true},
-        {"a copy 12 pixels below", {100, 262, 500, 262, 500, 412, 100, 412}, false},
-        {"a copy 12 pixels to the right", {512, 100, 912, 100, 912, 250, 512, 250}, false},
+        {"itself", kCode128, "CODE", whole, true},
+        {"one line across it", kCode128, "CODE", box(100, 175, 400, 0), true},
+        {"its top band, read apart", kCode128, "CODE", box(101, 40, 398, 58), true},
+        {"a band beside it", kCode128, "CODE", box(110, 252, 380, 48), true},
+        {"a copy 12 pixels below", kCode128, "CODE", box(100, 262, 400, 150), false},
+        {"a copy 12 pixels to the right", kCode128, "CODE", box(512, 100, 400, 150), false},
         // Beside a corner: their upright boxes overlap, the outlines do not.
-        {"a turned copy past a corner", {500, 270, 520, 250, 600, 330, 580, 350}, false},
+        {"a turned copy past a corner",
+         kCode128,
+         "CODE",
+         {500, 270, 520, 250, 600, 330, 580, 350},
+         false},
+        {"a misread over its top half", kCode128, "C0DE", box(100, 100, 400, 75), true},
+        {"a part read over its first half", kCode128, "CO", box(100, 100, 200, 150), true},
+        {"a misread on one line across it", kCode128, "C0DE", box(100, 175, 400, 0), true},
+        {"another code beside it", kCode128, "OTHER", box(110, 252, 380, 48), false},
+        {"another code just over its edge", kCode128, "OTHER", box(100, 240, 400, 150), false},
+        {"a copy 3 pixels to the right", kQr, "CODE", box(503, 100, 400, 150), false},
+        {"a copy 3 pixels below", kQr, "CODE", box(100, 253, 400, 150), false},
+        {"itself a few pixels off", kQr, "CODE", box(104, 103, 400, 150), true},
+        {"itself read as UPC-A", kUpcA, "CODE", whole, true},
     };
-    barcodes::ScanHit found;
-    found.format = 1 << 4;
-    found.text = "CODE";
-    found.corners = whole;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        barcodes::ScanHit found;
+        found.format = c.format == kUpcA ? kEan13 : c.format;
+        found.text = "CODE";
+        found.corners = whole;
         barcodes::ScanHit again = found;
+        again.format = c.format;
+        again.text = c.otherText;
         again.corners = c.other;
         EXPECT_EQ(barcodes::sameCode(found, again), c.same);
         EXPECT_EQ(barcodes::sameCode(again, found), c.same);
-        again.text = "OTHER";
+        again.format = c.format == kQr ? kCode128 : kQr;
         EXPECT_FALSE(barcodes::sameCode(found, again));
+    }
+}
+
+// Of two finds of one code, the list keeps the text read over the more of it and
+// the fuller outline, whichever came first.
+TEST(FindMerging, KeepsWhatWasReadOverMoreOfTheCode) {
+    barcodes::ScanHit whole;
+    whole.format = 1 << 10;
+    whole.text = "5774161986";
+    whole.corners = {88, 117, 387, 117, 369, 221, 70, 221};
+    whole.readArea = 3000;
+    barcodes::ScanHit part = whole;
+    part.text = "577416";
+    part.corners = {90, 101, 281, 101, 261, 218, 70, 218};
+    part.readArea = 800;
+    // A misread over the whole outline, read on fewer lines.
+    barcodes::ScanHit misread = whole;
+    misread.text = "5774161985";
+    misread.corners = {88, 115, 387, 115, 369, 223, 70, 223};
+    misread.readArea = 900;
+    struct Case {
+        const char* name;
+        const barcodes::ScanHit& first;
+        const barcodes::ScanHit& second;
+        bool changed;
+        std::array<int, 8> corners;
+    };
+    const Case cases[] = {
+        {"the part first", part, whole, true, whole.corners},
+        {"the whole first", whole, part, false, whole.corners},
+        {"the misread first", misread, whole, true, misread.corners},
+        {"the misread second", whole, misread, true, misread.corners},
+        {"the same twice", whole, whole, false, whole.corners},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        barcodes::ScanHit listed = c.first;
+        EXPECT_EQ(barcodes::foldInto(listed, c.second, 1), c.changed);
+        EXPECT_EQ(listed.text, whole.text);
+        EXPECT_EQ(listed.corners, c.corners);
+        EXPECT_EQ(listed.readArea, whole.readArea);
     }
 }
 

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "barcodes/BarcodeScan.h"
+#include "barcodes/FindMerging.h"
 #include "barcodes/PixelHandover.h"
-#include "barcodes/SearchAreas.h"
 #include "imaging/ChildProgram.h"
 
 namespace barcodes {
@@ -168,9 +168,11 @@ DecoderResult toResult(const ScanHit& hit) {
     return result;
 }
 
-// Each code once, with the fullest outline it was found with, where it was first
-// listed: the runs of a family-by-family search, and the single read of one
-// family that also gives a code of another, may find a code again.
+// Each code once, where it was first listed, with the fullest outline it was
+// found with and the text read over the most of it: the child lists a code again
+// when it finds more of it, and the runs of a family-by-family search, and the
+// single read of one family that also gives a code of another, may find a code
+// again.
 QList<ScanHit> withoutRepeats(const QList<ScanHit>& hits) {
     QList<ScanHit> codes;
     for (const ScanHit& hit : hits) {
@@ -179,8 +181,8 @@ QList<ScanHit> withoutRepeats(const QList<ScanHit>& hits) {
         });
         if (known == codes.end())
             codes << hit;
-        else if (outlineArea(hit.corners) > outlineArea(known->corners))
-            known->corners = hit.corners;
+        else
+            foldInto(*known, hit, 1);
     }
     return codes;
 }

@@ -1,11 +1,13 @@
 #include "barcodes/BarcodeScan.h"
 
+#include "barcodes/FindMerging.h"
 #include "barcodes/SearchAreas.h"
 
 #define ZX_USE_UTF8 1
 #include <ZXing/ReadBarcode.h>
 
 #include <algorithm>
+#include <cmath>
 #include <ostream>
 #include <sstream>
 
@@ -13,11 +15,21 @@ namespace barcodes {
 
 namespace {
 
+static_assert(kLinearFormats == int(ZXing::BarcodeFormat::LinearCodes));
+
 ScanHit toHit(const ZXing::Result& result) {
     ScanHit hit;
     hit.format = int(result.format());
     hit.valid = result.isValid();
     hit.text = result.text();
+    // An EAN-13 beginning with 0 is a UPC-A, and the library names it so when it
+    // looks for both, as for a code on its own; a search of the EAN-13 family
+    // alone names it EAN-13. One name, whichever search found it.
+    if (result.format() == ZXing::BarcodeFormat::EAN13 && hit.text.size() == 13 &&
+        hit.text.front() == '0') {
+        hit.format = int(ZXing::BarcodeFormat::UPCA);
+        hit.text.erase(0, 1);
+    }
     hit.error = result.error().msg();
     const ZXing::Position& corners = result.position();
     for (int i = 0; i < 4; ++i) {
@@ -25,10 +37,6 @@ ScanHit toHit(const ZXing::Result& result) {
         hit.corners[size_t(2 * i + 1)] = corners[i].y;
     }
     return hit;
-}
-
-bool isLinear(int format) {
-    return (format & int(ZXing::BarcodeFormat::LinearCodes)) != 0;
 }
 
 // The largest side ZXing reads without also reading a reduced copy, and the
@@ -82,7 +90,11 @@ public:
         std::vector<ScanHit> newest = read({0, 0, picture_.width, picture_.height});
         for (int round = 0; round < kRepeatRounds; ++round) {
             for (const ScanHit& hit : newest) paintOut(picture_, hit.corners);
+            // A part read or a misread of a listed code covers bars of it that
+            // its own outline may miss.
+            for (const std::array<int, 8>& outline : repeats_) paintOut(picture_, outline);
             newest.clear();
+            repeats_.clear();
             std::vector<SearchArea> fruitless;
             for (const SearchArea& area : markedAreas(picture_)) {
                 if (area.size() > budget_) break;  // smallest first: no other fits either
@@ -121,10 +133,16 @@ private:
                     hit.corners[i] = hit.corners[i] * scale + area.x;
                     hit.corners[i + 1] = hit.corners[i + 1] * scale + area.y;
                 }
+                const double readArea = outlineArea(hit.corners);
                 hit.corners = unplaced != 0
                                   ? completedOutline(picture_, hit.corners, unplaced, area)
                                   : wholeOutline(picture_, hit.corners, isLinear(hit.format));
-                if (take(hit)) fresh.push_back(hit);
+                // Corners the library could not place lie on those of the part read.
+                hit.readArea = std::min(readArea, outlineArea(hit.corners));
+                if (take(hit))
+                    fresh.push_back(hit);
+                else
+                    repeats_.push_back(hit.corners);
             }
             if (!everyCode_ && !fresh.empty()) break;
             if (std::max(view.width(), view.height()) <= kReduceAbove ||
@@ -151,13 +169,16 @@ private:
     }
 
     // Lists a code not listed yet, and again a listed one found with a fuller
-    // outline (whoever reads the list keeps the fuller); false for neither.
+    // outline or read over more of it (whoever reads the list folds the two
+    // finds together the same way); false for neither.
     bool take(const ScanHit& hit) {
         for (ScanHit& known : codes_)
             if (sameCode(known, hit)) {
-                if (outlineArea(hit.corners) <= kFuller * outlineArea(known.corners)) return false;
-                known.corners = hit.corners;
-                found_(hit);
+                // A part read or a misread widens the search as a code does: the
+                // code it came from is a hard one to read.
+                if (hit.text != known.text) budget_ += 4 * outlineBox(hit.corners).size();
+                if (!foldInto(known, hit, kFuller)) return false;
+                found_(known);
                 return true;
             }
         codes_.push_back(hit);
@@ -172,6 +193,7 @@ private:
     ZXing::DecodeHints hints_;
     long long budget_ = 0;
     std::vector<ScanHit> codes_;
+    std::vector<std::array<int, 8>> repeats_;  // outlines of listed codes found again
     std::vector<SearchArea> searched_;
 };
 
@@ -226,7 +248,7 @@ void scanByFamily(const PixelView& picture, bool invert, const std::string& plan
 void writeHit(std::ostream& out, const ScanHit& hit) {
     out << "R " << hit.format << ' ' << (hit.valid ? 1 : 0);
     for (int value : hit.corners) out << ' ' << value;
-    out << ' ';
+    out << ' ' << std::llround(hit.readArea) << ' ';
     writeHex(out, hit.text);
     out << ' ';
     writeHex(out, hit.error);
@@ -240,7 +262,9 @@ bool parseHit(const std::string& line, ScanHit& hit) {
     if (!(in >> tag) || tag != "R" || !(in >> hit.format >> valid)) return false;
     for (int& value : hit.corners)
         if (!(in >> value)) return false;
-    if (!(in >> text >> error)) return false;
+    long long readArea = 0;
+    if (!(in >> readArea >> text >> error)) return false;
+    hit.readArea = double(readArea);
     hit.valid = valid != 0;
     return readHex(text, hit.text) && readHex(error, hit.error);
 }

@@ -22,6 +22,9 @@ struct ScanHit {
     std::string text;
     std::string error;
     std::array<int, 8> corners{};  // x0 y0 x1 y1 x2 y2 x3 y3
+    // The area of the outline the library read the code over, before it was
+    // widened to the whole code (a linear code's band of lines), in pixels.
+    double readArea = 0;
 };
 
 // A picture as the child sees it: 32-bit pixels in memory order B, G, R, A.

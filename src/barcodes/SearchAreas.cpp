@@ -538,48 +538,4 @@ std::vector<SearchArea> markedAreas(const GreyPicture& picture) {
     return areas;
 }
 
-bool outlinesMeet(const std::array<int, 8>& a, const std::array<int, 8>& b, double margin) {
-    // Two convex outlines are apart when some direction, across one of their
-    // sides or along an axis, separates them by more than both margins.
-    std::vector<Point> directions{{1, 0}, {0, 1}};
-    for (const std::array<int, 8>* outline : {&a, &b})
-        for (size_t i = 0; i < 4; ++i) {
-            const Point p = corner(*outline, i), q = corner(*outline, (i + 1) % 4);
-            const double length = distance(p, q);
-            if (length > 0) directions.push_back({-(q.y - p.y) / length, (q.x - p.x) / length});
-        }
-    const auto extent = [](const std::array<int, 8>& outline, Point direction) {
-        double low = 1e300, high = -1e300;
-        for (size_t i = 0; i < 4; ++i) {
-            const Point p = corner(outline, i);
-            const double at = p.x * direction.x + p.y * direction.y;
-            low = std::min(low, at);
-            high = std::max(high, at);
-        }
-        return std::pair{low, high};
-    };
-    for (const Point& direction : directions) {
-        const auto [lowA, highA] = extent(a, direction);
-        const auto [lowB, highB] = extent(b, direction);
-        if (highA + 2 * margin < lowB || highB + 2 * margin < lowA) return false;
-    }
-    return true;
-}
-
-double outlineArea(const std::array<int, 8>& corners) {
-    double twice = 0;
-    for (size_t i = 0; i < 4; ++i) {
-        const Point p = corner(corners, i), q = corner(corners, (i + 1) % 4);
-        twice += p.x * q.y - q.x * p.y;
-    }
-    return std::abs(twice) / 2;
-}
-
-bool sameCode(const ScanHit& a, const ScanHit& b) {
-    // The library's outline may lie on the first pixel past a code, and one read
-    // in a reduced copy a few pixels off it.
-    constexpr double kMargin = 2;
-    return a.format == b.format && a.text == b.text && outlinesMeet(a.corners, b.corners, kMargin);
-}
-
 }  // namespace barcodes

@@ -71,16 +71,4 @@ void paintOut(GreyPicture& picture, const std::array<int, 8>& corners);
 // picture is left out: it is the picture itself again.
 std::vector<SearchArea> markedAreas(const GreyPicture& picture);
 
-// Whether two outlines (convex, corners in order), each grown by `margin`, share
-// a point.
-bool outlinesMeet(const std::array<int, 8>& a, const std::array<int, 8>& b, double margin);
-
-// The area an outline holds.
-double outlineArea(const std::array<int, 8>& corners);
-
-// Two finds are one code: the same symbology and text, and outlines that meet
-// (a code may be read whole in one place and in part in another, or on one line
-// of it and on many); the same code in two places apart is two codes.
-bool sameCode(const ScanHit& a, const ScanHit& b);
-
 }  // namespace barcodes

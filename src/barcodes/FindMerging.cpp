@@ -1,0 +1,150 @@
+#include "barcodes/FindMerging.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+namespace barcodes {
+
+namespace {
+
+// The library's outline may lie on the first pixel past a code, and one read in
+// a reduced copy a few pixels off it: two bands of one linear code then meet.
+constexpr double kMeetMargin = 2;
+// Finds whose outlines share more than this part of the smaller are one code.
+constexpr double kMostly = 0.5;
+
+struct Point {
+    double x, y;
+};
+
+Point corner(const std::array<int, 8>& corners, size_t i) {
+    return {double(corners[2 * i]), double(corners[2 * i + 1])};
+}
+
+double cross(Point origin, Point a, Point b) {
+    return (a.x - origin.x) * (b.y - origin.y) - (a.y - origin.y) * (b.x - origin.x);
+}
+
+double twiceSignedArea(const std::vector<Point>& polygon) {
+    double twice = 0;
+    for (size_t i = 0; i < polygon.size(); ++i) {
+        const Point p = polygon[i], q = polygon[(i + 1) % polygon.size()];
+        twice += p.x * q.y - q.x * p.y;
+    }
+    return twice;
+}
+
+std::vector<Point> points(const std::array<int, 8>& corners) {
+    return {corner(corners, 0), corner(corners, 1), corner(corners, 2), corner(corners, 3)};
+}
+
+// The part of `subject` inside the convex `clipper`, side by side of the clipper.
+std::vector<Point> clipped(std::vector<Point> subject, const std::vector<Point>& clipper) {
+    const double turn = twiceSignedArea(clipper) > 0 ? 1 : -1;
+    for (size_t i = 0; i < clipper.size() && !subject.empty(); ++i) {
+        const Point p = clipper[i], q = clipper[(i + 1) % clipper.size()];
+        const auto inside = [&](Point x) { return turn * cross(p, q, x) >= 0; };
+        std::vector<Point> kept;
+        for (size_t j = 0; j < subject.size(); ++j) {
+            const Point a = subject[j], b = subject[(j + 1) % subject.size()];
+            if (inside(a)) kept.push_back(a);
+            if (inside(a) != inside(b)) {
+                const double ca = cross(p, q, a), cb = cross(p, q, b);
+                const double t = ca / (ca - cb);
+                kept.push_back({a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)});
+            }
+        }
+        subject = std::move(kept);
+    }
+    return subject;
+}
+
+}  // namespace
+
+bool isLinear(int format) {
+    return (format & kLinearFormats) != 0;
+}
+
+bool outlinesMeet(const std::array<int, 8>& a, const std::array<int, 8>& b, double margin) {
+    // Two convex outlines are apart when some direction, across one of their
+    // sides or along an axis, separates them by more than both margins.
+    std::vector<Point> directions{{1, 0}, {0, 1}};
+    for (const std::array<int, 8>* outline : {&a, &b})
+        for (size_t i = 0; i < 4; ++i) {
+            const Point p = corner(*outline, i), q = corner(*outline, (i + 1) % 4);
+            const double length = std::hypot(q.x - p.x, q.y - p.y);
+            if (length > 0) directions.push_back({-(q.y - p.y) / length, (q.x - p.x) / length});
+        }
+    const auto extent = [](const std::array<int, 8>& outline, Point direction) {
+        double low = 1e300, high = -1e300;
+        for (size_t i = 0; i < 4; ++i) {
+            const Point p = corner(outline, i);
+            const double at = p.x * direction.x + p.y * direction.y;
+            low = std::min(low, at);
+            high = std::max(high, at);
+        }
+        return std::pair{low, high};
+    };
+    for (const Point& direction : directions) {
+        const auto [lowA, highA] = extent(a, direction);
+        const auto [lowB, highB] = extent(b, direction);
+        if (highA + 2 * margin < lowB || highB + 2 * margin < lowA) return false;
+    }
+    return true;
+}
+
+double outlineArea(const std::array<int, 8>& corners) {
+    return std::abs(twiceSignedArea(points(corners))) / 2;
+}
+
+double coveredPart(const std::array<int, 8>& a, const std::array<int, 8>& b) {
+    const bool aSmaller = outlineArea(a) <= outlineArea(b);
+    const std::array<int, 8>& smaller = aSmaller ? a : b;
+    const std::array<int, 8>& larger = aSmaller ? b : a;
+    const double smallerArea = outlineArea(smaller);
+    // Outlines without area (a point, as the library gives some codes) cover
+    // each other where they meet.
+    if (outlineArea(larger) < 1) return outlinesMeet(a, b, 0) ? 1 : 0;
+    if (smallerArea < 1) {
+        Point middle{0, 0};
+        for (size_t i = 0; i < 4; ++i) {
+            middle.x += corner(smaller, i).x / 4;
+            middle.y += corner(smaller, i).y / 4;
+        }
+        return clipped({middle}, points(larger)).empty() ? 0 : 1;
+    }
+    const double shared = std::abs(twiceSignedArea(clipped(points(smaller), points(larger)))) / 2;
+    return std::min(shared / smallerArea, 1.0);
+}
+
+bool sameCode(const ScanHit& a, const ScanHit& b) {
+    // A UPC-A is an EAN-13 beginning with 0: a misread of one may name it the other.
+    constexpr int kEan13OrUpcA = (1 << 9) | (1 << 14);
+    if (a.format != b.format && !((a.format | b.format) == kEan13OrUpcA)) return false;
+    if (isLinear(a.format) && a.text == b.text && outlinesMeet(a.corners, b.corners, kMeetMargin))
+        return true;
+    return coveredPart(a.corners, b.corners) > kMostly;
+}
+
+bool foldInto(ScanHit& listed, const ScanHit& again, double fuller) {
+    bool changed = false;
+    if (again.readArea > listed.readArea) {
+        if (again.text != listed.text) {
+            listed.format = again.format;
+            listed.valid = again.valid;
+            listed.text = again.text;
+            listed.error = again.error;
+            changed = true;
+        }
+        listed.readArea = again.readArea;
+    }
+    if (outlineArea(again.corners) > fuller * outlineArea(listed.corners)) {
+        listed.corners = again.corners;
+        changed = true;
+    }
+    return changed;
+}
+
+}  // namespace barcodes

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <array>
+
+#include "barcodes/BarcodeScan.h"
+
+// When two finds in one picture are one code, and what the list keeps of them.
+// Plain C++, no library code: the reader's child program and the viewer both use it.
+namespace barcodes {
+
+// ZXing's flags of the codes it reads line by line: Codabar, Code 39, 93 and
+// 128, DataBar, DataBar Expanded, EAN-8, EAN-13, Interleaved 2 of 5, UPC-A, UPC-E.
+constexpr int kLinearFormats = (1 << 1) | (1 << 2) | (1 << 3) | (1 << 4) | (1 << 5) | (1 << 6) |
+                               (1 << 8) | (1 << 9) | (1 << 10) | (1 << 14) | (1 << 15);
+
+// Whether codes of the format (ZXing's flag) are read line by line.
+bool isLinear(int format);
+
+// Whether two outlines (convex, corners in order), each grown by `margin`, share
+// a point.
+bool outlinesMeet(const std::array<int, 8>& a, const std::array<int, 8>& b, double margin);
+
+// The area an outline holds.
+double outlineArea(const std::array<int, 8>& corners);
+
+// The part of the smaller of two outlines (convex, corners in order) that the
+// other covers, from 0 to 1; one without area (a line, a point) counts as
+// covered when its middle is, or, when neither has area, where they meet.
+double coveredPart(const std::array<int, 8>& a, const std::array<int, 8>& b);
+
+// Two finds of one symbology (EAN-13 and UPC-A count as one) are one code when
+// one outline covers most of the other (a code read whole, and in part or
+// misread over part of its bars), or, for a linear code with the same text, when
+// the outlines meet (read in two bands, or on one line and on many). Codes side
+// by side are two, however close and whatever they hold.
+bool sameCode(const ScanHit& a, const ScanHit& b);
+
+// Folds a second find of a listed code into it: the text read over the larger
+// part of the code is kept, and the outline of the two that holds more, when it
+// holds more than `fuller` times the listed one. True when the listed code changed.
+bool foldInto(ScanHit& listed, const ScanHit& again, double fuller);
+
+}  // namespace barcodes
