@@ -158,25 +158,32 @@ TEST_F(FileCommands, AnOpenRunningGhostscriptStopsAtCancelOrAtTheWindowsClose) {
         const Snapshot before = snapshot();
         ui->messages.clear();
         WorkingStatus& status = *window->workingStatus();
-        pid_t ghostscript = 0;  // once it runs, when the test acts
-        QElapsedTimer sinceActed;
+        pid_t ghostscript = 0;
+        bool acted = false, gaveUp = false;
+        QElapsedTimer clock;  // a minute for each step
+        clock.start();
         LoopTurns turns([&] {
-            if (!status.isRunning()) return;
-            if (ghostscript == 0) {
-                if (!c.closeWindow && !status.btnCancel()->isVisible()) return;
+            if (!status.isRunning() || gaveUp) return;
+            if (!acted) {
                 ghostscript = fixtures::runningChild("gs");
-                if (ghostscript == 0) return;
-                sinceActed.start();
-                if (c.closeWindow)
-                    EXPECT_FALSE(window->close());
-                else
-                    status.btnCancel()->click();
-            } else if (sinceActed.isValid() && sinceActed.elapsed() > 60'000) {
-                sinceActed.invalidate();
+                if (ghostscript != 0 && (c.closeWindow || status.btnCancel()->isVisible())) {
+                    acted = true;
+                    clock.restart();
+                    if (c.closeWindow)
+                        EXPECT_FALSE(window->close());
+                    else
+                        status.btnCancel()->click();
+                    return;
+                }
+            }
+            if (clock.elapsed() < 60'000) return;
+            gaveUp = true;
+            if (acted)
                 ADD_FAILURE() << "Ghostscript still runs a minute after the "
                               << (c.closeWindow ? "close" : "Cancel");
-                ::kill(ghostscript, SIGKILL);  // rather than wait for its limit
-            }
+            else
+                ADD_FAILURE() << "no Ghostscript running with Cancel shown within a minute";
+            if (ghostscript != 0) ::kill(ghostscript, SIGKILL);  // rather than wait for its limit
         });
         if (c.commandLine) {
             const QStringList arguments{QStringLiteral("vexlo"), endless};
@@ -186,7 +193,7 @@ TEST_F(FileCommands, AnOpenRunningGhostscriptStopsAtCancelOrAtTheWindowsClose) {
         } else {
             open(endless);
         }
-        ASSERT_NE(ghostscript, 0) << "Ghostscript never ran";
+        ASSERT_TRUE(acted);
         EXPECT_TRUE(fixtures::processGone(ghostscript));
         EXPECT_TRUE(ui->messages.isEmpty()) << ui->messages.join('\n').toStdString();
         if (c.closeWindow) {
