@@ -190,6 +190,17 @@ QByteArray cameraRaw(int width, int height) {
     return raw;
 }
 
+// dcraw's picture comes whole through its standard output, its last rows too.
+TEST_F(PostScriptFiles, ACameraRawIsDevelopedWhole) {
+    writeFile(path(QStringLiteral("camera.dng")), cameraRaw(600, 400));
+    const PictureFileOutcome out = readPictureFile(path(QStringLiteral("camera.dng")));
+    ASSERT_TRUE(out.ok) << out.message.toStdString();
+    ASSERT_EQ(out.picture.size(), QSize(600, 400));
+    int lit = 0;
+    for (int x = 0; x < 600; ++x) lit += qGray(out.picture.pixel(x, 399)) > 0 ? 1 : 0;
+    EXPECT_GT(lit, 500);
+}
+
 // A reading asked to stop while its child program runs ends that program and
 // has nothing to tell: it neither runs on to the time limit nor reports
 // dcraw's or Ghostscript's complaint. The same for the command line's file,
