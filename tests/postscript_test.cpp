@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <string>
 
@@ -209,6 +210,7 @@ TEST_F(PostScriptFiles, ACameraRawIsDevelopedWhole) {
 TEST_F(PostScriptFiles, AStoppedReadEndsItsChildProgramWithoutAWord) {
     const QByteArray endless = "%!PS\n{ } loop\nshowpage\n";
     writeFile(path(QStringLiteral("endless.ps")), endless);
+    // 12 million pixels: dcraw works on them long enough to be seen running.
     const QByteArray raw = cameraRaw(4000, 3000);
     writeFile(path(QStringLiteral("camera.dng")), raw);
     const struct {
@@ -224,11 +226,13 @@ TEST_F(PostScriptFiles, AStoppedReadEndsItsChildProgramWithoutAWord) {
         std::atomic<bool> stop{false};
         auto reading =
             std::async(std::launch::async, [&] { return takeOrReadPictureFile(file, stop); });
-        const pid_t child = fixtures::awaitRunningChild(c.program);
+        const pid_t child = fixtures::awaitRunningChild(c.program, [&reading] {
+            return reading.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+        });
         if (child != 0)
             ::kill(child, SIGSTOP);
         else
-            ADD_FAILURE() << c.program << " did not start within a minute";
+            ADD_FAILURE() << c.program << " was not seen running while the file was read";
         stop = true;
         const PictureFileOutcome out = reading.get();
         EXPECT_FALSE(out.ok);

@@ -808,6 +808,7 @@ TEST_F(ScanImage, AProgressWindowStandsOverTheWindowItWorksFor) {
                     EXPECT_GT(placed.top(), scan->Canvas1()->mapToGlobal(QPoint(0, promptEnd)).y());
                 }
                 progress->findChild<QPushButton*>()->click();
+                return;
             }
         });
         watcher.start(1);

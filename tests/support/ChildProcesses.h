@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <cerrno>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 namespace fixtures {
@@ -34,14 +35,14 @@ inline pid_t runningChild(const QByteArray& name) {
     return 0;
 }
 
-// The child named `name` once it runs; 0 when none came within a minute,
-// however busy the machine.
-inline pid_t awaitRunningChild(const QByteArray& name) {
+// The child named `name` once it runs; 0 when none ran while `going` held,
+// or within a minute, however busy the machine.
+inline pid_t awaitRunningChild(const QByteArray& name, const std::function<bool()>& going) {
     QElapsedTimer clock;
     clock.start();
-    for (pid_t child = 0; clock.elapsed() < 60'000;
+    for (; going() && clock.elapsed() < 60'000;
          std::this_thread::sleep_for(std::chrono::milliseconds(1)))
-        if ((child = runningChild(name)) != 0) return child;
+        if (const pid_t child = runningChild(name)) return child;
     return 0;
 }
 
