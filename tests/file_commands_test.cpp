@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -18,7 +19,9 @@
 #include "canvas/CustomCanvas.h"
 #include "document/DocumentFiles.h"
 #include "document/PictureFiles.h"
+#include "imaging/GhostscriptPage.h"
 #include "imaging/MagickBridge.h"
+#include "support/ChildProcesses.h"
 #include "support/LoopTurns.h"
 #include "support/MainWindowFixture.h"
 #include "support/PictureFixtures.h"
@@ -125,15 +128,20 @@ TEST_F(FileCommands, BadFilesLeaveEverythingAsItWas) {
 }
 
 // An open whose child program runs long (here a PostScript page that never
-// ends) shows Cancel, which stops it: the picture, the document and the file
-// stay as they were, and nothing is said. A close of the main window stops it
-// too, and the window closes as soon as it has. The same for the command
-// line's file, whose reading started ahead.
+// ends) shows Cancel, which stops it at once: the picture, the document and the
+// file stay as they were, and nothing is said. A close of the main window stops
+// it too, and the window closes as soon as it has. The same for the command
+// line's file, whose reading started ahead. Ghostscript's own time limit is
+// made far longer than the test waits, so that only the stop ends it in time.
 TEST_F(FileCommands, AnOpenRunningGhostscriptStopsAtCancelOrAtTheWindowsClose) {
     const QByteArray program = "%!PS\n{ } loop\nshowpage\n";
     const QString endless = path(QStringLiteral("endless.ps"));
     writeFile(endless, program);
     const QString first = makePicture(QStringLiteral("first.png"), 30, 20);
+    const int usualLimit = imaging::ghostscriptTimeLimitMs();
+    imaging::setGhostscriptTimeLimitMs(3'600'000);
+    const auto restoreLimit =
+        qScopeGuard([usualLimit] { imaging::setGhostscriptTimeLimitMs(usualLimit); });
     const struct {
         const char* what;
         bool commandLine;
@@ -150,16 +158,32 @@ TEST_F(FileCommands, AnOpenRunningGhostscriptStopsAtCancelOrAtTheWindowsClose) {
         const Snapshot before = snapshot();
         ui->messages.clear();
         WorkingStatus& status = *window->workingStatus();
-        bool acted = false;
+        pid_t ghostscript = 0;
+        bool acted = false, gaveUp = false;
+        QElapsedTimer clock;  // a minute for each step
+        clock.start();
         LoopTurns turns([&] {
-            if (acted || !status.isRunning()) return;
-            if (c.closeWindow) {
-                acted = true;
-                EXPECT_FALSE(window->close());
-            } else if (status.btnCancel()->isVisible()) {
-                acted = true;
-                status.btnCancel()->click();
+            if (!status.isRunning() || gaveUp) return;
+            if (!acted) {
+                ghostscript = fixtures::runningChild("gs");
+                if (ghostscript != 0 && (c.closeWindow || status.btnCancel()->isVisible())) {
+                    acted = true;
+                    clock.restart();
+                    if (c.closeWindow)
+                        EXPECT_FALSE(window->close());
+                    else
+                        status.btnCancel()->click();
+                    return;
+                }
             }
+            if (clock.elapsed() < 60'000) return;
+            gaveUp = true;
+            if (acted)
+                ADD_FAILURE() << "Ghostscript still runs a minute after the "
+                              << (c.closeWindow ? "close" : "Cancel");
+            else
+                ADD_FAILURE() << "no Ghostscript running with Cancel shown within a minute";
+            if (ghostscript != 0) ::kill(ghostscript, SIGKILL);  // rather than wait for its limit
         });
         if (c.commandLine) {
             const QStringList arguments{QStringLiteral("vexlo"), endless};
@@ -170,6 +194,7 @@ TEST_F(FileCommands, AnOpenRunningGhostscriptStopsAtCancelOrAtTheWindowsClose) {
             open(endless);
         }
         ASSERT_TRUE(acted);
+        EXPECT_TRUE(fixtures::processGone(ghostscript));
         EXPECT_TRUE(ui->messages.isEmpty()) << ui->messages.join('\n').toStdString();
         if (c.closeWindow) {
             EXPECT_EQ(existingViewerHost(), nullptr);
@@ -344,12 +369,14 @@ TEST_F(FileCommands, CommandLinePictureOpensOnceTheWindowShows) {
             strip = status.lblProgress()->text();
         });
         turns.start(0);
+        const auto ended = [&] {
+            return existingViewerHost() != window || !window->documentFile().isEmpty();
+        };
         QElapsedTimer clock;
         clock.start();
-        while (existingViewerHost() == window && window->documentFile().isEmpty() &&
-               clock.elapsed() < 10'000)
-            QCoreApplication::processEvents();
+        while (!ended() && clock.elapsed() < 120'000) QCoreApplication::processEvents();
         turns.stop();
+        ASSERT_TRUE(ended()) << "the read of the command line's file did not end in two minutes";
 
         EXPECT_TRUE(worked);
         EXPECT_TRUE(ui->openCaptions.isEmpty());

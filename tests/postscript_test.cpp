@@ -1,15 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <QDataStream>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <string>
 
 #include "document/PictureFiles.h"
 #include "imaging/GhostscriptPage.h"
 #include "imaging/MagickFileCodec.h"
+#include "support/ChildProcesses.h"
 #include "support/PictureFixtures.h"
 
 using fixtures::readFile;
@@ -131,11 +134,11 @@ TEST(PostScriptFolderLimit, AProgramWritingFilesWithoutEndIsStoppedAtTheLimit) {
     };
     for (const QByteArray& program : programs) {
         SCOPED_TRACE(program.constData());
-        QElapsedTimer clock;
-        clock.start();
+        // Time enough on any machine to write past the limit: the message
+        // tells which limit ended it.
         try {
             imaging::renderFirstPage("%!PS\n" + program + "showpage\n",
-                                     imaging::PageLanguage::PostScript, {20'000, 64 << 20});
+                                     imaging::PageLanguage::PostScript, {60'000, 64 << 20});
             ADD_FAILURE() << "not stopped";
         } catch (const imaging::CodecError& error) {
             EXPECT_EQ(error.message(),
@@ -143,32 +146,101 @@ TEST(PostScriptFolderLimit, AProgramWritingFilesWithoutEndIsStoppedAtTheLimit) {
                                      "more than 64 MB of temporary files, so Ghostscript was "
                                      "stopped."));
         }
-        EXPECT_LT(clock.elapsed(), 10'000);  // at the limit, not at the end of its time
     }
 }
 
-// A reading asked to stop ends its child program and has nothing to tell: it
-// neither runs on to the time limit nor reports dcraw's or Ghostscript's
-// complaint. The same for the command line's file, whose reading had started
-// ahead with Ghostscript running already.
+// A camera RAW picture as dcraw reads it: an uncompressed DNG of 16-bit
+// samples under a red-green / green-blue colour filter, a gradient.
+QByteArray cameraRaw(int width, int height) {
+    constexpr quint16 kByte = 1, kText = 2, kShort = 3, kLong = 4;
+    const QByteArray names("Vexlo\0Test\0", 12);  // make and model
+    struct Entry {
+        quint16 tag, type;
+        quint32 count, value;
+    };
+    constexpr int kEntries = 15;
+    const quint32 namesAt = 8 + 2 + kEntries * 12 + 4;
+    const quint32 samplesAt = namesAt + quint32(names.size());
+    const Entry entries[kEntries] = {
+        {256, kLong, 1, quint32(width)},
+        {257, kLong, 1, quint32(height)},
+        {258, kShort, 1, 16},
+        {259, kShort, 1, 1},      // uncompressed
+        {262, kShort, 1, 32803},  // a colour filter array
+        {271, kText, 6, namesAt},
+        {272, kText, 5, namesAt + 6},
+        {273, kLong, 1, samplesAt},
+        {277, kShort, 1, 1},
+        {278, kLong, 1, quint32(height)},
+        {279, kLong, 1, quint32(width * height * 2)},
+        {33421, kShort, 2, 2 | 2 << 16},  // the filter repeats every 2 x 2
+        {33422, kByte, 4, 0x02010100},    // red, green / green, blue
+        {50706, kByte, 4, 0x00000101},    // DNG 1.1
+        {50717, kLong, 1, 4095},          // white level
+    };
+    QByteArray raw;
+    QDataStream out(&raw, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.writeRawData("II*\0", 4);
+    out << quint32(8) << quint16(kEntries);
+    for (const Entry& e : entries) out << e.tag << e.type << e.count << e.value;
+    out << quint32(0);
+    out.writeRawData(names.constData(), int(names.size()));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) out << quint16((x * 4 + y * 2) % 4096);
+    return raw;
+}
+
+// dcraw's picture comes whole through its standard output, its last rows too.
+TEST_F(PostScriptFiles, ACameraRawIsDevelopedWhole) {
+    writeFile(path(QStringLiteral("camera.dng")), cameraRaw(600, 400));
+    const PictureFileOutcome out = readPictureFile(path(QStringLiteral("camera.dng")));
+    ASSERT_TRUE(out.ok) << out.message.toStdString();
+    ASSERT_EQ(out.picture.size(), QSize(600, 400));
+    int lit = 0;
+    for (int x = 0; x < 600; ++x) lit += qGray(out.picture.pixel(x, 399)) > 0 ? 1 : 0;
+    EXPECT_GT(lit, 500);
+}
+
+// A reading asked to stop while its child program runs ends that program and
+// has nothing to tell: it neither runs on to the time limit nor reports
+// dcraw's or Ghostscript's complaint. The same for the command line's file,
+// whose reading had started ahead. The child is held still once it runs, so
+// that nothing but the stop ends it before its limit, however quick it is.
 TEST_F(PostScriptFiles, AStoppedReadEndsItsChildProgramWithoutAWord) {
     const QByteArray endless = "%!PS\n{ } loop\nshowpage\n";
     writeFile(path(QStringLiteral("endless.ps")), endless);
-    writeFile(path(QStringLiteral("camera.nef")), QByteArray(5000, '\x42'));
+    // 12 million pixels: dcraw works on them long enough to be seen running.
+    const QByteArray raw = cameraRaw(4000, 3000);
+    writeFile(path(QStringLiteral("camera.dng")), raw);
     const struct {
         const char* name;
+        const char* program;
         bool readAhead;
-    } cases[] = {{"endless.ps", false}, {"endless.ps", true}, {"camera.nef", false}};
+    } cases[] = {
+        {"endless.ps", "gs", false}, {"endless.ps", "gs", true}, {"camera.dng", "dcraw", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + (c.readAhead ? ", read ahead" : ""));
         const QString file = path(QString::fromLatin1(c.name));
         if (c.readAhead) readPictureFileAhead(file);
-        const std::atomic<bool> stop{true};
-        const PictureFileOutcome out = takeOrReadPictureFile(file, stop);
+        std::atomic<bool> stop{false};
+        auto reading =
+            std::async(std::launch::async, [&] { return takeOrReadPictureFile(file, stop); });
+        const pid_t child = fixtures::awaitRunningChild(c.program, [&reading] {
+            return reading.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+        });
+        if (child != 0)
+            ::kill(child, SIGSTOP);
+        else
+            ADD_FAILURE() << c.program << " was not seen running while the file was read";
+        stop = true;
+        const PictureFileOutcome out = reading.get();
         EXPECT_FALSE(out.ok);
         EXPECT_TRUE(out.message.isEmpty()) << out.message.toStdString();
+        EXPECT_TRUE(child == 0 || fixtures::processGone(child)) << c.program << " still runs";
     }
     EXPECT_EQ(readFile(path(QStringLiteral("endless.ps"))), endless);
+    EXPECT_EQ(readFile(path(QStringLiteral("camera.dng"))), raw);
 }
 
 TEST(PostScriptErrors, ErrorsAreToldInWords) {

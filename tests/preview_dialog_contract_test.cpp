@@ -202,7 +202,7 @@ public:
     // preview fails the test instead of hanging it).
     bool awaitHeld(int count) {
         std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, std::chrono::seconds(30), [&] { return waiting_ == count; });
+        return changed_.wait_for(lock, std::chrono::minutes(2), [&] { return waiting_ == count; });
     }
     void finish(int radius) {
         const std::lock_guard lock(mutex_);
@@ -336,14 +336,15 @@ TEST_F(BackgroundPreviewTest, ClosingWhileAPreviewComputesIsSafe) {
     SlowBlurDialog& dialog = DefaultInstance<SlowBlurDialog>::get();
     // Both previews computing, held at their gates: closed before a thread
     // took them, they would end at once and a closing that waits would pass.
-    ASSERT_TRUE(gates.awaitHeld(1));
+    ASSERT_TRUE(gates.awaitHeld(1)) << "the first preview did not reach its gate";
     dialog.slRadius()->setValue(5);
-    ASSERT_TRUE(gates.awaitHeld(2));
+    ASSERT_TRUE(gates.awaitHeld(2)) << "the second preview did not reach its gate";
     std::promise<void> closed;
     std::atomic<bool> closingWaited{false};
     std::thread watchdog([done = closed.get_future(), &closingWaited] {
-        // A closing that waits for the held previews is let go after a while.
-        if (done.wait_for(std::chrono::seconds(5)) == std::future_status::timeout)
+        // A closing that waits for the held previews is let go after a
+        // minute: none that does not wait takes that long, however busy the machine.
+        if (done.wait_for(std::chrono::minutes(1)) == std::future_status::timeout)
             closingWaited = true;
         gates.openAll();
     });

@@ -160,7 +160,7 @@ TEST(PrivateFolder, AFifoForAnInUseFileHoldsNothingUp) {
     auto cleanUp = std::async(std::launch::async, [&parent] {
         return imaging::removeAbandonedPrivateFolders(parent.path());
     });
-    if (cleanUp.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    if (cleanUp.wait_for(std::chrono::minutes(1)) != std::future_status::ready) {
         ADD_FAILURE() << "the clean-up waits for a writer to the FIFO";
         ::close(::open(fifo.constData(), O_WRONLY | O_NONBLOCK));  // lets it go on
     }

@@ -105,13 +105,16 @@ protected:
         ASSERT_GE(index, 0) << value;
         box->setCurrentIndex(index);
     }
-    // Presses Scan; a device that never answers is cancelled rather than left
-    // to hang the test.
+    // Presses Scan; a device that never answers is cancelled after two minutes
+    // rather than left to hang the test.
     static void pressScan(winScanWindows& scan) {
         QTimer watchdog;
         watchdog.setSingleShot(true);
-        QObject::connect(&watchdog, &QTimer::timeout, &scan, [&scan] { scan.cancelScan(); });
-        watchdog.start(30000);
+        QObject::connect(&watchdog, &QTimer::timeout, &scan, [&scan] {
+            ADD_FAILURE() << "the scan did not end within two minutes";
+            scan.cancelScan();
+        });
+        watchdog.start(120'000);
         scan.btnScan()->click();
     }
 
@@ -594,8 +597,9 @@ TEST_F(ScanImage, DuringAScanOnlyItsCancelTakesInput) {
 // The steps of a scan a device may be slow at.
 enum class SlowStep { Listing, Options, Preview, Scan };
 
-// A scanner slow at one step: there it waits until it is cancelled (5 s at
-// most, rather than hang a test) and counts whether it was stopped or gave up.
+// A scanner slow at one step: there it waits until it is cancelled (two
+// minutes at most, rather than hang a test) and counts whether it was stopped
+// or gave up.
 // Its options are slow to read only for the devices named "slow:...".
 class SlowScanner : public Scanner {
 public:
@@ -631,7 +635,7 @@ private:
         counts_.waiting = true;
         QElapsedTimer clock;
         clock.start();
-        while (!cancelled && clock.elapsed() < 5'000)
+        while (!cancelled && clock.elapsed() < 120'000)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         ++(cancelled ? counts_.stopped : counts_.gaveUp);
     }
@@ -761,6 +765,69 @@ TEST_F(ScanImage, ClosingTheSettingsWhileTheyAskTheScannerStopsItAndClosesThem) 
         EXPECT_EQ(counts.gaveUp, 0);
         EXPECT_EQ(ui->modalDialogs.join(' ').toStdString(), "winScanWindows ScanSettingsDialog");
         EXPECT_TRUE(ui->messages.isEmpty()) << ui->messages.join('\n').toStdString();
+    }
+}
+
+// A progress window stands over the window it works for: over Scan Image,
+// below its prompt as Scan Image's own steps are, while the settings read
+// their first scanner's options before they show; over the settings once
+// they are up.
+TEST_F(ScanImage, AProgressWindowStandsOverTheWindowItWorksFor) {
+    const struct {
+        const char* name;
+        std::vector<ScannerDevice> devices;
+        bool overSettings;
+    } cases[] = {
+        {"first scanner, settings not shown yet", {{"slow:0", "Slow"}}, false},
+        {"another scanner chosen", {{"quick:0", "Quick"}, {"slow:0", "Slow"}}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SlowScanner::Counts counts;
+        stored<AcquireDevices>().makeScanner = [&] {
+            return std::make_unique<SlowScanner>(SlowStep::Options, counts, c.devices);
+        };
+        QPointer<QWidget> over;  // the window the options are read for, on screen
+        bool seen = false;
+        QTimer watcher;
+        QObject::connect(&watcher, &QTimer::timeout, [&] {
+            if (seen || !counts.waiting || !over) return;
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                auto* progress = qobject_cast<QProgressDialog*>(window);
+                if (!progress ||
+                    progress->accessibleName() != "Asking the scanner for its settings...")
+                    continue;
+                seen = true;
+                progress->show();  // as it shows after a second
+                EXPECT_EQ(progress->windowTitle().toStdString(), over->windowTitle().toStdString());
+                const QRect placed = progress->frameGeometry();
+                EXPECT_TRUE(over->frameGeometry().contains(placed.center()))
+                    << "placed at " << placed.x() << "," << placed.y();
+                if (auto* scan = qobject_cast<winScanWindows*>(over.data())) {
+                    const int promptEnd = scan->Canvas1()->height() / 2 + 18;
+                    EXPECT_GT(placed.top(), scan->Canvas1()->mapToGlobal(QPoint(0, promptEnd)).y());
+                }
+                progress->findChild<QPushButton*>()->click();
+                return;
+            }
+        });
+        watcher.start(1);
+        onSettings = [&](ScanSettingsDialog& settings) {
+            if (!c.overSettings) return false;
+            settings.show();
+            over = &settings;
+            settings.lstScanners()->setCurrentRow(1);
+            return false;
+        };
+        scanImage([&](winScanWindows& scan) {
+            scan.move(120, 40);
+            scan.show();
+            if (!c.overSettings) over = &scan;
+            scan.btnScan()->click();
+            scan.btnCancel()->click();
+        });
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(counts.stopped, 1);
     }
 }
 

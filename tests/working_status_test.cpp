@@ -32,15 +32,21 @@
 #include "support/PictureFixtures.h"
 
 // A slow operation with steps, as the frame meets one: its parameters stored,
-// its progress told step by step. It turns the picture over.
+// its progress told step by step. It turns the picture over. Each step lasts
+// until the test has seen it (two minutes at most), so that what a test looks
+// at while the work runs is there however busy the machine.
 namespace slow {
 struct Steps {
     int count = 4;
 };
+std::atomic<int> seen{0};  // the last step the test has seen
 QImage apply(const QImage& current, const Steps& steps, imaging::Progress* progress) {
+    QElapsedTimer clock;
+    clock.start();
     for (int step = 1; step <= steps.count; ++step) {
         progress->beginStep(step, steps.count);
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        while (seen < step && clock.elapsed() < 120'000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return current.mirrored(true, true);
 }
@@ -50,7 +56,7 @@ namespace {
 
 constexpr int kSteps = 4;
 
-// About a second in four steps.
+// Four steps, each as long as the test needs to see it.
 ImageCommand slowCommand() {
     return operationCommand<slow::Steps>();
 }
@@ -59,6 +65,7 @@ class WorkingStatusTest : public MainWindowFixture {
 protected:
     void SetUp() override {
         MainWindowFixture::SetUp();
+        slow::seen = 0;
         placePicture(fixtures::pattern(64, 48));
         window->ShowTakenInPicture();
         original = window->picture();
@@ -70,35 +77,29 @@ protected:
 
 }  // namespace
 
+// The interface thread goes on while a command works: the strip shows each
+// step as the work comes to it, the work going on only once the step was seen.
 TEST_F(WorkingStatusTest, TheWindowGoesOnAndShowsTheStepsWhileACommandWorks) {
-    QElapsedTimer clock;
-    qint64 lastTurn = 0, longestGap = 0;
+    static const QRegularExpression stepText(QStringLiteral("^Despeckle ([1-4]) of 4$"));
     QStringList shown;
     status().setCaption(QStringLiteral("Despeckle"));
     LoopTurns turns([&] {
-        longestGap = std::max(longestGap, clock.nsecsElapsed() - lastTurn);
-        lastTurn = clock.nsecsElapsed();
-        if (status().isVisible() && !shown.contains(status().lblProgress()->text())) {
-            shown << status().lblProgress()->text();
-            EXPECT_FALSE(status().btnCancel()->isVisible());  // this work cannot stop early
-            EXPECT_EQ(status().barProgress()->maximum(), kSteps);
-            EXPECT_TRUE(window->lblWorking()->isVisible());
-        }
+        const QString text = status().lblProgress()->text();
+        if (!status().isVisible() || (!shown.isEmpty() && shown.last() == text)) return;
+        shown << text;
+        EXPECT_FALSE(status().btnCancel()->isVisible());  // this work cannot stop early
+        EXPECT_TRUE(window->lblWorking()->isVisible());
+        const QRegularExpressionMatch step = stepText.match(text);
+        if (!step.hasMatch()) return;
+        EXPECT_EQ(status().barProgress()->maximum(), kSteps);
+        slow::seen = step.captured(1).toInt();
     });
-    clock.start();
     runImageCommand(*window, slowCommand());
-    longestGap = std::max(longestGap, clock.nsecsElapsed() - lastTurn);
 
-    // The interface thread was never held for long: the goal is 100 ms, the
-    // margin is for a machine busy with other tests (a stall of 300 ms has been
-    // seen there); a blocked thread would show the whole second.
-    std::printf("Longest gap between event-loop turns: %.1f ms\n", double(longestGap) / 1e6);
-    EXPECT_LT(longestGap, 500'000'000);
-    for (const QString& text : shown)
-        EXPECT_TRUE(
-            QRegularExpression(QStringLiteral("^Despeckle [1-4] of 4$")).match(text).hasMatch())
-            << text.toStdString();
-    EXPECT_TRUE(shown.contains(QStringLiteral("Despeckle 3 of 4")));
+    // Before the work has told its first step the strip names the command alone.
+    if (shown.value(0) == QLatin1String("Despeckle")) shown.removeFirst();
+    EXPECT_EQ(shown.join(QStringLiteral(", ")).toStdString(),
+              "Despeckle 1 of 4, Despeckle 2 of 4, Despeckle 3 of 4, Despeckle 4 of 4");
     EXPECT_EQ(window->picture(), original.mirrored(true, true));
     EXPECT_EQ(window->undoPicture(), original);
     EXPECT_FALSE(status().isVisible());
@@ -158,6 +159,7 @@ TEST_F(WorkingStatusTest, NothingElseIsTakenWhileACommandWorks) {
             a.attempt();
             EXPECT_EQ(window->picture(), original) << a.what;
         }
+        slow::seen = kSteps;
     });
     runImageCommand(*window, slowCommand());
     ASSERT_TRUE(tried);
@@ -229,6 +231,7 @@ TEST_F(WorkingStatusTest, TheMainWindowClosedDuringACommandClosesWhenItEnds) {
         EXPECT_TRUE(status().isVisible());
         EXPECT_TRUE(status().lblProgress()->text().startsWith(QStringLiteral("Despeckle")));
         EXPECT_TRUE(status().lblProgress()->text().endsWith(WorkingStatus::closingNotice()));
+        slow::seen = kSteps;
     });
     runImageCommand(*window, slowCommand());
     ASSERT_TRUE(closed);
@@ -241,13 +244,13 @@ TEST_F(WorkingStatusTest, TheMainWindowClosedDuringACommandClosesWhenItEnds) {
 
 namespace {
 
-// Work that runs until it is asked to stop, 5 s at most; `stopped` says
-// whether it was asked.
+// Work that runs until it is asked to stop, two minutes at most; `stopped`
+// says whether it was asked.
 std::function<void(WorkProgress&)> untilStopped(bool& stopped) {
     return [&stopped](WorkProgress& progress) {
         QElapsedTimer clock;
         clock.start();
-        while (!progress.stopRequested() && clock.elapsed() < 5'000)
+        while (!progress.stopRequested() && clock.elapsed() < 120'000)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         stopped = progress.stopRequested();
     };
@@ -318,6 +321,7 @@ TEST_F(WorkingStatusTest, AWindowThatOnlyHidesClosesAtOnce) {
     LoopTurns turns([&] {
         if (!status().isRunning() || !progressWindow.isVisible()) return;
         closedAtOnce = progressWindow.close();
+        slow::seen = kSteps;
     });
     runImageCommand(*window, slowCommand());
     EXPECT_TRUE(closedAtOnce);
@@ -356,11 +360,15 @@ TEST(BackgroundWork, WorkStaysOnItsWorkerAfterQuitIsAsked) {
     QCoreApplication::exit(0);
     const std::thread::id interfaceThread = std::this_thread::get_id();
     std::thread::id workedOn;
-    int ticks = 0;
+    std::atomic<int> ticks{0};
     runOffInterfaceThread(
-        [&workedOn] {
+        [&workedOn, &ticks] {
             workedOn = std::this_thread::get_id();
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            // Until the event loop has turned, two minutes at most.
+            QElapsedTimer clock;
+            clock.start();
+            while (ticks == 0 && clock.elapsed() < 120'000)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
         },
         [&ticks] { ++ticks; });
     EXPECT_NE(workedOn, interfaceThread);

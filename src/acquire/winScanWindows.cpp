@@ -166,12 +166,15 @@ void winScanWindows::runScanJob(QWidget* over, const QString& label,
     const std::shared_ptr<ScanProgress> progress = std::make_shared<ScanProgress>();
     scanner_ = scanner;
     progress_ = progress;
-    // A progress window with Cancel over `over`, once the device has taken a second.
-    QProgressDialog window(label, QStringLiteral("Cancel"), 0, 0, over);
-    window.setWindowTitle(over->windowTitle());
+    // A progress window with Cancel over `over`, once the device has taken a second;
+    // over this window while `over` is not on screen yet (the settings read
+    // their first scanner's options before they show).
+    QWidget* const shownOver = over->isVisible() ? over : this;
+    QProgressDialog window(label, QStringLiteral("Cancel"), 0, 0, shownOver);
+    window.setWindowTitle(shownOver->windowTitle());
     window.setAccessibleName(label);
     window.setMinimumWidth(widthForTitle(window));
-    if (over == this) placeBelowPrompt(window);
+    if (shownOver == this) placeBelowPrompt(window);
     // Not modal: Qt drops the window manager's close of a window a modal one
     // blocks, and the window it stands over takes its close as this Cancel.
     // The working status refuses that window's other input meanwhile.

@@ -72,7 +72,8 @@ protected:
 private:
     // Runs `work` with a scanner of its own under the main window's working
     // status (app/WorkingStatus.h), its progress window with Cancel over
-    // `over`; a failure after Cancel says nothing.
+    // `over` (over this window while `over` is not shown yet); a failure after
+    // Cancel says nothing.
     void runScanJob(QWidget* over, const QString& label,
                     const std::function<void(Scanner&, ScanProgress&)>& work);
     // Places a progress window over the canvas below the prompt, which stays readable.

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QtEndian>
+#include <atomic>
 #include <cmath>
 #include <optional>
 
@@ -18,6 +19,7 @@ namespace imaging {
 namespace {
 
 constexpr double kDotsPerInch = 72.0;
+std::atomic<int> pageTimeLimitMs{kGhostscriptTimeLimitMs};
 // A page without a bounding box: US Letter in points.
 constexpr int kDefaultPageWidth = 612, kDefaultPageHeight = 792;
 
@@ -164,6 +166,14 @@ QString postScriptErrorText(const QString& errorName) {
     if (errorName == QLatin1String("VMerror"))
         return QStringLiteral("the PostScript program ran out of memory.");
     return QStringLiteral("the PostScript program stopped with the error \"%1\".").arg(errorName);
+}
+
+int ghostscriptTimeLimitMs() {
+    return pageTimeLimitMs;
+}
+
+void setGhostscriptTimeLimitMs(int ms) {
+    pageTimeLimitMs = ms;
 }
 
 QByteArray renderFirstPage(const QByteArray& bytes, PageLanguage language,

@@ -21,8 +21,13 @@ constexpr int kGhostscriptTimeLimitMs = 20'000;
 // room for that page and Ghostscript's own working files beside it.
 constexpr qint64 kGhostscriptFolderBytes = qint64(2) << 30;
 
+// The time limit pages get unless told otherwise: kGhostscriptTimeLimitMs.
+// Tests lengthen it, to tell a run that was stopped from one its limit ended.
+int ghostscriptTimeLimitMs();
+void setGhostscriptTimeLimitMs(int ms);
+
 struct PageLimits {
-    int timeLimitMs = kGhostscriptTimeLimitMs;
+    int timeLimitMs = ghostscriptTimeLimitMs();
     qint64 folderBytes = kGhostscriptFolderBytes;
     // When given: Ghostscript is ended as soon as this becomes true.
     const std::atomic<bool>* stop = nullptr;
