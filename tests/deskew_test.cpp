@@ -281,7 +281,7 @@ TEST(Deskew, LevelsPagesOfText) {
         {"title", Page::Title, "DejaVu Sans", 80, -2.6},
         {"white on dark", Page::WhiteOnDark, "Liberation Sans", 18, 5.2},
         {"photo inset", Page::PhotoInset, "DejaVu Serif", 18, 3.3},
-        {"receipt", Page::Receipt, "DejaVu Sans Mono", 19, 4.4},
+        {"receipt", Page::Receipt, "DejaVu Sans Mono", 16, -30.1},
         {"strip", Page::Strip, "Liberation Serif", 40, -1.2},
         {"steep", Page::Paragraphs, "Liberation Sans", 18, 34.0},
         {"table", Page::Table, "DejaVu Sans", 18, -34.7},
@@ -310,16 +310,21 @@ TEST(Deskew, LeavesPicturesWithoutLinesAlone) {
     std::mt19937 random(1);
     for (int i = 0; i < 1000 * 800 / 1000; ++i)
         noise.setPixel(int(random() % 1000), int(random() % 800), qRgb(0, 0, 0));
-    QImage shade = filled(1200, 800, qRgb(255, 255, 255));
-    QImage blobs = shade;
-    {
-        QPainter painter(&shade);
-        QLinearGradient diagonal(300, -120, 900, 920);  // 60 degrees down the picture
+    // White shading to black along a diagonal of 45 or 60 degrees: at 0
+    // degrees its black reaches the top and bottom edges as a sharp step.
+    const auto shade = [](double degrees) {
+        QImage picture = filled(1200, 800, qRgb(255, 255, 255));
+        const double c = 600 * std::cos(degrees * M_PI / 180),
+                     s = 600 * std::sin(degrees * M_PI / 180);
+        QLinearGradient diagonal(600 - c, 400 - s, 600 + c, 400 + s);
         diagonal.setColorAt(0, Qt::white);
         diagonal.setColorAt(1, Qt::black);
-        painter.fillRect(shade.rect(), diagonal);
-        painter.end();
-        painter.begin(&blobs);
+        QPainter(&picture).fillRect(picture.rect(), diagonal);
+        return picture;
+    };
+    QImage blobs = filled(1200, 800, qRgb(255, 255, 255));
+    {
+        QPainter painter(&blobs);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         painter.setBrush(Qt::black);
@@ -328,9 +333,13 @@ TEST(Deskew, LeavesPicturesWithoutLinesAlone) {
                                 20 + random() % 150);
     }
     const Case cases[] = {
-        {"camera", photo("camera.jpg")}, {"hubble deep field", photo("hubble_deep_field.jpg")},
-        {"retina", photo("retina.jpg")}, {"noise", noise},
-        {"diagonal shade", shade},       {"blobs", blobs},
+        {"camera", photo("camera.jpg")},
+        {"hubble deep field", photo("hubble_deep_field.jpg")},
+        {"retina", photo("retina.jpg")},
+        {"noise", noise},
+        {"shade at 45 degrees", shade(45)},
+        {"shade at 60 degrees", shade(60)},
+        {"blobs", blobs},
     };
     for (const Case& c : cases) {
         EXPECT_NE(imaging::deskew::findSkew(c.picture).halfDegrees, 0.0)
