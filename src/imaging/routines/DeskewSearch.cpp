@@ -37,7 +37,7 @@ constexpr int kBarBandPixels = 1024;
 // letters and words of lines of text 14 to 40 pixels high join into bars; and
 // no more than about this many, so that its projections stay cheap.
 constexpr double kBarCellPixels = 4;
-constexpr double kBarCells = 1 << 18;
+constexpr double kBarCells = 1 << 17;
 
 // A cell of the reduced copy with dark pixels, in a column of cells.
 struct DarkCell {
@@ -66,73 +66,76 @@ QSize cellSize(int w, int h) {
     return {std::max(1, int(std::ceil(pixelsPerCell / cellHeight))), cellHeight};
 }
 
-// Adds 1 for each dark pixel of a row to its place in `ink`, and 256 for each
-// light one. A pixel is dark when, shown over white, the mean of its red,
-// green and blue is 127 or less: a transparent pixel shows no ink whatever
-// colour it keeps (the corners a turn leaves uncovered are transparent
-// black). It is light when it is not dark and at least half opaque, so that
-// the uncovered corners are neither.
-VEXLO_WIDE_VECTORS void addInk(const QRgb* line, int n, uint16_t* ink) {
-    for (int x = 0; x < n; ++x) {
-        const QRgb p = line[x];
-        const uint32_t alpha = p >> 24;
-        const uint32_t sum = ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF);
-        const uint32_t dark = sum * alpha + 765 * (255 - alpha) < 384 * 255;
-        ink[x] += uint16_t(dark | ((dark ^ 1) & (alpha >> 7)) << 8);
-    }
+// A pixel is dark when, shown over white, the mean of its red, green and blue
+// is 127 or less: a transparent pixel shows no ink whatever colour it keeps
+// (the corners a turn leaves uncovered are transparent black).
+inline uint32_t isDark(QRgb p) {
+    const uint32_t alpha = p >> 24;
+    const uint32_t sum = ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF);
+    return sum * alpha + 765 * (255 - alpha) < 384 * 255;
 }
 
-// The dark and the light pixels of the reduced copy's cells, column by column
-// of cells.
+// Adds 1 for each dark pixel of a row to its place in `counts`.
+VEXLO_WIDE_VECTORS void addDark(const QRgb* line, int n, uint8_t* counts) {
+    for (int x = 0; x < n; ++x) counts[x] += isDark(line[x]);
+}
+
+// Adds 1 for each light pixel: not dark and at least half opaque, so that the
+// uncovered corners of a turned picture are neither.
+VEXLO_WIDE_VECTORS void addLight(const QRgb* line, int n, uint8_t* counts) {
+    for (int x = 0; x < n; ++x) counts[x] += (isDark(line[x]) ^ 1) & (line[x] >> 31);
+}
+
+// The dark (or light) pixels of the reduced copy's cells, column by column of
+// cells.
 struct CellCounts {
     QSize cell;  // in pixels
     QSize grid;  // cells across and down
     std::vector<uint32_t> counts;
+    uint64_t total = 0;
 };
+
+CellCounts countPixels(const QImage& src, QSize cell,
+                       void (*add)(const QRgb* line, int n, uint8_t* counts)) {
+    CellCounts counted;
+    counted.cell = cell;
+    counted.grid = QSize((src.width() + cell.width() - 1) / cell.width(),
+                         (src.height() + cell.height() - 1) / cell.height());
+    const int columns = counted.grid.width(), rows = counted.grid.height();
+    counted.counts.resize(size_t(columns) * rows);
+    const uchar* const bits = src.constBits();
+    const qsizetype bytesPerLine = src.bytesPerLine();
+    const int w = src.width(), h = src.height();
+    parallelFor(rows, [&](int begin, int end) {
+        // The pixels of a row of cells, pixel column by pixel column (a cell
+        // is at most a few dozen pixels tall). Past the picture's right edge,
+        // where the last cell may reach, stays 0.
+        std::vector<uint8_t> flags(size_t(columns) * cell.width());
+        for (int cy = begin; cy < end; ++cy) {
+            std::fill(flags.begin(), flags.end(), 0);
+            for (int y = cy * cell.height(); y < std::min(h, (cy + 1) * cell.height()); ++y)
+                add(reinterpret_cast<const QRgb*>(bits + y * bytesPerLine), w, flags.data());
+            const uint8_t* flag = flags.data();
+            for (int cx = 0; cx < columns; ++cx, flag += cell.width()) {
+                uint32_t n = 0;
+                for (int i = 0; i < cell.width(); ++i) n += flag[i];
+                counted.counts[size_t(cx) * rows + cy] = n;
+            }
+        }
+    });
+    for (const uint32_t n : counted.counts) counted.total += n;
+    return counted;
+}
 
 // The cells' counts of dark pixels, or of light ones where dark covers more
 // than three quarters of the picture: the ink of a page is a small part of
 // it, dark letters on white paper or white letters on a dark ground. A scan
 // that darkens to black over half its width keeps dark ink.
 CellCounts countInk(const QImage& src) {
-    CellCounts dark;
-    dark.cell = cellSize(src.width(), src.height());
-    dark.grid = QSize((src.width() + dark.cell.width() - 1) / dark.cell.width(),
-                      (src.height() + dark.cell.height() - 1) / dark.cell.height());
-    const int columns = dark.grid.width(), rows = dark.grid.height();
-    const QSize cell = dark.cell;
-    dark.counts.resize(size_t(columns) * rows);
-    CellCounts light = dark;
-    const uchar* const bits = src.constBits();
-    const qsizetype bytesPerLine = src.bytesPerLine();
-    const int w = src.width(), h = src.height();
-    parallelFor(rows, [&](int begin, int end) {
-        // The pixels of a row of cells, pixel column by pixel column (a cell
-        // is at most a few dozen pixels tall, under 256). Past the picture's
-        // right edge, where the last cell may reach, stays 0.
-        std::vector<uint16_t> ink(size_t(columns) * cell.width());
-        for (int cy = begin; cy < end; ++cy) {
-            std::fill(ink.begin(), ink.end(), 0);
-            for (int y = cy * cell.height(); y < std::min(h, (cy + 1) * cell.height()); ++y)
-                addInk(reinterpret_cast<const QRgb*>(bits + y * bytesPerLine), w, ink.data());
-            const uint16_t* flags = ink.data();
-            for (int cx = 0; cx < columns; ++cx, flags += cell.width()) {
-                uint32_t darkPixels = 0, lightPixels = 0;
-                for (int i = 0; i < cell.width(); ++i) {
-                    darkPixels += flags[i] & 0xFFu;
-                    lightPixels += flags[i] >> 8;
-                }
-                dark.counts[size_t(cx) * rows + cy] = darkPixels;
-                light.counts[size_t(cx) * rows + cy] = lightPixels;
-            }
-        }
-    });
-    const auto total = [](const CellCounts& counted) {
-        uint64_t sum = 0;
-        for (const uint32_t n : counted.counts) sum += n;
-        return sum;
-    };
-    return total(dark) > uint64_t(w) * h / 4 * 3 ? light : dark;
+    const QSize cell = cellSize(src.width(), src.height());
+    CellCounts dark = countPixels(src, cell, addDark);
+    if (dark.total <= uint64_t(src.width()) * src.height() / 4 * 3) return dark;
+    return countPixels(src, cell, addLight);
 }
 
 // The cells with dark pixels, each weighing its count.
@@ -322,8 +325,8 @@ std::vector<LineScore> scoresAt(const DarkCells& dark, const Bands& bands,
 
 // How sharply the lines stand out at the whole degree `best` of `degrees`:
 // the steps of the histograms of the ink joined into bars there, in times
-// their median over all the degrees. Scored one by one, letters step as much
-// at every angle as noise does; joined, a line of text is a bar whose two
+// their median over every second degree. Scored one by one, letters step as
+// much at every angle as noise does; joined, a line of text is a bar whose two
 // edges fall each into one counter at its angle and smear at every other,
 // while the joined marks of a photo, noise or a shade step about alike at
 // every angle.
@@ -332,15 +335,20 @@ double barConfidence(const CellCounts& counted, QSize picture, const std::vector
     const double pixels = double(picture.width()) * picture.height();
     const DarkCells bars = listDarkCells(
         joinedCells(counted, std::max(kBarCellPixels, std::sqrt(pixels / kBarCells))));
+    // Every second degree is enough for the median, at half the time.
+    std::vector<double> angles;
+    for (size_t i = 0; i < degrees.size(); i += 2) angles.push_back(degrees[i]);
+    const size_t sampled = angles.size();
+    angles.push_back(degrees[best]);
     // No wider than the picture is tall, so that at the steepest angle some
     // lines still cross a band inside the picture.
     const std::vector<LineScore> scores = scoresAt(
-        bars, bandsOf(bars, picture.width(), std::min(kBarBandPixels, picture.height())), degrees);
+        bars, bandsOf(bars, picture.width(), std::min(kBarBandPixels, picture.height())), angles);
     std::vector<double> steps;
-    for (const LineScore& score : scores) steps.push_back(score.edges);
-    std::nth_element(steps.begin(), steps.begin() + ptrdiff_t(steps.size() / 2), steps.end());
-    const double median = steps[steps.size() / 2];
-    return median > 0 ? scores[best].edges / median : 0;
+    for (size_t i = 0; i < sampled; ++i) steps.push_back(scores[i].edges);
+    std::nth_element(steps.begin(), steps.begin() + ptrdiff_t(sampled / 2), steps.end());
+    const double median = steps[sampled / 2];
+    return median > 0 ? scores.back().edges / median : 0;
 }
 
 }  // namespace
