@@ -34,15 +34,16 @@ constexpr int kFineBandPixels = 512;
 constexpr int kBarBandPixels = 1024;
 
 // The confidence's cells are at least this many pixels square, so that the
-// letters and words of lines of text 14 to 40 pixels high join into bars; and
-// no more than about this many, so that its projections stay cheap.
+// letters and words of lines of text 14 to 40 pixels high join into bars, and
+// larger on large pictures, so that there are no more than about kBarCells of
+// them and its projections stay cheap.
 constexpr double kBarCellPixels = 4;
 constexpr double kBarCells = 1 << 17;
 
 // A cell of the reduced copy with dark pixels, in a column of cells.
 struct DarkCell {
     float y;      // its centre, from the middle of the cells' height, in counters
-    float count;  // dark pixels in the cell
+    float count;  // pixels of ink in the cell; 1 for a joined cell
 };
 
 // The dark cells column by column: the search's bands are runs of whole columns.
