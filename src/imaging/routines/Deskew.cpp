@@ -14,11 +14,12 @@ namespace imaging::deskew {
 namespace {
 
 // Lines of text joined into bars stand out at their angle at least 8.5 times
-// their median over the degrees (pages of paragraphs in several fonts at 14 to
-// 40 pixels, scanned pages, sparse pages, two columns, receipts, strips, white
-// on dark, titles, pages with a photo inset); photos, noise, shades and blobs
-// whose search lands off 0 at most 4.1 times. Photos of rows of things (brick
-// courses, coins in rows) reach 8 to 11 and are levelled like a facade.
+// their median over every third degree (pages of paragraphs in several fonts
+// at 14 to 40 pixels, scanned pages, sparse pages, two columns, receipts,
+// strips, white on dark, titles, pages with a photo inset); photos, noise,
+// shades and blobs whose search lands off 0 at most 4.4 times. Photos of rows
+// of things (brick courses, coins in rows) reach 8 to 10 and are levelled like
+// a facade.
 constexpr double kLeastConfidence = 6;
 
 // A picture's pixels as the rotation reads them, a few million times.

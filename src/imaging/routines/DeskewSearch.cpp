@@ -176,11 +176,18 @@ CellCounts joinedCells(const CellCounts& counted, double side) {
     joined.cell = QSize(counted.cell.width() * groupX, counted.cell.height() * groupY);
     joined.grid = QSize((counted.grid.width() + groupX - 1) / groupX, (rows + groupY - 1) / groupY);
     joined.counts.assign(size_t(joined.grid.width()) * joined.grid.height(), 0);
-    for (int cx = 0; cx < counted.grid.width(); ++cx) {
-        const uint32_t* column = counted.counts.data() + size_t(cx) * rows;
-        uint32_t* to = joined.counts.data() + size_t(cx / groupX) * joined.grid.height();
-        for (int cy = 0; cy < rows; ++cy) to[cy / groupY] |= column[cy] != 0;
-    }
+    parallelFor(joined.grid.width(), [&](int begin, int end) {
+        for (int jx = begin; jx < end; ++jx) {
+            uint32_t* const to = joined.counts.data() + size_t(jx) * joined.grid.height();
+            const int lastColumn = std::min(counted.grid.width(), (jx + 1) * groupX);
+            for (int cx = jx * groupX; cx < lastColumn; ++cx) {
+                const uint32_t* column = counted.counts.data() + size_t(cx) * rows;
+                for (int jy = 0, cy = 0; cy < rows; ++jy)
+                    for (const int groupEnd = std::min(rows, cy + groupY); cy < groupEnd; ++cy)
+                        to[jy] |= column[cy] != 0;
+            }
+        }
+    });
     return joined;
 }
 
@@ -326,7 +333,7 @@ std::vector<LineScore> scoresAt(const DarkCells& dark, const Bands& bands,
 
 // How sharply the lines stand out at the whole degree `best` of `degrees`:
 // the steps of the histograms of the ink joined into bars there, in times
-// their median over every second degree. Scored one by one, letters step as
+// their median over every third degree. Scored one by one, letters step as
 // much at every angle as noise does; joined, a line of text is a bar whose two
 // edges fall each into one counter at its angle and smear at every other,
 // while the joined marks of a photo, noise or a shade step about alike at
@@ -336,9 +343,9 @@ double barConfidence(const CellCounts& counted, QSize picture, const std::vector
     const double pixels = double(picture.width()) * picture.height();
     const DarkCells bars = listDarkCells(
         joinedCells(counted, std::max(kBarCellPixels, std::sqrt(pixels / kBarCells))));
-    // Every second degree is enough for the median, at half the time.
+    // Every third degree is enough for the median, at a third of the time.
     std::vector<double> angles;
-    for (size_t i = 0; i < degrees.size(); i += 2) angles.push_back(degrees[i]);
+    for (size_t i = 0; i < degrees.size(); i += 3) angles.push_back(degrees[i]);
     const size_t sampled = angles.size();
     angles.push_back(degrees[best]);
     // No wider than the picture is tall, so that at the steepest angle some
