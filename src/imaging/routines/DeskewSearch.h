@@ -11,8 +11,8 @@ struct SkewFinding {
     // the nearest half degree within -35 to 35.
     double angle = 0, halfDegrees = 0;
     // How many times more sharply the lines stand out at the best whole degree
-    // than at the median of every third whole degree, once the marks of each line are joined
-    // into one bar; 0 with no ink.
+    // than at the median of every third whole degree, once the marks of each
+    // line are joined into one bar; 0 with no ink.
     double confidence = 0;
 };
 
