@@ -277,6 +277,7 @@ TEST(Deskew, LevelsPagesOfText) {
         {"paragraphs", Page::Paragraphs, "DejaVu Serif", 40, -17.7},
         {"scanned", Page::Scanned, "Liberation Sans", 18, 1.7},
         {"two columns", Page::TwoColumns, "DejaVu Sans", 18, -8.6},
+        {"two columns", Page::TwoColumns, "DejaVu Serif", 18, 24.4},
         {"two lines", Page::TwoLines, "Liberation Serif", 24, 12.2},
         {"title", Page::Title, "DejaVu Sans", 80, -2.6},
         {"white on dark", Page::WhiteOnDark, "Liberation Sans", 18, 5.2},
