@@ -55,9 +55,10 @@ void stop(QProcess& process) {
 class XSession {
 public:
     explicit XSession(const QString& windowManager) : windowManager_(windowManager) {
-        // Nothing reads the server's messages while it runs: a full pipe would
-        // stop it. No reset when its last client leaves (before the window
-        // manager comes): each one has it load its keyboard map again.
+        // No reset when its last client leaves: each look for the window
+        // manager before it has come would reset the server, and a manager
+        // that connects during a reset may end. Nothing reads the server's
+        // messages while it runs: a full pipe would stop it.
         server_.setStandardErrorFile(QProcess::nullDevice());
         server_.start(
             QStringLiteral("Xvfb"),
