@@ -21,8 +21,10 @@ constexpr int kDeviceRole = Qt::UserRole;
 
 winCameraCapture::winCameraCapture() : anchors_(kDesignSize) {
     // Minimised, its preview stops, and the modal window takes the program's
-    // other windows with it; they come back together (ModalWindowGuard).
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+    // other windows with it; they come back together (ModalWindowGuard). A
+    // dialog of the main window, so that the window manager keeps it above the
+    // main window and minimises it with the main window.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("Vexlo Image Viewer - Camera Capture"));
