@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 #include "imaging/Parallel.h"
@@ -47,12 +50,21 @@ struct DarkCell {
 };
 
 // The dark cells column by column: the search's bands are runs of whole columns.
+// Each column has room set aside for its cells, so that the columns are
+// listed in parallel.
 struct DarkCells {
-    QSize cell;  // in pixels
-    QSize grid;  // cells across and down
-    float unit;  // a pixel, in counters a cell tall
-    std::vector<DarkCell> cells;
-    std::vector<size_t> columnStarts;  // column x: [columnStarts[x], columnStarts[x + 1])
+    QSize cell;   // in pixels
+    QSize grid;   // cells across and down
+    float unit;   // a pixel, in counters a cell tall
+    QSize group;  // counted cells joined into one, or empty for cells as counted
+    std::unique_ptr<DarkCell[]> cells;
+    std::vector<size_t> columnRooms;  // column x's room begins at columnRooms[x]
+    std::vector<uint32_t> columnSizes;
+    const DarkCell* column(int x) const { return cells.get() + columnRooms[size_t(x)]; }
+    bool anyIn(int firstColumn, int lastColumn) const {
+        return std::any_of(columnSizes.begin() + firstColumn, columnSizes.begin() + lastColumn,
+                           [](uint32_t n) { return n > 0; });
+    }
 };
 
 // A cell as tall as the spacing of thin lines holds about one line wherever it
@@ -93,6 +105,7 @@ struct CellCounts {
     QSize cell;  // in pixels
     QSize grid;  // cells across and down
     std::vector<uint32_t> counts;
+    std::vector<uint32_t> inkInColumn;  // the cells counting any, column by column
     uint64_t total = 0;
 };
 
@@ -107,7 +120,11 @@ CellCounts countPixels(const QImage& src, QSize cell,
     const uchar* const bits = src.constBits();
     const qsizetype bytesPerLine = src.bytesPerLine();
     const int w = src.width(), h = src.height();
+    counted.inkInColumn.resize(size_t(columns));
+    std::mutex adding;
     parallelFor(rows, [&](int begin, int end) {
+        uint64_t sum = 0;
+        std::vector<uint32_t> inkInColumn(static_cast<size_t>(columns));
         // The pixels of a row of cells, pixel column by pixel column (a cell
         // is at most a few dozen pixels tall). Past the picture's right edge,
         // where the last cell may reach, stays 0.
@@ -121,10 +138,15 @@ CellCounts countPixels(const QImage& src, QSize cell,
                 uint32_t n = 0;
                 for (int i = 0; i < cell.width(); ++i) n += flag[i];
                 counted.counts[size_t(cx) * rows + cy] = n;
+                sum += n;
+                inkInColumn[size_t(cx)] += n > 0;
             }
         }
+        const std::lock_guard<std::mutex> lock(adding);
+        counted.total += sum;
+        for (int cx = 0; cx < columns; ++cx)
+            counted.inkInColumn[size_t(cx)] += inkInColumn[size_t(cx)];
     });
-    for (const uint32_t n : counted.counts) counted.total += n;
     return counted;
 }
 
@@ -139,56 +161,75 @@ CellCounts countInk(const QImage& src) {
     return countPixels(src, cell, addLight);
 }
 
-// The cells with dark pixels, each weighing its count.
-DarkCells listDarkCells(const CellCounts& counted) {
+// Whether any of the counted cells of a `group` is dark.
+bool anyDark(const CellCounts& counted, QSize group, int x, int y) {
+    const int rows = counted.grid.height();
+    const int lastColumn = std::min(counted.grid.width(), (x + 1) * group.width());
+    const int lastRow = std::min(rows, (y + 1) * group.height());
+    for (int cx = x * group.width(); cx < lastColumn; ++cx) {
+        const uint32_t* const column = counted.counts.data() + size_t(cx) * rows;
+        for (int cy = y * group.height(); cy < lastRow; ++cy)
+            if (column[cy]) return true;
+    }
+    return false;
+}
+
+// Room for the cells with dark pixels, each weighing its count; or, given a
+// `group`, for cells of that many counted cells each, 1 where any of them is
+// dark. listDarkCells() fills it in.
+DarkCells darkCellsOf(const CellCounts& counted, QSize group = QSize()) {
     DarkCells dark;
-    dark.cell = counted.cell;
-    dark.grid = counted.grid;
-    const int columns = dark.grid.width(), rows = dark.grid.height();
-    const std::vector<uint32_t>& counts = counted.counts;
-    dark.cells.reserve(counts.size() - size_t(std::count(counts.begin(), counts.end(), 0u)));
+    dark.group = group;
+    if (group.isEmpty()) group = QSize(1, 1);
+    dark.cell = QSize(counted.cell.width() * group.width(), counted.cell.height() * group.height());
+    dark.grid = QSize((counted.grid.width() + group.width() - 1) / group.width(),
+                      (counted.grid.height() + group.height() - 1) / group.height());
+    // Just the room the cells take where they are counted, so that it stays
+    // small enough to be reused; joined, as many as the column has.
+    const int columns = dark.grid.width();
+    dark.columnRooms.resize(size_t(columns) + 1);
+    for (int x = 0; x < columns; ++x)
+        dark.columnRooms[size_t(x) + 1] =
+            dark.columnRooms[size_t(x)] +
+            (dark.group.isEmpty() ? counted.inkInColumn[size_t(x)] : uint32_t(dark.grid.height()));
+    dark.cells.reset(new DarkCell[dark.columnRooms.back()]);
+    dark.columnSizes.resize(size_t(columns));
     // Distances are measured from the middle of the cells (which may reach past
     // the picture's bottom edge), in counters a cell tall.
     dark.unit = 1.0f / dark.cell.height();
-    const float midY = rows * dark.cell.height() * 0.5f;
-    // Column by column: cells one after another then fall in different
-    // counters, where along a row they would add to the same one in turn.
-    dark.columnStarts.reserve(size_t(columns) + 1);
-    const uint32_t* count = counts.data();
-    for (int cx = 0; cx < columns; ++cx) {
-        dark.columnStarts.push_back(dark.cells.size());
-        for (int cy = 0; cy < rows; ++cy, ++count)
-            if (*count)
-                dark.cells.push_back(
-                    {((cy + 0.5f) * dark.cell.height() - midY) * dark.unit, float(*count)});
-    }
-    dark.columnStarts.push_back(dark.cells.size());
     return dark;
 }
 
-// Cells about `side` pixels square, each 1 where any of its pixels is dark:
-// the letters of a line, and its words, run together into one bar.
-CellCounts joinedCells(const CellCounts& counted, double side) {
-    const int groupX = std::max(1, int(std::lround(side / counted.cell.width())));
-    const int groupY = std::max(1, int(std::lround(side / counted.cell.height())));
-    const int rows = counted.grid.height();
-    CellCounts joined;
-    joined.cell = QSize(counted.cell.width() * groupX, counted.cell.height() * groupY);
-    joined.grid = QSize((counted.grid.width() + groupX - 1) / groupX, (rows + groupY - 1) / groupY);
-    joined.counts.assign(size_t(joined.grid.width()) * joined.grid.height(), 0);
-    parallelFor(joined.grid.width(), [&](int begin, int end) {
-        for (int jx = begin; jx < end; ++jx) {
-            uint32_t* const to = joined.counts.data() + size_t(jx) * joined.grid.height();
-            const int lastColumn = std::min(counted.grid.width(), (jx + 1) * groupX);
-            for (int cx = jx * groupX; cx < lastColumn; ++cx) {
-                const uint32_t* column = counted.counts.data() + size_t(cx) * rows;
-                for (int jy = 0, cy = 0; cy < rows; ++jy)
-                    for (const int groupEnd = std::min(rows, cy + groupY); cy < groupEnd; ++cy)
-                        to[jy] |= column[cy] != 0;
-            }
+// Lists the dark cells of column x, top to bottom. Column by column: cells
+// one after another then fall in different counters, where along a row they
+// would add to the same one in turn.
+void listColumn(const CellCounts& counted, DarkCells& dark, int x) {
+    const bool joined = !dark.group.isEmpty();
+    const int rows = dark.grid.height();
+    const float midY = rows * dark.cell.height() * 0.5f;
+    DarkCell* const listed = dark.cells.get() + dark.columnRooms[size_t(x)];
+    const uint32_t* const counts = counted.counts.data() + size_t(x) * rows;  // unjoined
+    uint32_t n = 0;
+    for (int y = 0; y < rows; ++y) {
+        const uint32_t count = joined ? anyDark(counted, dark.group, x, y) : counts[y];
+        if (count)
+            listed[n++] = {((y + 0.5f) * dark.cell.height() - midY) * dark.unit, float(count)};
+    }
+    dark.columnSizes[size_t(x)] = n;
+}
+
+// Fills in the cells of `dark` and `bars` at once, their columns shared out
+// among the cores.
+void listDarkCells(const CellCounts& counted, DarkCells& dark, DarkCells& bars) {
+    const int darkColumns = dark.grid.width();
+    parallelFor(darkColumns + bars.grid.width(), [&](int begin, int end) {
+        for (int x = begin; x < end; ++x) {
+            if (x < darkColumns)
+                listColumn(counted, dark, x);
+            else
+                listColumn(counted, bars, x - darkColumns);
         }
     });
-    return joined;
 }
 
 // Upright bands of whole cell columns, as near `bandPixels` wide as they
@@ -263,71 +304,105 @@ VEXLO_WIDE_VECTORS void spreadCells(const DarkCell* cells, ptrdiff_t n, float c,
     }
 }
 
-LineScore scoreAt(const DarkCells& dark, const Bands& bands, double degrees,
-                  std::vector<float>& counters, CellSpread& spread) {
-    const int n = bands.countersPerBand;
-    counters.resize(size_t(n));
+// The cosine and sine of an angle in degrees, alike wherever they are needed.
+std::pair<float, float> cosineAndSine(double degrees) {
     const double a = degrees * M_PI / 180.0;
-    const float s = float(std::sin(a)), c = float(std::cos(a));
+    return {float(std::cos(a)), float(std::sin(a))};
+}
+
+// How the dark cells of one band line up across the direction at `degrees`:
+// its part of a LineScore, before the cosine.
+LineScore scoreBand(const DarkCells& dark, const Bands& bands, size_t band, double degrees,
+                    std::vector<float>& counters, CellSpread& spread) {
+    const int n = bands.countersPerBand;
+    counters.assign(size_t(n), 0.0f);
+    const auto [c, s] = cosineAndSine(degrees);
     const float middle = n * 0.5f;  // counter k spans [k, k + 1) from the band's first
     const int cellWidth = dark.cell.width();
-    LineScore score;
-    for (size_t band = 0; band + 1 < bands.firstColumns.size(); ++band) {
-        const int first = bands.firstColumns[band], last = bands.firstColumns[band + 1];
-        if (dark.columnStarts[size_t(first)] == dark.columnStarts[size_t(last)]) continue;
-        std::fill(counters.begin(), counters.end(), 0.0f);
-        // Distances from the band's middle, in counters a cell tall.
-        const float midX = (first + last) * cellWidth * 0.5f;
-        for (int cx = first; cx < last; ++cx) {
-            const float across = ((cx + 0.5f) * cellWidth - midX) * dark.unit * s;
-            const DarkCell* const end = dark.cells.data() + dark.columnStarts[size_t(cx) + 1];
-            for (const DarkCell* cells = dark.cells.data() + dark.columnStarts[size_t(cx)];
-                 cells != end;) {
-                const ptrdiff_t run = std::min(end - cells, kSpreadCells);
-                spreadCells(cells, run, c, across, middle, spread);
-                for (ptrdiff_t i = 0; i < run; ++i) {
-                    float* const counter = counters.data() + spread.counter[i];
-                    counter[-1] += spread.below[i];
-                    counter[0] += spread.middle[i];
-                    counter[1] += spread.above[i];
-                }
-                cells += run;
+    const int first = bands.firstColumns[band], last = bands.firstColumns[band + 1];
+    // Distances from the band's middle, in counters a cell tall.
+    const float midX = (first + last) * cellWidth * 0.5f;
+    for (int cx = first; cx < last; ++cx) {
+        const float across = ((cx + 0.5f) * cellWidth - midX) * dark.unit * s;
+        const DarkCell* const end = dark.column(cx) + dark.columnSizes[size_t(cx)];
+        for (const DarkCell* cells = dark.column(cx); cells != end;) {
+            const ptrdiff_t run = std::min(end - cells, kSpreadCells);
+            spreadCells(cells, run, c, across, middle, spread);
+            for (ptrdiff_t i = 0; i < run; ++i) {
+                float* const counter = counters.data() + spread.counter[i];
+                counter[-1] += spread.below[i];
+                counter[0] += spread.middle[i];
+                counter[1] += spread.above[i];
             }
+            cells += run;
         }
-        double squares = 0, steps = 0;
-        for (const float k : counters) squares += double(k) * k;
-        const float firstAcross = ((first + 0.5f) * cellWidth - midX) * dark.unit * s;
-        const float lastAcross = ((last - 0.5f) * cellWidth - midX) * dark.unit * s;
-        const float halfHeight = dark.grid.height() * 0.5f * c;
-        const int from = std::max(
-            1, int(std::ceil(middle - halfHeight - std::min(firstAcross, lastAcross))) + 2);
-        const int to = std::min(
-            n - 1, int(std::floor(middle + halfHeight - std::max(firstAcross, lastAcross))) - 2);
-        for (int k = from; k <= to; ++k) {
-            const double step = double(counters[size_t(k)]) - counters[size_t(k) - 1];
-            steps += step * step;
-        }
-        score.piled += squares;
-        score.edges += steps;
     }
-    score.piled *= c;
-    score.edges *= c;
+    LineScore score;
+    for (const float k : counters) score.piled += double(k) * k;
+    const float firstAcross = ((first + 0.5f) * cellWidth - midX) * dark.unit * s;
+    const float lastAcross = ((last - 0.5f) * cellWidth - midX) * dark.unit * s;
+    const float halfHeight = dark.grid.height() * 0.5f * c;
+    const int from =
+        std::max(1, int(std::ceil(middle - halfHeight - std::min(firstAcross, lastAcross))) + 2);
+    const int to = std::min(
+        n - 1, int(std::floor(middle + halfHeight - std::max(firstAcross, lastAcross))) - 2);
+    for (int k = from; k <= to; ++k) {
+        const double step = double(counters[size_t(k)]) - counters[size_t(k) - 1];
+        score.edges += step * step;
+    }
     return score;
 }
 
-// scoreAt() of each angle, the angles shared out among the cores.
-std::vector<LineScore> scoresAt(const DarkCells& dark, const Bands& bands,
-                                const std::vector<double>& angles) {
-    std::vector<LineScore> scores(angles.size());
+// Angles to score on one set of cells in its bands.
+struct AngleSearch {
+    const DarkCells* cells;
+    Bands bands;
+    std::vector<double> angles;
+};
+
+// The score of each search's angles: each band's histograms, summed band by
+// band, times the cosine. The bands of every angle of every search are shared
+// out among the cores at once, so that none waits for the last angles of a
+// search while the others idle, and threads are made once for them all.
+std::vector<std::vector<LineScore>> scoresAt(const std::vector<AngleSearch>& searches) {
+    struct Part {
+        size_t search, angle, band;
+    };
+    std::vector<Part> parts;
+    for (size_t s = 0; s < searches.size(); ++s) {
+        const std::vector<int>& firstColumns = searches[s].bands.firstColumns;
+        for (size_t a = 0; a < searches[s].angles.size(); ++a)
+            for (size_t band = 0; band + 1 < firstColumns.size(); ++band)
+                if (searches[s].cells->anyIn(firstColumns[band], firstColumns[band + 1]))
+                    parts.push_back({s, a, band});
+    }
+    std::vector<LineScore> partScores(parts.size());
     parallelFor(
-        int(angles.size()),
+        int(parts.size()),
         [&](int begin, int end) {
             std::vector<float> counters;
             CellSpread spread;
-            for (int i = begin; i < end; ++i)
-                scores[size_t(i)] = scoreAt(dark, bands, angles[size_t(i)], counters, spread);
+            for (int i = begin; i < end; ++i) {
+                const Part& part = parts[size_t(i)];
+                const AngleSearch& search = searches[part.search];
+                partScores[size_t(i)] = scoreBand(*search.cells, search.bands, part.band,
+                                                  search.angles[part.angle], counters, spread);
+            }
         },
         1);
+    std::vector<std::vector<LineScore>> scores(searches.size());
+    for (size_t s = 0; s < searches.size(); ++s) scores[s].resize(searches[s].angles.size());
+    for (size_t i = 0; i < parts.size(); ++i) {
+        LineScore& score = scores[parts[i].search][parts[i].angle];
+        score.piled += partScores[i].piled;
+        score.edges += partScores[i].edges;
+    }
+    for (size_t s = 0; s < searches.size(); ++s)
+        for (size_t a = 0; a < searches[s].angles.size(); ++a) {
+            const float c = cosineAndSine(searches[s].angles[a]).first;
+            scores[s][a].piled *= c;
+            scores[s][a].edges *= c;
+        }
     return scores;
 }
 
@@ -337,26 +412,25 @@ std::vector<LineScore> scoresAt(const DarkCells& dark, const Bands& bands,
 // much at every angle as noise does; joined, a line of text is a bar whose two
 // edges fall each into one counter at its angle and smear at every other,
 // while the joined marks of a photo, noise or a shade step about alike at
-// every angle.
-double barConfidence(const CellCounts& counted, QSize picture, const std::vector<double>& degrees,
-                     size_t best) {
-    const double pixels = double(picture.width()) * picture.height();
-    const DarkCells bars = listDarkCells(
-        joinedCells(counted, std::max(kBarCellPixels, std::sqrt(pixels / kBarCells))));
-    // Every third degree is enough for the median, at a third of the time.
-    std::vector<double> angles;
-    for (size_t i = 0; i < degrees.size(); i += 3) angles.push_back(degrees[i]);
-    const size_t sampled = angles.size();
-    angles.push_back(degrees[best]);
-    // No wider than the picture is tall, so that at the steepest angle some
-    // lines still cross a band inside the picture.
-    const std::vector<LineScore> scores = scoresAt(
-        bars, bandsOf(bars, picture.width(), std::min(kBarBandPixels, picture.height())), angles);
+// every angle. `sampled` holds the scores of every third degree, `atBest`
+// that of the best.
+double barConfidence(const std::vector<LineScore>& sampled, const LineScore& atBest) {
     std::vector<double> steps;
-    for (size_t i = 0; i < sampled; ++i) steps.push_back(scores[i].edges);
-    std::nth_element(steps.begin(), steps.begin() + ptrdiff_t(sampled / 2), steps.end());
-    const double median = steps[sampled / 2];
-    return median > 0 ? scores.back().edges / median : 0;
+    for (const LineScore& score : sampled) steps.push_back(score.edges);
+    const size_t middle = steps.size() / 2;
+    std::nth_element(steps.begin(), steps.begin() + ptrdiff_t(middle), steps.end());
+    const double median = steps[middle];
+    return median > 0 ? atBest.edges / median : 0;
+}
+
+// Room for the ink joined into bars for barConfidence(), in cells at least
+// kBarCellPixels square: the letters of a line, and its words, run together.
+DarkCells barCells(const CellCounts& counted, QSize picture) {
+    const double side =
+        std::max(kBarCellPixels, std::sqrt(double(picture.width()) * picture.height() / kBarCells));
+    const QSize group(std::max(1, int(std::lround(side / counted.cell.width()))),
+                      std::max(1, int(std::lround(side / counted.cell.height()))));
+    return darkCellsOf(counted, group);
 }
 
 }  // namespace
@@ -366,8 +440,12 @@ SkewFinding findSkew(const QImage& source) {
     const QImage src = asArgb32(source);
     if (src.isNull()) return found;
     const CellCounts counted = countInk(src);
-    const DarkCells dark = listDarkCells(counted);
-    if (dark.cells.empty()) return found;
+    if (counted.total == 0) return found;
+    DarkCells dark = darkCellsOf(counted), bars = barCells(counted, src.size());
+    listDarkCells(counted, dark, bars);
+    // The bars' bands are no wider than the picture is tall, so that at the
+    // steepest angle some lines still cross a band inside the picture.
+    const Bands barBands = bandsOf(bars, src.width(), std::min(kBarBandPixels, src.height()));
     // Only a strictly larger score wins, so among equals the lower angle stays.
     auto bestOf = [](const std::vector<LineScore>& scores) {
         size_t best = 0;
@@ -376,20 +454,26 @@ SkewFinding findSkew(const QImage& source) {
         return best;
     };
     // Every whole degree first: a step of 5 degrees would smear long text
-    // lines at every tried angle and let a wrong one win.
-    std::vector<double> wholeDegrees;
+    // lines at every tried angle and let a wrong one win. The confidence's bars
+    // come along at every third degree (enough for the median, at a third of
+    // the time): they need no best angle.
+    std::vector<double> wholeDegrees, everyThird;
     for (int angle = -35; angle <= 35; ++angle) wholeDegrees.push_back(angle);
-    const std::vector<LineScore> coarse =
-        scoresAt(dark, bandsOf(dark, src.width(), kBandPixels), wholeDegrees);
-    const size_t wholeBest = bestOf(coarse);
-    found.confidence = barConfidence(counted, src.size(), wholeDegrees, wholeBest);
+    for (size_t i = 0; i < wholeDegrees.size(); i += 3) everyThird.push_back(wholeDegrees[i]);
+    const std::vector<std::vector<LineScore>> whole =
+        scoresAt({{&dark, bandsOf(dark, src.width(), kBandPixels), wholeDegrees},
+                  {&bars, barBands, everyThird}});
+    const size_t wholeBest = bestOf(whole[0]);
     // Then every tenth within half a degree, in wider bands: a line of a
     // band's width, a tenth of a degree off, still lies within a counter, and
     // a picture's rows step too seldom along it to pull the angle toward 0.
     std::vector<double> tenths;
     for (int k = -5; k <= 5; ++k) tenths.push_back(wholeDegrees[wholeBest] + k * 0.1);
-    const std::vector<LineScore> fine =
-        scoresAt(dark, bandsOf(dark, src.width(), kFineBandPixels), tenths);
+    const std::vector<std::vector<LineScore>> near =
+        scoresAt({{&dark, bandsOf(dark, src.width(), kFineBandPixels), tenths},
+                  {&bars, barBands, {wholeDegrees[wholeBest]}}});
+    const std::vector<LineScore>& fine = near[0];
+    found.confidence = barConfidence(whole[1], near[1][0]);
     const size_t best = bestOf(fine);
     found.angle = tenths[best];
     // Between the tenths: the top of the parabola through the best one and
