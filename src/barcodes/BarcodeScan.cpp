@@ -16,6 +16,8 @@ namespace barcodes {
 namespace {
 
 static_assert(kLinearFormats == int(ZXing::BarcodeFormat::LinearCodes));
+static_assert(kEan13Format == int(ZXing::BarcodeFormat::EAN13));
+static_assert(kUpcAFormat == int(ZXing::BarcodeFormat::UPCA));
 
 ScanHit toHit(const ZXing::Result& result) {
     ScanHit hit;

@@ -120,9 +120,8 @@ double coveredPart(const std::array<int, 8>& a, const std::array<int, 8>& b) {
 }
 
 bool sameCode(const ScanHit& a, const ScanHit& b) {
-    // A UPC-A is an EAN-13 beginning with 0: a misread of one may name it the other.
-    constexpr int kEan13OrUpcA = (1 << 9) | (1 << 14);
-    if (a.format != b.format && !((a.format | b.format) == kEan13OrUpcA)) return false;
+    // A misread of an EAN-13 or a UPC-A may name it the other.
+    if (a.format != b.format && (a.format | b.format) != (kEan13Format | kUpcAFormat)) return false;
     if (isLinear(a.format) && a.text == b.text && outlinesMeet(a.corners, b.corners, kMeetMargin))
         return true;
     return coveredPart(a.corners, b.corners) > kMostly;

@@ -13,6 +13,11 @@ namespace barcodes {
 constexpr int kLinearFormats = (1 << 1) | (1 << 2) | (1 << 3) | (1 << 4) | (1 << 5) | (1 << 6) |
                                (1 << 8) | (1 << 9) | (1 << 10) | (1 << 14) | (1 << 15);
 
+// ZXing's flags of the two names one code can be listed under: a UPC-A is an
+// EAN-13 beginning with 0.
+constexpr int kEan13Format = 1 << 9;
+constexpr int kUpcAFormat = 1 << 14;
+
 // Whether codes of the format (ZXing's flag) are read line by line.
 bool isLinear(int format);
 
