@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <zint.h>
 
 #include <QBuffer>
 #include <QFile>
@@ -9,6 +10,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -570,6 +573,177 @@ TEST(BarcodeReader, EqualMatrixCodesCloseTogetherAreListedApart) {
     }
 }
 
+namespace {
+
+// A QR code of `module`-pixel modules at Zint's highest error correction (H),
+// so that a quarter of it may be covered and it still reads.
+QImage qrAtHighestCorrection(const char* data, int module) {
+    std::unique_ptr<zint_symbol, void (*)(zint_symbol*)> symbol(ZBarcode_Create(), ZBarcode_Delete);
+    symbol->symbology = BARCODE_QRCODE;
+    symbol->option_1 = 4;
+    symbol->scale = float(module) / 2;
+    const int error = ZBarcode_Encode_and_Buffer(
+        symbol.get(), reinterpret_cast<const unsigned char*>(data), int(std::strlen(data)), 0);
+    if (error >= ZINT_ERROR) return QImage();
+    QImage picture(symbol->bitmap_width, symbol->bitmap_height, QImage::Format_ARGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const unsigned char* rgb = symbol->bitmap + (size_t(y) * picture.width() + x) * 3;
+            picture.setPixel(x, y, qRgb(rgb[0], rgb[1], rgb[2]));
+        }
+    return picture;
+}
+
+// A white page with codes stacked one above another `gap` pixels apart, each
+// against the left edge of the widest or, where `right` says so, the right.
+QImage stackOf(const std::vector<QImage>& codes, const std::vector<bool>& right, int gap,
+               std::vector<PlacedCode>& placed) {
+    int width = 0, height = 0;
+    for (const QImage& code : codes) {
+        width = std::max(width, code.width());
+        height += code.height() + gap;
+    }
+    QImage page(width + 120, height - gap + 120, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    placed.clear();
+    int y = 60;
+    for (size_t i = 0; i < codes.size(); ++i) {
+        const int x = right[i] ? 60 + width - codes[i].width() : 60;
+        painter.drawImage(x, y, codes[i]);
+        placed.push_back({codes[i], QTransform::fromTranslate(x, y)});
+        y += codes[i].height() + gap;
+    }
+    return page;
+}
+
+QPolygonF areaOf(const PlacedCode& code) {
+    return code.toPage.map(QPolygonF(QRectF(QPointF(0, 0), QSizeF(code.picture.size()))));
+}
+
+}  // namespace
+
+// A code printed inside another, or between copies of another, is listed, and
+// each outline covers its own code and no other (one may lie inside it).
+TEST(BarcodeReader, CodesInsideOrBetweenCopiesOfAnotherAreListed) {
+    struct Code {
+        int format;
+        QString text;
+    };
+    struct Case {
+        std::string name;
+        QImage page;
+        std::vector<PlacedCode> placed;
+        std::vector<Code> codes;
+    };
+    std::vector<Case> cases;
+    {
+        // A small QR code in the middle of a large one, as printed to show both.
+        Case c{"QR code inside a QR code", {}, {}, {}};
+        const char* const outerText = "https://vexlo.example/outer/code/with/some/more/text";
+        const QImage outer = qrAtHighestCorrection(outerText, 4);
+        const QImage inner = qrAtHighestCorrection("Inner code", 2);
+        ASSERT_FALSE(outer.isNull() || inner.isNull());
+        c.page = QImage(outer.width() + 80, outer.height() + 80, QImage::Format_RGB32);
+        c.page.fill(Qt::white);
+        const QPoint middle =
+            QPoint(40, 40) +
+            QPoint(outer.width() - inner.width(), outer.height() - inner.height()) / 2;
+        QPainter painter(&c.page);
+        painter.drawImage(40, 40, outer);
+        painter.fillRect(QRect(middle - QPoint(4, 4), inner.size() + QSize(8, 8)), Qt::white);
+        painter.drawImage(middle, inner);
+        painter.end();
+        c.placed = {{outer, QTransform::fromTranslate(40, 40)},
+                    {inner, QTransform::fromTranslate(middle.x(), middle.y())}};
+        c.codes = {{1 << 13, outerText}, {1 << 13, "Inner code"}};
+        cases.push_back(c);
+    }
+    // One Code 128 three times, with another between each two (A B A C A),
+    // the others shorter and against either edge.
+    const QString a = QStringLiteral("VEXLO-STACK-AAA"), b = QStringLiteral("B-12"),
+                  other = QStringLiteral("C-345");
+    for (const int gap : {4, 20})
+        for (const bool right : {false, true}) {
+            Case c{"A B A C A " + std::to_string(gap) + " px apart, others " +
+                       (right ? "right" : "left"),
+                   {},
+                   {},
+                   {}};
+            const std::vector<QString> texts{a, b, a, other, a};
+            std::vector<QImage> codes;
+            for (const QString& text : texts) {
+                codes.push_back(codePicture(10, text, 1.5, false));
+                c.codes.push_back({1 << 4, text});
+            }
+            c.page = stackOf(codes, {false, right, false, right, false}, gap, c.placed);
+            cases.push_back(c);
+        }
+    {
+        // A sheet turned upside down: one code three times with its printed text,
+        // two others between the copies, and a PDF417 beside them.
+        Case c{"a sheet turned upside down", {}, {}, {}};
+        const QString x = QStringLiteral("SHEET-CODE-X-99");
+        const std::vector<QString> texts{x, QStringLiteral("Y1"), x, QStringLiteral("Y-22"), x};
+        std::vector<QImage> codes;
+        for (const QString& text : texts) {
+            codes.push_back(codePicture(10, text, 1.5, true));
+            c.codes.push_back({1 << 4, text});
+        }
+        const QImage stack = stackOf(codes, {false, true, false, true, false}, 10, c.placed);
+        const QImage pdf417 = codePicture(62, QStringLiteral("Vexlo PDF417"), 1.5, false);
+        QImage page(stack.width() + pdf417.width() - 30, stack.height(), QImage::Format_RGB32);
+        page.fill(Qt::white);
+        QPainter painter(&page);
+        painter.drawImage(0, 0, stack);
+        painter.drawImage(stack.width() - 50, 60, pdf417);
+        painter.end();
+        c.placed.push_back({pdf417, QTransform::fromTranslate(stack.width() - 50, 60)});
+        c.codes.push_back({1 << 12, QStringLiteral("Vexlo PDF417")});
+        const QTransform turn = QTransform().rotate(180);
+        for (PlacedCode& code : c.placed)
+            code.toPage *= QImage::trueMatrix(turn, page.width(), page.height());
+        c.page = page.transformed(turn);
+        cases.push_back(c);
+    }
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<DecoderResult> found = codesOnly(detectBarcodes(c.page));
+        QStringList listed;
+        for (const DecoderResult& code : found) listed << code.Text;
+        EXPECT_EQ(found.size(), qsizetype(c.codes.size()))
+            << listed.join(QStringLiteral(", ")).toStdString();
+        for (size_t i = 0; i < c.codes.size(); ++i) {
+            SCOPED_TRACE(testing::Message()
+                         << "code " << i << ' ' << c.codes[i].text.toStdString());
+            const QPolygonF area = areaOf(c.placed[i]);
+            int listings = 0;
+            for (const DecoderResult& code : found) {
+                QPolygonF outline;
+                for (const QPoint& corner : code.points) outline << QPointF(corner);
+                if (code.BarCodeFormat != c.codes[i].format || code.Text != c.codes[i].text ||
+                    !outline.boundingRect().intersects(area.boundingRect()) ||
+                    distanceOutside(area, outline.boundingRect().center()) > 0)
+                    continue;
+                ++listings;
+                expectOutlineOn(c.placed[i], code.points);
+                for (size_t j = 0; j < c.placed.size(); ++j) {
+                    const QPolygonF otherArea = areaOf(c.placed[j]);
+                    const QPointF otherMiddle = otherArea.boundingRect().center();
+                    const bool nested = area.boundingRect().contains(otherArea.boundingRect()) ||
+                                        otherArea.boundingRect().contains(area.boundingRect());
+                    if (j != i && !nested) {
+                        EXPECT_GT(distanceOutside(outline, otherMiddle), 0)
+                            << "the outline covers code " << j;
+                    }
+                }
+            }
+            EXPECT_EQ(listings, 1);
+        }
+    }
+}
+
 // An EAN-13 beginning with 0 is listed as UPC-A, as when it stands alone, also
 // when the picture is read family by family (a DataBar Stacked beside a column
 // of them makes the library's read of all formats at once abort).
@@ -701,7 +875,9 @@ TEST(FindMerging, WhenTwoFindsAreOneCode) {
     const auto box = [](int x, int y, int width, int height) {
         return Outline{x, y, x + width, y, x + width, y + height, x, y + height};
     };
+    // A code 400 by 150 pixels, read on ten lines across its upper part.
     const Outline whole = box(100, 100, 400, 150);
+    const Outline wholeRead = box(100, 105, 400, 10);
     constexpr int kCode128 = 1 << 4, kQr = 1 << 13, kEan13 = 1 << 9, kUpcA = 1 << 14;
     struct Case {
         const char* name;
@@ -709,6 +885,7 @@ TEST(FindMerging, WhenTwoFindsAreOneCode) {
         const char* otherText;
         Outline other;
         bool same;
+        Outline read{};  // what the library read of the other; its outline when not given
     };
     const Case cases[] = {
         {"itself", kCode128, "CODE", whole, true},
@@ -726,11 +903,25 @@ TEST(FindMerging, WhenTwoFindsAreOneCode) {
         {"a misread over its top half", kCode128, "C0DE", box(100, 100, 400, 75), true},
         {"a part read over its first half", kCode128, "CO", box(100, 100, 200, 150), true},
         {"a misread on one line across it", kCode128, "C0DE", box(100, 175, 400, 0), true},
+        {"a part read on lines above those of the whole read", kCode128, "CO",
+         box(100, 100, 220, 150), true, box(100, 120, 220, 20)},
         {"another code beside it", kCode128, "OTHER", box(110, 252, 380, 48), false},
         {"another code just over its edge", kCode128, "OTHER", box(100, 240, 400, 150), false},
+        // Outlines may be widened over other codes: what was read tells.
+        {"another code whose outline reaches over most of it, read below it", kCode128, "OTHER",
+         box(100, 140, 400, 150), false, box(100, 280, 400, 10)},
+        // Read over a little less, and a little more, than half of each other's bars.
+        {"a misread read 45 % over it", kCode128, "C0DE", box(320, 160, 400, 30), false},
+        {"a misread read 55 % over it", kCode128, "C0DE", box(280, 160, 400, 30), true},
         {"a copy 3 pixels to the right", kQr, "CODE", box(503, 100, 400, 150), false},
         {"a copy 3 pixels below", kQr, "CODE", box(100, 253, 400, 150), false},
         {"itself a few pixels off", kQr, "CODE", box(104, 103, 400, 150), true},
+        // Found twice: outlines sharing a little less, and a little more, than half.
+        {"itself, outlines sharing 45 %", kQr, "CODE", box(320, 100, 400, 150), false},
+        {"itself, outlines sharing 55 %", kQr, "CODE", box(280, 100, 400, 150), true},
+        // A two-dimensional code corrects its errors: other text is another code.
+        {"another code inside it", kQr, "INNER", box(250, 125, 100, 100), false},
+        {"another code over most of it", kQr, "OTHER", box(104, 103, 400, 150), false},
         {"itself read as UPC-A", kUpcA, "CODE", whole, true},
     };
     for (const Case& c : cases) {
@@ -739,10 +930,12 @@ TEST(FindMerging, WhenTwoFindsAreOneCode) {
         found.format = c.format == kUpcA ? kEan13 : c.format;
         found.text = "CODE";
         found.corners = whole;
+        found.readCorners = c.format == kQr ? whole : wholeRead;
         barcodes::ScanHit again = found;
         again.format = c.format;
         again.text = c.otherText;
         again.corners = c.other;
+        again.readCorners = c.read == Outline{} ? c.other : c.read;
         EXPECT_EQ(barcodes::sameCode(found, again), c.same);
         EXPECT_EQ(barcodes::sameCode(again, found), c.same);
         again.format = c.format == kQr ? kCode128 : kQr;
@@ -757,15 +950,18 @@ TEST(FindMerging, KeepsWhatWasReadOverMoreOfTheCode) {
     whole.format = 1 << 10;
     whole.text = "5774161986";
     whole.corners = {88, 117, 387, 117, 369, 221, 70, 221};
+    whole.readCorners = {80, 160, 378, 160, 378, 170, 80, 170};
     whole.readArea = 3000;
     barcodes::ScanHit part = whole;
     part.text = "577416";
     part.corners = {90, 101, 281, 101, 261, 218, 70, 218};
+    part.readCorners = {80, 120, 260, 120, 260, 124, 80, 124};
     part.readArea = 800;
     // A misread over the whole outline, read on fewer lines.
     barcodes::ScanHit misread = whole;
     misread.text = "5774161985";
     misread.corners = {88, 115, 387, 115, 369, 223, 70, 223};
+    misread.readCorners = {80, 190, 378, 190, 378, 193, 80, 193};
     misread.readArea = 900;
     struct Case {
         const char* name;
@@ -788,6 +984,7 @@ TEST(FindMerging, KeepsWhatWasReadOverMoreOfTheCode) {
         EXPECT_EQ(listed.text, whole.text);
         EXPECT_EQ(listed.corners, c.corners);
         EXPECT_EQ(listed.readArea, whole.readArea);
+        EXPECT_EQ(listed.readCorners, whole.readCorners);
     }
 }
 

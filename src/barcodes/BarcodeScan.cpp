@@ -49,6 +49,18 @@ constexpr int kReduction = 3;
 constexpr int kRepeatRounds = 4;
 // A code found again is listed again when its outline holds this much more.
 constexpr double kFuller = 1.1;
+// The narrowest part of a picture worth giving the library, in pixels.
+constexpr int kSmallestRead = 8;
+
+// Whether the middle of an outline lies inside another.
+bool middleInside(const std::array<int, 8>& outline, const std::array<int, 8>& within) {
+    std::array<int, 8> middle{};
+    for (size_t i = 0; i < 2; ++i) {
+        const int at = (outline[i] + outline[i + 2] + outline[i + 4] + outline[i + 6]) / 4;
+        for (size_t j = i; j < middle.size(); j += 2) middle[j] = at;
+    }
+    return insidePart(middle, within) > 0;
+}
 
 // The view reduced by kReduction, each pixel the mean of its block.
 std::vector<std::uint8_t> reducedCopy(const ZXing::ImageView& view) {
@@ -135,16 +147,7 @@ private:
                     hit.corners[i] = hit.corners[i] * scale + area.x;
                     hit.corners[i + 1] = hit.corners[i + 1] * scale + area.y;
                 }
-                const double readArea = outlineArea(hit.corners);
-                hit.corners = unplaced != 0
-                                  ? completedOutline(picture_, hit.corners, unplaced, area)
-                                  : wholeOutline(picture_, hit.corners, isLinear(hit.format));
-                // Corners the library could not place lie on those of the part read.
-                hit.readArea = std::min(readArea, outlineArea(hit.corners));
-                if (take(hit))
-                    fresh.push_back(hit);
-                else
-                    repeats_.push_back(hit.corners);
+                addFind(hit, unplaced, area, fresh);
             }
             if (!everyCode_ && !fresh.empty()) break;
             if (std::max(view.width(), view.height()) <= kReduceAbove ||
@@ -155,6 +158,70 @@ private:
                                     view.height() / kReduction, ZXing::ImageFormat::Lum);
         }
         return fresh;
+    }
+
+    // Lists what the library read over `read.corners` in `area`, its outline made
+    // whole; a linear code's band is first split where it holds other codes.
+    void addFind(ScanHit read, int unplaced, const SearchArea& area, std::vector<ScanHit>& fresh) {
+        if (unplaced == 0 && isLinear(read.format) && splitAround(read, fresh)) return;
+        ScanHit hit = read;
+        hit.readCorners = read.corners;
+        hit.corners = unplaced != 0 ? completedOutline(picture_, read.corners, unplaced, area)
+                                    : wholeOutline(picture_, read.corners, isLinear(read.format));
+        // Corners the library could not place lie on those of the part read.
+        hit.readArea = std::min(outlineArea(read.corners), outlineArea(hit.corners));
+        if (take(hit))
+            fresh.push_back(hit);
+        else
+            repeats_.push_back(hit.corners);
+    }
+
+    // The library reads copies of a linear code stacked one above the other as
+    // one band of lines, passing over the other codes between them (and often
+    // not reading those). When lines of the band match neither end, what lies
+    // between is read on its own; if another code is there, each end of the
+    // band is listed as a code of its own. True when it was.
+    bool splitAround(const ScanHit& band, std::vector<ScanHit>& fresh) {
+        const BandSplit split = splitBand(picture_, band.corners);
+        if (!split.apart) return false;
+        const SearchArea between = alongWithQuietZones(split.between);
+        if (between.width >= kSmallestRead && between.height >= kSmallestRead &&
+            std::find(searched_.begin(), searched_.end(), between) == searched_.end()) {
+            searched_.push_back(between);
+            const std::vector<ScanHit> hits = read(between);
+            fresh.insert(fresh.end(), hits.begin(), hits.end());
+        }
+        const bool otherCodeBetween =
+            std::any_of(codes_.begin(), codes_.end(), [&](const ScanHit& code) {
+                return (code.format != band.format || code.text != band.text) &&
+                       middleInside(code.readCorners, split.between);
+            });
+        if (!otherCodeBetween) return false;
+        for (const std::array<int, 8>& end : {split.first, split.last}) {
+            ScanHit part = band;
+            part.corners = end;
+            addFind(part, 0, {}, fresh);
+        }
+        return true;
+    }
+
+    // The upright box around lines of a code, lengthened both ways along them
+    // by quiet zones as wide as a fifth of the lines, within the picture.
+    SearchArea alongWithQuietZones(const std::array<int, 8>& lines) const {
+        const double dx = lines[2] - lines[0], dy = lines[3] - lines[1];
+        const double length = std::hypot(dx, dy);
+        const double grow = length > 0 ? 0.2 : 0;
+        const int ax = int(std::lround(dx * grow)), ay = int(std::lround(dy * grow));
+        const std::array<int, 8> longer{lines[0] - ax, lines[1] - ay, lines[2] + ax, lines[3] + ay,
+                                        lines[4] + ax, lines[5] + ay, lines[6] - ax, lines[7] - ay};
+        SearchArea box = outlineBox(longer);
+        const int right = std::min(box.x + box.width, picture_.width);
+        const int bottom = std::min(box.y + box.height, picture_.height);
+        box.x = std::max(box.x, 0);
+        box.y = std::max(box.y, 0);
+        box.width = std::max(right - box.x, 0);
+        box.height = std::max(bottom - box.y, 0);
+        return box;
     }
 
     // Reads a part not read yet, within the budget; false when it gave no new code.
@@ -250,6 +317,7 @@ void scanByFamily(const PixelView& picture, bool invert, const std::string& plan
 void writeHit(std::ostream& out, const ScanHit& hit) {
     out << "R " << hit.format << ' ' << (hit.valid ? 1 : 0);
     for (int value : hit.corners) out << ' ' << value;
+    for (int value : hit.readCorners) out << ' ' << value;
     out << ' ' << std::llround(hit.readArea) << ' ';
     writeHex(out, hit.text);
     out << ' ';
@@ -263,6 +331,8 @@ bool parseHit(const std::string& line, ScanHit& hit) {
     int valid = 0;
     if (!(in >> tag) || tag != "R" || !(in >> hit.format >> valid)) return false;
     for (int& value : hit.corners)
+        if (!(in >> value)) return false;
+    for (int& value : hit.readCorners)
         if (!(in >> value)) return false;
     long long readArea = 0;
     if (!(in >> readArea >> text >> error)) return false;

@@ -22,8 +22,9 @@ struct ScanHit {
     std::string text;
     std::string error;
     std::array<int, 8> corners{};  // x0 y0 x1 y1 x2 y2 x3 y3
-    // The area of the outline the library read the code over, before it was
-    // widened to the whole code (a linear code's band of lines), in pixels.
+    // The outline the library read the code over, before it was widened to the
+    // whole code (a linear code's band of lines), and its area in pixels.
+    std::array<int, 8> readCorners{};
     double readArea = 0;
 };
 

@@ -99,32 +99,41 @@ double outlineArea(const std::array<int, 8>& corners) {
     return std::abs(twiceSignedArea(points(corners))) / 2;
 }
 
-double coveredPart(const std::array<int, 8>& a, const std::array<int, 8>& b) {
-    const bool aSmaller = outlineArea(a) <= outlineArea(b);
-    const std::array<int, 8>& smaller = aSmaller ? a : b;
-    const std::array<int, 8>& larger = aSmaller ? b : a;
-    const double smallerArea = outlineArea(smaller);
+double insidePart(const std::array<int, 8>& subject, const std::array<int, 8>& outline) {
     // Outlines without area (a point, as the library gives some codes) cover
     // each other where they meet.
-    if (outlineArea(larger) < 1) return outlinesMeet(a, b, 0) ? 1 : 0;
-    if (smallerArea < 1) {
+    if (outlineArea(outline) < 1) return outlinesMeet(subject, outline, 0) ? 1 : 0;
+    const double subjectArea = outlineArea(subject);
+    if (subjectArea < 1) {
         Point middle{0, 0};
         for (size_t i = 0; i < 4; ++i) {
-            middle.x += corner(smaller, i).x / 4;
-            middle.y += corner(smaller, i).y / 4;
+            middle.x += corner(subject, i).x / 4;
+            middle.y += corner(subject, i).y / 4;
         }
-        return clipped({middle}, points(larger)).empty() ? 0 : 1;
+        return clipped({middle}, points(outline)).empty() ? 0 : 1;
     }
-    const double shared = std::abs(twiceSignedArea(clipped(points(smaller), points(larger)))) / 2;
-    return std::min(shared / smallerArea, 1.0);
+    const double shared = std::abs(twiceSignedArea(clipped(points(subject), points(outline)))) / 2;
+    return std::min(shared / subjectArea, 1.0);
+}
+
+double coveredPart(const std::array<int, 8>& a, const std::array<int, 8>& b) {
+    const bool aSmaller = outlineArea(a) <= outlineArea(b);
+    return aSmaller ? insidePart(a, b) : insidePart(b, a);
 }
 
 bool sameCode(const ScanHit& a, const ScanHit& b) {
     // A misread of an EAN-13 or a UPC-A may name it the other.
     if (a.format != b.format && (a.format | b.format) != (kEan13Format | kUpcAFormat)) return false;
-    if (isLinear(a.format) && a.text == b.text && outlinesMeet(a.corners, b.corners, kMeetMargin))
-        return true;
-    return coveredPart(a.corners, b.corners) > kMostly;
+    const bool mostlyShared = coveredPart(a.corners, b.corners) > kMostly;
+    // A two-dimensional code corrects its own errors: one of other text is
+    // another code, even one printed inside it.
+    if (!isLinear(a.format)) return a.text == b.text && mostlyShared;
+    if (a.text == b.text) return mostlyShared || outlinesMeet(a.corners, b.corners, kMeetMargin);
+    // Other text on a linear code is a part read or a misread only where it was
+    // read over that code's bars; outlines alone may hold other codes between
+    // copies of one.
+    return insidePart(a.readCorners, b.corners) > kMostly ||
+           insidePart(b.readCorners, a.corners) > kMostly;
 }
 
 bool foldInto(ScanHit& listed, const ScanHit& again, double fuller) {
@@ -138,6 +147,7 @@ bool foldInto(ScanHit& listed, const ScanHit& again, double fuller) {
             changed = true;
         }
         listed.readArea = again.readArea;
+        listed.readCorners = again.readCorners;
     }
     if (outlineArea(again.corners) > fuller * outlineArea(listed.corners)) {
         listed.corners = again.corners;

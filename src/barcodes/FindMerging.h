@@ -28,16 +28,22 @@ bool outlinesMeet(const std::array<int, 8>& a, const std::array<int, 8>& b, doub
 // The area an outline holds.
 double outlineArea(const std::array<int, 8>& corners);
 
-// The part of the smaller of two outlines (convex, corners in order) that the
-// other covers, from 0 to 1; one without area (a line, a point) counts as
-// covered when its middle is, or, when neither has area, where they meet.
+// The part of `subject` that `outline` (both convex, corners in order) covers,
+// from 0 to 1; a subject without area (a line, a point) counts as covered when
+// its middle is, or, when the outline has none either, where they meet.
+double insidePart(const std::array<int, 8>& subject, const std::array<int, 8>& outline);
+
+// The part of the smaller of two outlines that the other covers (see insidePart).
 double coveredPart(const std::array<int, 8>& a, const std::array<int, 8>& b);
 
 // Two finds of one symbology (EAN-13 and UPC-A count as one) are one code when
-// one outline covers most of the other (a code read whole, and in part or
-// misread over part of its bars), or, for a linear code with the same text, when
-// the outlines meet (read in two bands, or on one line and on many). Codes side
-// by side are two, however close and whatever they hold.
+//  - both hold the same text and one outline covers most of the other (read
+//    twice), or, for a linear code, the outlines meet (read in two bands, or on
+//    one line and on many);
+//  - for a linear code of other text, most of what the library read of one lies
+//    on the other's bars (a part read or a misread).
+// A two-dimensional code of other text is always another code, and codes side by
+// side are two, however close.
 bool sameCode(const ScanHit& a, const ScanHit& b);
 
 // Folds a second find of a listed code into it: the text read over the larger

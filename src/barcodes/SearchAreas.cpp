@@ -279,6 +279,84 @@ void bridgeBars(const std::vector<std::uint8_t>& contrast, const std::vector<std
     }
 }
 
+std::array<int, 8> outlineOf(std::array<int, 2> a, std::array<int, 2> b, std::array<int, 2> c,
+                             std::array<int, 2> d) {
+    return {a[0], a[1], b[0], b[1], c[0], c[1], d[0], d[1]};
+}
+
+// Lines beside a line across a code, compared with it sample by sample: a line
+// of the same code shows its bars where that line does (moved along a little
+// where the bars lean: a turned code read along rows of pixels).
+class LineMatch {
+public:
+    // Where a line lies: `offset` pixels across the reference, slid `slide` along it.
+    struct Reach {
+        double offset = 0, slide = 0;
+    };
+
+    LineMatch(const GreyPicture& picture, Point from, Point to)
+        : picture_(picture), from_(from), to_(to) {
+        const double length = distance(from, to);
+        line_.resize(static_cast<size_t>(length));
+        shifted_.resize(line_.size());
+        const double scale = length > 0 ? 1 / length : 0;
+        along_ = {(to.x - from.x) * scale, (to.y - from.y) * scale};
+        inside_ = !line_.empty() && inkAlong(picture, from, to, 0, line_);
+        if (!inside_) return;
+        const auto [darkest, lightest] = std::minmax_element(line_.begin(), line_.end());
+        middle_ = (*darkest + *lightest) / 2;
+    }
+
+    // Whether the reference line lies in the picture.
+    bool inside() const { return inside_; }
+    Point across() const { return {-along_.y, along_.x}; }
+
+    // The samples of the line at `where` whose side of the middle differs from
+    // the reference's.
+    size_t differing(Reach where) {
+        const Point slid{where.slide * along_.x, where.slide * along_.y};
+        if (!inkAlong(picture_, {from_.x + slid.x, from_.y + slid.y},
+                      {to_.x + slid.x, to_.y + slid.y}, where.offset, shifted_))
+            return line_.size();
+        size_t count = 0;
+        for (size_t i = 0; i < line_.size(); ++i)
+            count += (line_[i] < middle_) != (shifted_[i] < middle_);
+        return count;
+    }
+
+    // The farthest line going `step` across, at most `limit` away, up to which
+    // every line matches the reference (a tenth of the samples may differ).
+    Reach reach(double step, double limit) {
+        Reach r;
+        while (std::abs(r.offset + step) <= limit) {
+            Reach best{r.offset + step, r.slide};
+            size_t fewest = differing(best);
+            for (const double slide : {r.slide - 1, r.slide + 1})
+                if (const size_t count = differing({r.offset + step, slide}); count < fewest) {
+                    fewest = count;
+                    best.slide = slide;
+                }
+            if (fewest * 10 > line_.size()) break;
+            r = best;
+        }
+        return r;
+    }
+
+    // A point of the reference line moved to the line at `where`, in whole pixels.
+    std::array<int, 2> at(Point p, Reach where) const {
+        const Point a = across();
+        return {int(std::lround(p.x + where.offset * a.x + where.slide * along_.x)),
+                int(std::lround(p.y + where.offset * a.y + where.slide * along_.y))};
+    }
+
+private:
+    const GreyPicture& picture_;
+    Point from_, to_, along_{};
+    std::vector<std::uint8_t> line_, shifted_;
+    int middle_ = 128;
+    bool inside_ = false;
+};
+
 }  // namespace
 
 int unplacedSide(const std::array<int, 8>& corners, int readWidth, int readHeight) {
@@ -343,7 +421,9 @@ std::array<int, 8> wholeOutline(const GreyPicture& picture, const std::array<int
                                 bool linear) {
     const Point c0 = corner(corners, 0), c1 = corner(corners, 1), c2 = corner(corners, 2),
                 c3 = corner(corners, 3);
-    const bool alongFirstSide = distance(c0, c1) >= distance(c1, c2);
+    // The library reads a linear code along its first side, however tall the
+    // band of lines it read is.
+    const bool alongFirstSide = linear || distance(c0, c1) >= distance(c1, c2);
     const Point from = alongFirstSide ? between(c0, c3) : between(c0, c1);
     const Point to = alongFirstSide ? between(c1, c2) : between(c3, c2);
     const double length = distance(from, to);
@@ -351,57 +431,42 @@ std::array<int, 8> wholeOutline(const GreyPicture& picture, const std::array<int
     constexpr double kThin = 8;  // a line at most this many times shorter than its length
     if (length < 2 * kSmallestCode || (!linear && thickness * kThin > length)) return corners;
 
-    std::vector<std::uint8_t> line(static_cast<size_t>(length));
-    if (!inkAlong(picture, from, to, 0, line)) return corners;
-    const auto [darkest, lightest] = std::minmax_element(line.begin(), line.end());
-    const int middle = (*darkest + *lightest) / 2;
-    const Point along{(to.x - from.x) / length, (to.y - from.y) / length};
-    const Point across{-along.y, along.x};
-    // The middle line moved `offset` across and slid `slide` along itself:
-    // the samples whose side of the middle differs from the middle line's.
-    std::vector<std::uint8_t> shifted(line.size());
-    auto differing = [&](double offset, double slide) {
-        const Point slid{slide * along.x, slide * along.y};
-        if (!inkAlong(picture, {from.x + slid.x, from.y + slid.y}, {to.x + slid.x, to.y + slid.y},
-                      offset, shifted))
-            return line.size();
-        size_t count = 0;
-        for (size_t i = 0; i < line.size(); ++i)
-            count += (line[i] < middle) != (shifted[i] < middle);
-        return count;
-    };
-    // Out from the middle line both ways while the lines match it, sliding with
-    // bars that lean (a turned code read along rows of pixels).
-    struct Reach {
-        double offset = 0, slide = 0;
-    };
-    Reach reach[2];
-    for (int side = 0; side < 2; ++side) {
-        const double step = side == 0 ? -1 : 1;
-        Reach& r = reach[side];
-        while (std::abs(r.offset) < length) {
-            double bestSlide = r.slide;
-            size_t fewest = differing(r.offset + step, r.slide);
-            for (const double slide : {r.slide - 1, r.slide + 1})
-                if (const size_t count = differing(r.offset + step, slide); count < fewest) {
-                    fewest = count;
-                    bestSlide = slide;
-                }
-            if (fewest * 10 > line.size()) break;
-            r.offset += step;
-            r.slide = bestSlide;
-        }
-    }
+    LineMatch middleLine(picture, from, to);
+    if (!middleLine.inside()) return corners;
+    // Out from the middle line both ways while the lines match it.
+    const LineMatch::Reach reach[2] = {middleLine.reach(-1, length), middleLine.reach(1, length)};
     // Never less than the library's own outline, which it read the code across.
     if (reach[1].offset - reach[0].offset < thickness) return corners;
-    std::array<int, 8> whole{};
-    const Point ends[4] = {from, to, to, from};
-    for (size_t i = 0; i < 4; ++i) {
-        const Reach& r = reach[i < 2 ? 0 : 1];
-        whole[2 * i] = int(std::lround(ends[i].x + r.offset * across.x + r.slide * along.x));
-        whole[2 * i + 1] = int(std::lround(ends[i].y + r.offset * across.y + r.slide * along.y));
-    }
-    return whole;
+    return outlineOf(middleLine.at(from, reach[0]), middleLine.at(to, reach[0]),
+                     middleLine.at(to, reach[1]), middleLine.at(from, reach[1]));
+}
+
+BandSplit splitBand(const GreyPicture& picture, const std::array<int, 8>& band) {
+    BandSplit split;
+    const Point c0 = corner(band, 0), c1 = corner(band, 1), c2 = corner(band, 2),
+                c3 = corner(band, 3);
+    LineMatch first(picture, c0, c1);
+    // How far across the first line the last one lies, and which way.
+    const Point across = first.across();
+    const double apart = (c3.x - c0.x) * across.x + (c3.y - c0.y) * across.y;
+    const double step = apart < 0 ? -1 : 1, thickness = std::abs(apart);
+    if (thickness < 2 || !first.inside()) return split;
+    const LineMatch::Reach down = first.reach(step, thickness);
+    if (std::abs(down.offset) + 1 >= thickness) return split;
+    LineMatch last(picture, c3, c2);
+    if (!last.inside()) return split;
+    const LineMatch::Reach up = last.reach(-step, thickness);
+    // Lines neither end matches: something else lies between the ends.
+    if (std::abs(down.offset) + std::abs(up.offset) + 2 >= thickness) return split;
+    split.apart = true;
+    split.first =
+        outlineOf(first.at(c0, {}), first.at(c1, {}), first.at(c1, down), first.at(c0, down));
+    split.last = outlineOf(last.at(c3, up), last.at(c2, up), last.at(c2, {}), last.at(c3, {}));
+    const LineMatch::Reach belowFirst{down.offset + step, down.slide};
+    const LineMatch::Reach aboveLast{up.offset - step, up.slide};
+    split.between = outlineOf(first.at(c0, belowFirst), first.at(c1, belowFirst),
+                              last.at(c2, aboveLast), last.at(c3, aboveLast));
+    return split;
 }
 
 bool overlap(const SearchArea& a, const SearchArea& b) {
