@@ -208,10 +208,7 @@ private:
     // The upright box around lines of a code, lengthened both ways along them
     // by quiet zones as wide as a fifth of the lines, within the picture.
     SearchArea alongWithQuietZones(const std::array<int, 8>& lines) const {
-        const double dx = lines[2] - lines[0], dy = lines[3] - lines[1];
-        const double length = std::hypot(dx, dy);
-        const double grow = length > 0 ? 0.2 : 0;
-        const int ax = int(std::lround(dx * grow)), ay = int(std::lround(dy * grow));
+        const int ax = (lines[2] - lines[0]) / 5, ay = (lines[3] - lines[1]) / 5;
         const std::array<int, 8> longer{lines[0] - ax, lines[1] - ay, lines[2] + ax, lines[3] + ay,
                                         lines[4] + ax, lines[5] + ay, lines[6] - ax, lines[7] - ay};
         SearchArea box = outlineBox(longer);

@@ -70,6 +70,12 @@ double distance(Point a, Point b) {
     return std::hypot(b.x - a.x, b.y - a.y);
 }
 
+// std::lround without its call, which the loops over samples spend much of
+// their time in.
+int nearest(double value) {
+    return value >= 0 ? int(value + 0.5) : -int(0.5 - value);
+}
+
 // The dark and light of the picture along a line, shifted sideways by `offset`
 // (false when the shifted line leaves the picture).
 bool inkAlong(const GreyPicture& picture, Point from, Point to, double offset,
@@ -78,8 +84,8 @@ bool inkAlong(const GreyPicture& picture, Point from, Point to, double offset,
     const Point along{(to.x - from.x) / length, (to.y - from.y) / length};
     const Point across{-along.y, along.x};
     for (size_t i = 0; i < values.size(); ++i) {
-        const int x = int(std::lround(from.x + double(i) * along.x + offset * across.x));
-        const int y = int(std::lround(from.y + double(i) * along.y + offset * across.y));
+        const int x = nearest(from.x + double(i) * along.x + offset * across.x);
+        const int y = nearest(from.y + double(i) * along.y + offset * across.y);
         if (x < 0 || y < 0 || x >= picture.width || y >= picture.height) return false;
         values[i] = picture.pixels[size_t(y) * size_t(picture.width) + size_t(x)];
     }
@@ -325,19 +331,30 @@ public:
     }
 
     // The farthest line going `step` across, at most `limit` away, up to which
-    // every line matches the reference (a tenth of the samples may differ).
-    Reach reach(double step, double limit) {
+    // every line matches the reference (a tenth of the samples may differ), or
+    // with `chained`, the line before it: a code turned or blurred a little
+    // drifts away from one line over many, but never from one line to the next.
+    Reach reach(double step, double limit, bool chained = false) {
         Reach r;
         while (std::abs(r.offset + step) <= limit) {
             Reach best{r.offset + step, r.slide};
             size_t fewest = differing(best);
-            for (const double slide : {r.slide - 1, r.slide + 1})
+            double lastRead = best.slide;
+            // No other slide does better than a line that matches wholly.
+            for (const double slide : {r.slide - 1, r.slide + 1}) {
+                if (fewest == 0) break;
+                lastRead = slide;
                 if (const size_t count = differing({r.offset + step, slide}); count < fewest) {
                     fewest = count;
                     best.slide = slide;
                 }
+            }
             if (fewest * 10 > line_.size()) break;
             r = best;
+            if (chained) {
+                if (lastRead != best.slide) differing(best);
+                line_.swap(shifted_);
+            }
         }
         return r;
     }
@@ -451,11 +468,11 @@ BandSplit splitBand(const GreyPicture& picture, const std::array<int, 8>& band) 
     const double apart = (c3.x - c0.x) * across.x + (c3.y - c0.y) * across.y;
     const double step = apart < 0 ? -1 : 1, thickness = std::abs(apart);
     if (thickness < 2 || !first.inside()) return split;
-    const LineMatch::Reach down = first.reach(step, thickness);
+    const LineMatch::Reach down = first.reach(step, thickness, true);
     if (std::abs(down.offset) + 1 >= thickness) return split;
     LineMatch last(picture, c3, c2);
     if (!last.inside()) return split;
-    const LineMatch::Reach up = last.reach(-step, thickness);
+    const LineMatch::Reach up = last.reach(-step, thickness, true);
     // Lines neither end matches: something else lies between the ends.
     if (std::abs(down.offset) + std::abs(up.offset) + 2 >= thickness) return split;
     split.apart = true;
