@@ -20,6 +20,8 @@
 #include "acquire/ScanSettingsDialog.h"
 #include "acquire/ScannerProgram.h"
 #include "acquire/winScanWindows.h"
+#include "support/ChildProcesses.h"
+#include "support/Deadlines.h"
 #include "support/MainWindowFixture.h"
 #include "support/PeakMemory.h"
 #include "support/PictureFixtures.h"
@@ -473,11 +475,16 @@ TEST_F(ScanImage, AScanThroughTheScannerProgramShowsProgressAndStopsAtCancel) {
         }
         ended = true;
     });
-    while (progress.percent <= 0 && !ended)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(fixtures::becomesTrue([&] { return progress.percent > 0 || ended; }))
+        << "the scan showed no progress in two minutes";
     EXPECT_LT(progress.percent, 100);
     progress.cancelled = true;
     scanner.cancel();
+    if (!fixtures::becomesTrue([&] { return bool(ended); })) {
+        ADD_FAILURE() << "the scan did not stop within two minutes of its cancel";
+        // Its program killed, the scan ends, and the thread with it.
+        if (const pid_t program = fixtures::runningChild("vexlo-scanner")) ::kill(program, SIGKILL);
+    }
     scan.join();
     EXPECT_EQ(failure, "");
     EXPECT_TRUE(scanned.isNull());
@@ -501,7 +508,8 @@ public:
     }
     ScannerOptions options(const QString&) override { return {}; }
     QImage scan(const QString&, const ScanSettings&, ScanProgress& progress) override {
-        while (!progress.cancelled) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_TRUE(fixtures::becomesTrue([&] { return bool(progress.cancelled); }))
+            << "the scan was not cancelled within two minutes";
         if (complains_) throw std::runtime_error("The scanner sent no picture.");
         return QImage();
     }
