@@ -475,13 +475,14 @@ TEST_F(ScanImage, AScanThroughTheScannerProgramShowsProgressAndStopsAtCancel) {
         }
         ended = true;
     });
-    EXPECT_TRUE(fixtures::becomesTrue([&] { return progress.percent > 0 || ended; }))
-        << "the scan showed no progress in two minutes";
+    // A minute for each of the two waits, both within the test's time limit.
+    EXPECT_TRUE(fixtures::becomesTrue([&] { return progress.percent > 0 || ended; }, 60'000))
+        << "the scan showed no progress in a minute";
     EXPECT_LT(progress.percent, 100);
     progress.cancelled = true;
     scanner.cancel();
-    if (!fixtures::becomesTrue([&] { return bool(ended); })) {
-        ADD_FAILURE() << "the scan did not stop within two minutes of its cancel";
+    if (!fixtures::becomesTrue([&] { return bool(ended); }, 60'000)) {
+        ADD_FAILURE() << "the scan did not stop within a minute of its cancel";
         // Its program killed, the scan ends, and the thread with it.
         if (const pid_t program = fixtures::runningChild("vexlo-scanner")) ::kill(program, SIGKILL);
     }
@@ -508,8 +509,9 @@ public:
     }
     ScannerOptions options(const QString&) override { return {}; }
     QImage scan(const QString&, const ScanSettings&, ScanProgress& progress) override {
-        EXPECT_TRUE(fixtures::becomesTrue([&] { return bool(progress.cancelled); }))
-            << "the scan was not cancelled within two minutes";
+        // A minute, not two: a test may scan with it twice within its time limit.
+        EXPECT_TRUE(fixtures::becomesTrue([&] { return bool(progress.cancelled); }, 60'000))
+            << "the scan was not cancelled within a minute";
         if (complains_) throw std::runtime_error("The scanner sent no picture.");
         return QImage();
     }
