@@ -300,11 +300,14 @@ TEST(Deskew, LevelsPagesOfText) {
 // Pictures without lines are left as they are, though the search alone finds
 // an angle in each: the ink of a photo, noise, a shade or a few blobs lines up
 // about as well at any angle. Photos were turned by 35 degrees while any
-// spread of ink scored higher toward the ends of the range.
+// spread of ink scored higher toward the ends of the range. The others score
+// under 3; the scattered blobs score about 4.6, close enough to the least
+// confidence that turns a picture to fail if that least were lowered.
 TEST(Deskew, LeavesPicturesWithoutLinesAlone) {
     struct Case {
         const char* name;
         QImage picture;
+        double scoresAbove = 0;  // below this, the case would no longer hold the gate up
     };
     // Sparse specks, one pixel in a thousand.
     QImage noise = filled(1000, 800, qRgb(255, 255, 255));
@@ -333,6 +336,20 @@ TEST(Deskew, LeavesPicturesWithoutLinesAlone) {
             painter.drawEllipse(QPointF(random() % 1200, random() % 800), 20 + random() % 150,
                                 20 + random() % 150);
     }
+    // Six discs and ellipses of 20 to 170 pixels scattered over a page.
+    QImage scattered = filled(1200, 800, qRgb(255, 255, 255));
+    {
+        std::mt19937 scatter(155);
+        QPainter painter(&scattered);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::black);
+        for (int i = 0; i < 6; ++i) {
+            const double x = scatter() % 1200, y = scatter() % 800;
+            const double rx = 20 + scatter() % 150, ry = 20 + scatter() % 150;
+            painter.drawEllipse(QPointF(x, y), rx, ry);
+        }
+    }
     const Case cases[] = {
         {"camera", photo("camera.jpg")},
         {"hubble deep field", photo("hubble_deep_field.jpg")},
@@ -341,11 +358,15 @@ TEST(Deskew, LeavesPicturesWithoutLinesAlone) {
         {"shade at 45 degrees", shade(45)},
         {"shade at 60 degrees", shade(60)},
         {"blobs", blobs},
+        {"scattered blobs", scattered, 4},
     };
     for (const Case& c : cases) {
-        EXPECT_NE(imaging::deskew::findSkew(c.picture).halfDegrees, 0.0)
+        const imaging::deskew::SkewFinding found = imaging::deskew::findSkew(c.picture);
+        EXPECT_NE(found.halfDegrees, 0.0)
             << c.name << ": the search alone leaves it, so it tests nothing";
-        EXPECT_EQ(imaging::deskew::detectSkewAngle(c.picture), 0.0) << c.name;
+        EXPECT_GT(found.confidence, c.scoresAbove) << c.name << ": too low to hold the gate";
+        EXPECT_EQ(imaging::deskew::detectSkewAngle(c.picture), 0.0)
+            << c.name << ", confidence " << found.confidence;
     }
 }
 

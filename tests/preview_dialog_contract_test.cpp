@@ -26,6 +26,7 @@
 #include "dialogs/effect_preview/winOilPaint.h"
 #include "dialogs/effect_preview/winSepia.h"
 #include "dialogs/geometry/winFreeRotation.h"
+#include "support/Deadlines.h"
 #include "support/MainWindowFixture.h"
 
 namespace {
@@ -169,15 +170,22 @@ TYPED_TEST(PreviewDialogContract, WithoutAPictureTheCanvasesStayEmptyAndOkStillH
 
 // Previews held at the test's gates, one gate per blur radius: the test says
 // which computation goes on when, so each order of events is forced, not
-// sampled.
+// sampled. Every wait here ends by a deadline, generous for a busy machine,
+// and a stuck preview fails the test instead of hanging it.
 class PreviewGates {
 public:
-    void holdAll() {
+    // Closes every gate for a new case, once no preview of the last one is
+    // inside a gate or still running: one that openAll() woke but that has not
+    // yet left pass() would find its gate closed again and stay there, held
+    // but no longer counted. False when the previews did not end in time.
+    [[nodiscard]] bool holdAll() {
+        if (!previewThreads().waitForDone(kDeadlineMs)) return false;
         const std::lock_guard lock(mutex_);
         holdAll_ = true;
         opened_.clear();
         started_ = waiting_ = 0;
         finished_.clear();
+        return true;
     }
     void open(int radius) {
         const std::lock_guard lock(mutex_);
@@ -189,35 +197,39 @@ public:
         holdAll_ = false;
         changed_.notify_all();
     }
-    // The preview of `radius` waits here until its gate is open.
+    // The preview of `radius` waits here until its gate is open; one held past
+    // the deadline fails the test and goes on.
     void pass(int radius) {
         std::unique_lock lock(mutex_);
         ++started_;
         ++waiting_;
         changed_.notify_all();
-        changed_.wait(lock, [&] { return !holdAll_ || opened_.count(radius); });
+        if (!changed_.wait_for(lock, std::chrono::milliseconds(kDeadlineMs),
+                               [&] { return !holdAll_ || opened_.count(radius); }))
+            ADD_FAILURE() << "the preview of radius " << radius
+                          << " was held at its gate for two minutes, never opened";
         --waiting_;
     }
-    // Whether `count` previews came to be held at their gates (a stuck
-    // preview fails the test instead of hanging it).
-    bool awaitHeld(int count) {
+    // Whether `count` previews came to be held at their gates.
+    [[nodiscard]] bool awaitHeld(int count) {
         std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, std::chrono::minutes(2), [&] { return waiting_ == count; });
+        return changed_.wait_for(lock, std::chrono::milliseconds(kDeadlineMs),
+                                 [&] { return waiting_ == count; });
     }
     void finish(int radius) {
         const std::lock_guard lock(mutex_);
         finished_.push_back(radius);
     }
-    // Until every preview thread but those held at a gate is idle; events are
-    // not processed, so the notices of previews that ended meanwhile wait.
-    void settle() {
-        for (;;) {
-            {
+    // Whether every preview thread but those held at a gate came to be idle
+    // within a minute; events are not processed, so the notices of previews
+    // that ended meanwhile wait.
+    [[nodiscard]] bool settle() {
+        return fixtures::becomesTrue(
+            [this] {
                 const std::lock_guard lock(mutex_);
-                if (previewThreads().activeThreadCount() == waiting_) return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+                return previewThreads().activeThreadCount() == waiting_;
+            },
+            kSettleMs);
     }
     int started() {
         const std::lock_guard lock(mutex_);
@@ -230,6 +242,8 @@ public:
 
 private:
     static QThreadPool& previewThreads() { return PreviewDialogBase::previewThreads(); }
+    // A settle that fails ends before a gate's own deadline lets its preview go.
+    static constexpr int kDeadlineMs = fixtures::kDeadlineMs, kSettleMs = kDeadlineMs / 2;
 
     std::mutex mutex_;
     std::condition_variable changed_;
@@ -274,7 +288,7 @@ protected:
 };
 
 TEST_F(BackgroundPreviewTest, SettingsPassedOverWhileOthersRunAreNeverComputed) {
-    gates.holdAll();
+    ASSERT_TRUE(gates.holdAll()) << "the previews of an earlier test did not end";
     placePicture(varied(200, 100));
     SlowBlurDialog& dialog = DefaultInstance<SlowBlurDialog>::get();  // radius 30, held
     for (int radius = 1; radius <= 20; ++radius) dialog.slRadius()->setValue(radius);
@@ -307,18 +321,21 @@ TEST_F(BackgroundPreviewTest, TheCanvasEndsOnTheLastSettingWhateverOrderPreviews
          {{Set, 5}, {Set, 6}, {Set, 7}, {Open, 6}, {Settle, 0}, {Set, 8}, {Open, 5}}},
     };
     for (const Case& c : cases) {
-        gates.holdAll();
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(gates.holdAll()) << "the previews of the case before did not end";
         placePicture(varied(200, 100));
         DefaultInstance<SlowBlurDialog>::destroy();
         SlowBlurDialog& dialog = DefaultInstance<SlowBlurDialog>::get();
         gates.open(30);
-        gates.settle();
+        ASSERT_TRUE(gates.settle()) << "the opening's preview did not settle";
         QApplication::processEvents();  // the opening's preview has arrived
         int last = 30;
         for (const auto& [step, radius] : c.steps) {
             if (step == Set) dialog.slRadius()->setValue(last = radius);
             if (step == Open) gates.open(radius);
-            if (step == Settle) gates.settle();
+            if (step == Settle) {
+                ASSERT_TRUE(gates.settle()) << "the previews did not settle after radius " << last;
+            }
         }
         gates.openAll();
         dialog.waitForPreview();
@@ -331,7 +348,7 @@ TEST_F(BackgroundPreviewTest, TheCanvasEndsOnTheLastSettingWhateverOrderPreviews
 // Closing never waits for a preview: the one computing is told to stop, ends
 // on its own copies at its next chunk, and its result reaches no dialog.
 TEST_F(BackgroundPreviewTest, ClosingWhileAPreviewComputesIsSafe) {
-    gates.holdAll();
+    ASSERT_TRUE(gates.holdAll()) << "the previews of an earlier test did not end";
     placePicture(varied(200, 100));
     SlowBlurDialog& dialog = DefaultInstance<SlowBlurDialog>::get();
     // Both previews computing, held at their gates: closed before a thread
@@ -352,7 +369,8 @@ TEST_F(BackgroundPreviewTest, ClosingWhileAPreviewComputesIsSafe) {
     closed.set_value();
     watchdog.join();
     EXPECT_FALSE(closingWaited) << "the closing waited for the previews";
-    PreviewDialogBase::previewThreads().waitForDone();
+    ASSERT_TRUE(PreviewDialogBase::previewThreads().waitForDone(fixtures::kDeadlineMs))
+        << "the stopped previews did not end in two minutes";
     QApplication::processEvents();                    // a late notice finds no dialog
     EXPECT_EQ(gates.finished(), std::vector<int>{});  // both stopped at their next chunk
     EXPECT_EQ(DefaultInstance<SlowBlurDialog>::existing(), nullptr);

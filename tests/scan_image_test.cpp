@@ -20,6 +20,8 @@
 #include "acquire/ScanSettingsDialog.h"
 #include "acquire/ScannerProgram.h"
 #include "acquire/winScanWindows.h"
+#include "support/ChildProcesses.h"
+#include "support/Deadlines.h"
 #include "support/MainWindowFixture.h"
 #include "support/PeakMemory.h"
 #include "support/PictureFixtures.h"
@@ -473,11 +475,17 @@ TEST_F(ScanImage, AScanThroughTheScannerProgramShowsProgressAndStopsAtCancel) {
         }
         ended = true;
     });
-    while (progress.percent <= 0 && !ended)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // A minute for each of the two waits, both within the test's time limit.
+    EXPECT_TRUE(fixtures::becomesTrue([&] { return progress.percent > 0 || ended; }, 60'000))
+        << "the scan showed no progress in a minute";
     EXPECT_LT(progress.percent, 100);
     progress.cancelled = true;
     scanner.cancel();
+    if (!fixtures::becomesTrue([&] { return bool(ended); }, 60'000)) {
+        ADD_FAILURE() << "the scan did not stop within a minute of its cancel";
+        // Its program killed, the scan ends, and the thread with it.
+        if (const pid_t program = fixtures::runningChild("vexlo-scanner")) ::kill(program, SIGKILL);
+    }
     scan.join();
     EXPECT_EQ(failure, "");
     EXPECT_TRUE(scanned.isNull());
@@ -501,7 +509,9 @@ public:
     }
     ScannerOptions options(const QString&) override { return {}; }
     QImage scan(const QString&, const ScanSettings&, ScanProgress& progress) override {
-        while (!progress.cancelled) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // A minute, not two: a test may scan with it twice within its time limit.
+        EXPECT_TRUE(fixtures::becomesTrue([&] { return bool(progress.cancelled); }, 60'000))
+            << "the scan was not cancelled within a minute";
         if (complains_) throw std::runtime_error("The scanner sent no picture.");
         return QImage();
     }

@@ -47,6 +47,7 @@ QImage apply(const QImage& current, const Steps& steps, imaging::Progress* progr
         progress->beginStep(step, steps.count);
         while (seen < step && clock.elapsed() < 120'000)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (seen < step) ADD_FAILURE() << "step " << step << " was not seen within two minutes";
     }
     return current.mirrored(true, true);
 }
