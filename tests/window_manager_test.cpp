@@ -151,7 +151,10 @@ public:
             kStartMs);
         if (modal.isEmpty())
             failure_ = viewer_.state() == QProcess::NotRunning
-                           ? QStringLiteral("the viewer ended before its windows showed")
+                           ? QStringLiteral("the viewer ended before its windows showed (%1)")
+                                 .arg(viewer_.exitStatus() == QProcess::CrashExit
+                                          ? QStringLiteral("crashed: ") + viewer_.errorString()
+                                          : QStringLiteral("exit code %1").arg(viewer_.exitCode()))
                            : QStringLiteral("the viewer's main window and ") + menuItem +
                                  QStringLiteral(" did not show");
     }
