@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QThread>
 #include <csignal>
 #include <functional>
 #include <memory>
+
+#include "support/Deadlines.h"
 
 // The viewer under a real X server with a real window manager, both started
 // here: what a window manager does to minimised windows cannot be seen on the
@@ -24,15 +24,10 @@ constexpr int kStartMs = 120000;
 // shorter, as a fault makes the test wait this long for each answer missed.
 constexpr int kAnswerMs = 30000;
 
-// Whether `condition` holds before `waitMs` has passed, asked again every few
-// milliseconds.
+// Whether `condition` holds before `waitMs` has passed; most conditions here
+// ask another program, so they are asked every 30 ms.
 bool becomesTrue(const std::function<bool()>& condition, int waitMs) {
-    const QDeadlineTimer deadline(waitMs);
-    while (!condition()) {
-        if (deadline.hasExpired()) return false;
-        QThread::msleep(30);
-    }
-    return true;
+    return fixtures::becomesTrue(condition, waitMs, 30);
 }
 
 QString runToEnd(QProcess& process, const QString& program, const QStringList& arguments) {

@@ -124,11 +124,12 @@ double coveredPart(const std::array<int, 8>& a, const std::array<int, 8>& b) {
 bool sameCode(const ScanHit& a, const ScanHit& b) {
     // A misread of an EAN-13 or a UPC-A may name it the other.
     if (a.format != b.format && (a.format | b.format) != (kEan13Format | kUpcAFormat)) return false;
-    const bool mostlyShared = coveredPart(a.corners, b.corners) > kMostly;
+    if (a.text == b.text)
+        return coveredPart(a.corners, b.corners) > kMostly ||
+               (isLinear(a.format) && outlinesMeet(a.corners, b.corners, kMeetMargin));
     // A two-dimensional code corrects its own errors: one of other text is
     // another code, even one printed inside it.
-    if (!isLinear(a.format)) return a.text == b.text && mostlyShared;
-    if (a.text == b.text) return mostlyShared || outlinesMeet(a.corners, b.corners, kMeetMargin);
+    if (!isLinear(a.format)) return false;
     // Other text on a linear code is a part read or a misread only where it was
     // read over that code's bars; outlines alone may hold other codes between
     // copies of one.

@@ -13,12 +13,13 @@ namespace fixtures {
 constexpr int kDeadlineMs = 120'000;
 
 // Whether `condition` holds before `waitMs` has passed, asked again every
-// millisecond.
-inline bool becomesTrue(const std::function<bool()>& condition, int waitMs = kDeadlineMs) {
+// `everyMs` milliseconds (more for a condition that is costly to ask).
+inline bool becomesTrue(const std::function<bool()>& condition, int waitMs = kDeadlineMs,
+                        int everyMs = 1) {
     const QDeadlineTimer deadline(waitMs);
     while (!condition()) {
         if (deadline.hasExpired()) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(everyMs));
     }
     return true;
 }
