@@ -1,11 +1,12 @@
 // vexlo-barcode-reader: the barcode reader's child program. The viewer runs it
 // (imaging/ChildProgram) so that a library abort ends this process, not the viewer.
 //
-//   vexlo-barcode-reader PIXELS WIDTH HEIGHT ROWBYTES all|PLAN [invert]
+//   vexlo-barcode-reader PIXELS WIDTH HEIGHT ROWBYTES all|PLAN [invert] [limit=MS]
 //
 // PIXELS holds HEIGHT rows of ROWBYTES bytes, 32-bit pixels B, G, R, A. "all"
-// searches every format at once and prints the codes, then "E"; a PLAN (see
-// barcodes::scanByFamily) searches family by family, printing as it goes, then "E".
+// searches every format at once, a PLAN (see barcodes::scanByFamily) family by
+// family; each code is printed as soon as it is found, so none is lost when the
+// run is ended, and "T" when the search stopped at its time limit, then "E".
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -24,7 +25,15 @@ int main(int argc, char** argv) {
     picture.height = std::atoi(argv[3]);
     picture.rowBytes = std::atoi(argv[4]);
     const std::string mode = argv[5];
-    const bool invert = argc > 6 && std::string(argv[6]) == "invert";
+    bool invert = false;
+    long long limitMs = -1;
+    for (int i = 6; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option == "invert")
+            invert = true;
+        else if (option.rfind("limit=", 0) == 0)
+            limitMs = std::atoll(option.c_str() + 6);
+    }
     if (picture.width <= 0 || picture.height <= 0 || picture.rowBytes < 4 * picture.width) return 2;
 
     const int file = ::open(argv[1], O_RDONLY);
@@ -37,12 +46,16 @@ int main(int argc, char** argv) {
     if (mapped == MAP_FAILED) return 3;
     picture.data = static_cast<const std::uint8_t*>(mapped);
 
+    const barcodes::SearchDeadline deadline(limitMs);
     if (mode == "all") {
-        barcodes::searchPicture(picture, invert, 0, true, [](const barcodes::ScanHit& hit) {
-            barcodes::writeHit(std::cout, hit);
-        });
+        const bool whole = barcodes::searchPicture(picture, invert, 0, true, deadline,
+                                                   [](const barcodes::ScanHit& hit) {
+                                                       barcodes::writeHit(std::cout, hit);
+                                                       std::cout << std::flush;
+                                                   });
+        if (!whole) std::cout << barcodes::kStoppedLine << '\n';
     } else {
-        barcodes::scanByFamily(picture, invert, mode, std::cout);
+        barcodes::scanByFamily(picture, invert, mode, deadline, std::cout);
     }
     std::cout << "E" << std::endl;
     return 0;

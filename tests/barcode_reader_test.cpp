@@ -18,6 +18,7 @@
 
 #include "barcodes/BarcodeGenerator.h"
 #include "barcodes/BarcodeReader.h"
+#include "barcodes/BarcodeScan.h"
 #include "barcodes/FindMerging.h"
 #include "barcodes/PixelHandover.h"
 #include "barcodes/SearchAreas.h"
@@ -412,10 +413,11 @@ INSTANTIATE_TEST_SUITE_P(CodesSideBySide, BarcodeTable, testing::ValuesIn(pages(
 
 namespace {
 
+QImage turnedPage(QImage page, double turn, int quality, std::vector<PlacedCode>& placed);
+
 // A white page with codes laid in rows `gap` pixels apart, as many to a row as
-// fit in `rowWidth` pixels (one at least),
-// turned `turn` degrees (smoothly, as a scanner or camera would) and saved as
-// JPEG of `quality` when it is above 0, and where each code lies on it.
+// fit in `rowWidth` pixels (one at least), turned and saved as turnedPage says,
+// and where each code lies on it.
 QImage pageOf(const std::vector<QImage>& codes, int rowWidth, int gap, double turn, int quality,
               std::vector<PlacedCode>& placed) {
     QPoint at(60, 60);
@@ -437,6 +439,12 @@ QImage pageOf(const std::vector<QImage>& codes, int rowWidth, int gap, double tu
     for (const PlacedCode& code : placed)
         painter.drawImage(code.toPage.map(QPoint(0, 0)), code.picture);
     painter.end();
+    return turnedPage(page, turn, quality, placed);
+}
+
+// A page turned `turn` degrees (smoothly, as a scanner or camera would) and saved
+// as JPEG of `quality` when it is above 0, its codes moved with it.
+QImage turnedPage(QImage page, double turn, int quality, std::vector<PlacedCode>& placed) {
     if (turn != 0) {
         const QTransform turning = QTransform().rotate(turn);
         const QTransform onPage = QImage::trueMatrix(turning, page.width(), page.height());
@@ -617,6 +625,28 @@ QImage stackOf(const std::vector<QImage>& codes, const std::vector<bool>& right,
     return page;
 }
 
+// A white page with codes stacked one above another `gap` pixels apart, each
+// in the middle of the widest.
+QImage centredStackOf(const std::vector<QImage>& codes, int gap, std::vector<PlacedCode>& placed) {
+    int width = 0, height = 0;
+    for (const QImage& code : codes) {
+        width = std::max(width, code.width());
+        height += code.height() + gap;
+    }
+    QImage page(width + 120, height - gap + 120, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    placed.clear();
+    int y = 60;
+    for (const QImage& code : codes) {
+        const int x = 60 + (width - code.width()) / 2;
+        painter.drawImage(x, y, code);
+        placed.push_back({code, QTransform::fromTranslate(x, y)});
+        y += code.height() + gap;
+    }
+    return page;
+}
+
 QPolygonF areaOf(const PlacedCode& code) {
     return code.toPage.map(QPolygonF(QRectF(QPointF(0, 0), QSizeF(code.picture.size()))));
 }
@@ -635,6 +665,7 @@ TEST(BarcodeReader, CodesInsideOrBetweenCopiesOfAnotherAreListed) {
         QImage page;
         std::vector<PlacedCode> placed;
         std::vector<Code> codes;
+        Fit fit{};
     };
     std::vector<Case> cases;
     {
@@ -679,6 +710,99 @@ TEST(BarcodeReader, CodesInsideOrBetweenCopiesOfAnotherAreListed) {
             c.page = stackOf(codes, {false, right, false, right, false}, gap, c.placed);
             cases.push_back(c);
         }
+    // Copies with codes between that reach past both their ends, upright and on
+    // a page turned as scans are.
+    for (const double turn : {0.0, 2.0, -3.0}) {
+        Case c{"A B A C A, B and C longer, turned " + std::to_string(int(turn)), {}, {}, {}};
+        const std::vector<QString> texts{a, QStringLiteral("B-LONGER-THAN-ITS-NEIGHBOURS"), a,
+                                         QStringLiteral("C-LONGER-THAN-ITS-NEIGHBOURS"), a};
+        std::vector<QImage> codes;
+        for (const QString& text : texts) {
+            codes.push_back(codePicture(10, text, 1.5, false));
+            c.codes.push_back({1 << 4, text});
+        }
+        c.page = centredStackOf(codes, 6, c.placed);
+        c.page = turnedPage(c.page, turn, 0, c.placed);
+        if (turn != 0) c.fit = kTurnedFit;
+        cases.push_back(c);
+    }
+    // Label sheets: each label a product code over its serial number, the
+    // product codes repeating down a column; one column upright, and turned
+    // 2 degrees and saved as JPEG as a scan is; three columns side by side.
+    struct Sheet {
+        const char* name;
+        int labels, perRow;
+        double turn;
+        int quality;
+    };
+    for (const Sheet& sheet : {Sheet{"a label column", 6, 1, 0, 0},
+                               Sheet{"a label column turned 2 degrees, JPEG", 6, 1, 2, 60},
+                               Sheet{"three label columns", 9, 3, 0, 0}}) {
+        Case c{sheet.name, {}, {}, {}};
+        std::vector<QImage> codes;
+        for (int row = 0; row < sheet.labels / sheet.perRow; ++row)
+            for (const bool serial : {false, true})
+                for (int column = 0; column < sheet.perRow; ++column) {
+                    const int label = row * sheet.perRow + column;
+                    const QString text =
+                        serial ? QStringLiteral("SN%1").arg(40'017'300 + 7 * label)
+                               : QStringLiteral("PRD-%1").arg(318'000 + 5 * column + row % 2);
+                    codes.push_back(codePicture(10, text, 1.5, true));
+                    c.codes.push_back({1 << 4, text});
+                }
+        int rowWidth = 0;
+        for (int column = 0; column < sheet.perRow; ++column)
+            rowWidth += codes[size_t(column)].width() + 40;
+        c.page = pageOf(codes, rowWidth + 60, 40, sheet.turn, sheet.quality, c.placed);
+        if (sheet.turn != 0) c.fit = kTurnedFit;
+        cases.push_back(c);
+    }
+    // A tall code with a label stuck over the middle of its bars: the code
+    // goes on past the label, which holds a code of its own.
+    struct Sticker {
+        const char* name;
+        int row;
+        const char* text;
+        double scale;
+        int format;
+        double turn;
+    };
+    for (const Sticker& sticker :
+         {Sticker{"QR code", 69, "Sticker QR", 2, 1 << 13, 0},
+          Sticker{"EAN-13", 33, "590123412345", 1.5, 1 << 9, 0},
+          Sticker{"short Code 128", 10, "LOT-7", 1.5, 1 << 4, 0},
+          // Followed along its bars a pixel further every twenty rows.
+          Sticker{"short Code 128, turned 3 degrees,", 10, "LOT-7", 1.5, 1 << 4, 3}}) {
+        Case c{std::string("a tall Code 128 with a ") + sticker.name + " stuck over its bars",
+               {},
+               {},
+               {}};
+        const QString tallText = QStringLiteral("TALL-CODE-UNDER-A-LABEL");
+        const QImage wide = codePicture(10, tallText, 1.5, false);
+        const QImage tall = wide.scaled(wide.width(), 240, Qt::IgnoreAspectRatio);
+        const QImage label =
+            codePicture(sticker.row, QString::fromLatin1(sticker.text), sticker.scale, false);
+        c.page = QImage(tall.width() + 80, tall.height() + 80, QImage::Format_RGB32);
+        c.page.fill(Qt::white);
+        const QPoint labelAt =
+            QPoint(40, 40) +
+            QPoint(tall.width() - label.width(), tall.height() - label.height()) / 2;
+        QPainter painter(&c.page);
+        painter.drawImage(40, 40, tall);
+        painter.fillRect(QRect(labelAt - QPoint(16, 8), label.size() + QSize(32, 16)), Qt::white);
+        painter.drawImage(labelAt, label);
+        painter.end();
+        c.placed = {{tall, QTransform::fromTranslate(40, 40)},
+                    {label, QTransform::fromTranslate(labelAt.x(), labelAt.y())}};
+        c.codes = {{1 << 4, tallText},
+                   {sticker.format, sticker.format == 1 << 9 ? QStringLiteral("5901234123457")
+                                                             : QString::fromLatin1(sticker.text)}};
+        if (sticker.turn != 0) {
+            c.page = turnedPage(c.page, sticker.turn, 0, c.placed);
+            c.fit = kTurnedFit;
+        }
+        cases.push_back(c);
+    }
     {
         // A sheet turned upside down: one code three times with its printed text,
         // two others between the copies, and a PDF417 beside them.
@@ -727,7 +851,7 @@ TEST(BarcodeReader, CodesInsideOrBetweenCopiesOfAnotherAreListed) {
                     distanceOutside(area, outline.boundingRect().center()) > 0)
                     continue;
                 ++listings;
-                expectOutlineOn(c.placed[i], code.points);
+                expectOutlineOn(c.placed[i], code.points, c.fit);
                 for (size_t j = 0; j < c.placed.size(); ++j) {
                     const QPolygonF otherArea = areaOf(c.placed[j]);
                     const QPointF otherMiddle = otherArea.boundingRect().center();
@@ -783,6 +907,60 @@ TEST(BarcodeReader, EanBeginningWithZeroIsListedOnceAsUpcA) {
                                    "16384 721302095203", "16384 721302106312", "16384 721302117424",
                                    "16384 721302128536", "32 12345678901231"}))
         << listed.join(QStringLiteral(", ")).toStdString();
+}
+
+// A search stopped by its time limit lists the codes it found until then, and
+// says it was stopped.
+TEST(BarcodeReader, ASearchStoppedByItsLimitListsWhatItFound) {
+    std::vector<PlacedCode> placed;
+    const QImage page = pageOf({codePicture(10, QStringLiteral("LIMIT-1"), 1.5, true),
+                                codePicture(10, QStringLiteral("LIMIT-2"), 1.5, true),
+                                codePicture(69, QStringLiteral("limit QR"), 3, false)},
+                               0, 30, 0, 0, placed);
+    barcodes::SearchLimits limits;
+    limits.runMs = 1;  // stops as soon as it may: once the whole picture's rows are read
+    const QList<DecoderResult> results = detectBarcodes(page, nullptr, limits);
+    QStringList listed;
+    for (const DecoderResult& code : codesOnly(results)) listed << code.Text;
+    EXPECT_TRUE(listed.contains(QStringLiteral("LIMIT-1"))) << listed.join(' ').toStdString();
+    EXPECT_TRUE(listed.contains(QStringLiteral("LIMIT-2"))) << listed.join(' ').toStdString();
+    ASSERT_FALSE(results.isEmpty());
+    EXPECT_TRUE(results.back().isNotice);
+    EXPECT_EQ(results.back().ErrorText,
+              QStringLiteral("The search took too long and was stopped; codes may be missing."));
+}
+
+// What the library read of a code is kept apart from the outline it is widened
+// to along its bars (which of two finds of one code was read over more of it
+// is told by what was read): a label stuck over the upper part of a code's bars
+// leaves its rows there unread, and the code is followed past it to its top.
+TEST(BarcodeScan, WhatWasReadIsKeptApartFromTheWidenedOutline) {
+    const QImage wide = codePicture(10, QStringLiteral("READ-BELOW-THE-LABEL"), 1.5, false);
+    const QImage tall = wide.scaled(wide.width(), 240, Qt::IgnoreAspectRatio);
+    QImage page(tall.width() + 80, tall.height() + 80, QImage::Format_ARGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    painter.drawImage(40, 40, tall);
+    // Over the top third of the bars, across a third of their length.
+    painter.fillRect(QRect(40 + tall.width() / 3, 30, tall.width() / 3, 110), Qt::white);
+    painter.end();
+    const barcodes::PixelView view{page.constBits(), page.width(), page.height(),
+                                   int(page.bytesPerLine())};
+    std::vector<barcodes::ScanHit> hits;
+    barcodes::searchPicture(view, false, 1 << 4, true, barcodes::SearchDeadline(),
+                            [&hits](const barcodes::ScanHit& hit) { hits.push_back(hit); });
+    ASSERT_EQ(hits.size(), size_t(1));
+    const auto top = [](const std::array<int, 8>& outline) {
+        return std::min({outline[1], outline[3], outline[5], outline[7]});
+    };
+    const auto bottom = [](const std::array<int, 8>& outline) {
+        return std::max({outline[1], outline[3], outline[5], outline[7]});
+    };
+    EXPECT_NEAR(top(hits[0].corners), 40, 2);
+    EXPECT_NEAR(bottom(hits[0].corners), 279, 2);
+    EXPECT_GE(top(hits[0].readCorners), 138);
+    EXPECT_NEAR(bottom(hits[0].readCorners), 279, 4);
+    EXPECT_NEAR(hits[0].readArea, barcodes::outlineArea(hits[0].readCorners), 1);
 }
 
 // The parts of a page searched again are whole codes: a code's thick bars, with

@@ -37,16 +37,16 @@ const std::array<const char*, kFormatFamilies> kFamilyNames = {"Aztec",
                                                                "UPC-E",
                                                                "Micro QR Code"};
 
-// One run of the child program may take this long; all runs for one picture
-// together stop at the search limit, so a hostile picture cannot hang the window.
-constexpr int kRunLimitMs = 30'000;
-constexpr int kSearchLimitMs = 90'000;
+// The child stops itself at its time limit and lists what it found; it is ended
+// when it has not stopped this long after.
+constexpr int kStopGraceMs = 5'000;
 
 struct PixelFile {
     const imaging::PrivateFolder& folder;
     QString path;
     QImage pixels;
     const std::atomic<bool>* stop;
+    int runLimitMs;
 };
 
 struct RunOutput {
@@ -60,12 +60,13 @@ RunOutput runReader(const PixelFile& file, const QString& mode, bool invert,
                     const QDeadlineTimer& deadline) {
     RunOutput run;
     imaging::ChildLimits limits;
-    limits.timeLimitMs = int(std::min<qint64>(kRunLimitMs, deadline.remainingTime()));
+    const int searchMs = int(std::min<qint64>(file.runLimitMs, deadline.remainingTime()));
+    limits.timeLimitMs = searchMs + kStopGraceMs;
     limits.memoryBytes = qint64(6) << 30;
     limits.fileBytes = 0;  // it writes no file
     limits.keptOutputBytes = 32 << 20;
     limits.stop = file.stop;
-    if (limits.timeLimitMs <= 0) {
+    if (searchMs <= 0) {
         run.timedOut = true;
         return run;
     }
@@ -73,6 +74,7 @@ RunOutput runReader(const PixelFile& file, const QString& mode, bool invert,
                           QString::number(file.pixels.height()),
                           QString::number(file.pixels.bytesPerLine()), mode};
     if (invert) arguments << QStringLiteral("invert");
+    arguments << QStringLiteral("limit=%1").arg(searchMs);
     const imaging::ChildOutcome outcome =
         imaging::runChildProgram(readerProgramPath(), arguments, file.folder, limits);
     // A search the user stopped ends as one out of time does.
@@ -80,6 +82,8 @@ RunOutput runReader(const PixelFile& file, const QString& mode, bool invert,
     for (const QByteArray& line : outcome.output.split('\n')) {
         if (line.startsWith("F ")) {
             run.lastFamily = line.mid(2).toInt();
+        } else if (line == kStoppedLine) {
+            run.timedOut = true;
         } else if (line == "E") {
             run.finished = outcome.exitCode == 0 && !outcome.crashed;
         } else {
@@ -92,7 +96,7 @@ RunOutput runReader(const PixelFile& file, const QString& mode, bool invert,
 }
 
 struct Pass {
-    QList<ScanHit> hits;
+    QList<QList<ScanHit>> runs;  // what each run of the child found
     bool started = true;
     bool timedOut = false;  // the search ran out of time
     QStringList unread;     // families that could not be searched at all
@@ -103,9 +107,9 @@ struct Pass {
 void giveUp(Pass& pass, size_t family) {
     const QString name = QString::fromLatin1(kFamilyNames[family]);
     const int format = 1 << family;
-    const bool someRead =
-        std::any_of(pass.hits.cbegin(), pass.hits.cend(),
-                    [format](const ScanHit& hit) { return hit.format == format; });
+    bool someRead = false;
+    for (const QList<ScanHit>& hits : pass.runs)
+        for (const ScanHit& hit : hits) someRead = someRead || hit.format == format;
     QStringList& list = someRead ? pass.cutShort : pass.unread;
     if (!list.contains(name)) list << name;
 }
@@ -117,8 +121,8 @@ void readByFamily(const PixelFile& file, bool invert, const QDeadlineTimer& dead
     std::string plan(size_t(kFormatFamilies), 'M');
     for (int attempt = 0; attempt <= 2 * kFormatFamilies; ++attempt) {
         const RunOutput run = runReader(file, QString::fromStdString(plan), invert, deadline);
-        pass.hits << run.hits;
-        if (run.finished) return;
+        pass.runs << run.hits;
+        if (run.finished && !run.timedOut) return;
         if (run.lastFamily < 0) break;  // it died before reading anything
         const size_t family = size_t(run.lastFamily);
         for (size_t done = 0; done < family; ++done) plan[done] = '-';
@@ -135,12 +139,11 @@ void readByFamily(const PixelFile& file, bool invert, const QDeadlineTimer& dead
 Pass readPass(const PixelFile& file, bool invert, const QDeadlineTimer& deadline) {
     Pass pass;
     const RunOutput all = runReader(file, QStringLiteral("all"), invert, deadline);
-    if (all.finished) {
-        pass.hits = all.hits;
-        return pass;
-    }
-    if (all.timedOut) {  // searching again, family by family, would take longer still
-        pass.timedOut = true;
+    if (all.finished || all.timedOut) {
+        // Searching again, family by family, would take longer still: what was
+        // found before the time ran out is listed.
+        pass.runs << all.hits;
+        pass.timedOut = all.timedOut;
         return pass;
     }
     if (!QFile::exists(readerProgramPath())) {
@@ -151,9 +154,10 @@ Pass readPass(const PixelFile& file, bool invert, const QDeadlineTimer& deadline
     return pass;
 }
 
-bool anyValid(const QList<ScanHit>& hits) {
-    for (const ScanHit& hit : hits)
-        if (hit.valid) return true;
+bool anyValid(const Pass& pass) {
+    for (const QList<ScanHit>& hits : pass.runs)
+        for (const ScanHit& hit : hits)
+            if (hit.valid) return true;
     return false;
 }
 
@@ -169,21 +173,30 @@ DecoderResult toResult(const ScanHit& hit) {
 }
 
 // Each code once, where it was first listed, with the fullest outline it was
-// found with and the text read over the most of it: the child lists a code again
-// when it finds more of it, and the runs of a family-by-family search, and the
-// single read of one family that also gives a code of another, may find a code
-// again.
-QList<ScanHit> withoutRepeats(const QList<ScanHit>& hits) {
+// found with and the text read over the most of it. The child lists a code again,
+// under its number, when it finds more of it, and the searches of the families
+// and runs of a family-by-family search may find a code again. Codes of other
+// text it numbered apart are apart: it told them apart on the pixels (a code
+// printed over another's bars is another code, not a misread of it).
+QList<ScanHit> withoutRepeats(const QList<QList<ScanHit>>& runs) {
     QList<ScanHit> codes;
-    for (const ScanHit& hit : hits) {
-        const auto known = std::find_if(codes.begin(), codes.end(), [&hit](const ScanHit& code) {
-            return sameCode(code, hit);
-        });
-        if (known == codes.end())
-            codes << hit;
-        else
-            foldInto(*known, hit, 1);
-    }
+    QList<qsizetype> runOf;  // the run each code was first found in
+    for (qsizetype run = 0; run < runs.size(); ++run)
+        for (const ScanHit& hit : runs[run]) {
+            qsizetype known = 0;
+            const auto same = [&](qsizetype code) {
+                if (runOf[code] == run && codes[code].id == hit.id) return true;
+                return (runOf[code] != run || codes[code].text == hit.text) &&
+                       sameCode(codes[code], hit);
+            };
+            while (known < codes.size() && !same(known)) ++known;
+            if (known == codes.size()) {
+                codes << hit;
+                runOf << run;
+            } else {
+                foldInto(codes[known], hit, 1);
+            }
+        }
     return codes;
 }
 
@@ -220,7 +233,8 @@ QString readerProgramPath() {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/vexlo-barcode-reader");
 }
 
-QList<DecoderResult> detectBarcodes(const QImage& picture, const std::atomic<bool>* stop) {
+QList<DecoderResult> detectBarcodes(const QImage& picture, const std::atomic<bool>* stop,
+                                    const SearchLimits& limits) {
     QList<DecoderResult> results;
     if (picture.isNull() || picture.width() < 1 || picture.height() < 1) return results;
     const QImage pixels = readablePixels(picture, stop);
@@ -239,19 +253,19 @@ QList<DecoderResult> detectBarcodes(const QImage& picture, const std::atomic<boo
         if (stopAsked(stop)) return results;
     }
     if (!folder) throw std::runtime_error("The picture could not be handed to the barcode reader.");
-    const PixelFile file{*folder, path, pixels, stop};
-    const QDeadlineTimer deadline(kSearchLimitMs);
+    const PixelFile file{*folder, path, pixels, stop, limits.runMs};
+    const QDeadlineTimer deadline(limits.searchMs);
     Pass pass = readPass(file, false, deadline);
-    if (pass.started && !pass.timedOut && !anyValid(pass.hits)) {
+    if (pass.started && !pass.timedOut && !anyValid(pass)) {
         Pass inverted = readPass(file, true, deadline);
         pass.timedOut = inverted.timedOut;
-        if (anyValid(inverted.hits)) pass.hits = inverted.hits;
+        if (anyValid(inverted)) pass.runs = inverted.runs;
         for (const QString& name : inverted.unread)
             if (!pass.unread.contains(name)) pass.unread << name;
         for (const QString& name : inverted.cutShort)
             if (!pass.cutShort.contains(name)) pass.cutShort << name;
     }
-    for (const ScanHit& hit : withoutRepeats(pass.hits)) results << toResult(hit);
+    for (const ScanHit& hit : withoutRepeats(pass.runs)) results << toResult(hit);
     if (const std::optional<DecoderResult> notice = noticeFor(pass)) results << *notice;
     return results;
 }

@@ -25,13 +25,22 @@ struct DecoderResult {
     bool isNotice = false;   // says what could not be read; not a code
 };
 
+// How long a search may take: one run of the reader's child program, and all of
+// them for one picture together (so a hostile picture cannot hang the window).
+struct SearchLimits {
+    int runMs = 30'000;
+    int searchMs = 90'000;
+};
+
 // Every code in the picture, in the reader's order, and at the end a notice when
 // part of the picture could not be searched. Codes drawn light on dark are
 // found too (the inverted picture is searched when the plain one gives nothing).
-// A null or empty picture gives an empty list. Once `stop` (when given) becomes
-// true the reader's child program is ended and the search stops early; what it
-// gives back then is incomplete, for the caller to drop.
-QList<DecoderResult> detectBarcodes(const QImage& picture, const std::atomic<bool>* stop = nullptr);
+// A search stopped by its time limit lists what it found until then, with the
+// notice. A null or empty picture gives an empty list. Once `stop` (when given)
+// becomes true the reader's child program is ended and the search stops early;
+// what it gives back then is incomplete, for the caller to drop.
+QList<DecoderResult> detectBarcodes(const QImage& picture, const std::atomic<bool>* stop = nullptr,
+                                    const SearchLimits& limits = {});
 
 // The line naming a symbology flag ("QR Code detected"; "No code detected" for 0);
 // nothing for a value that is not one flag the reader knows.

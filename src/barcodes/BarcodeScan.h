@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
@@ -17,6 +18,7 @@ namespace barcodes {
 // One code found: ZXing's own format flag (0 for none), the decoded text
 // (UTF-8), ZXing's explanation when it could not decode, and the four corners.
 struct ScanHit {
+    int id = 0;  // the search's number for the code: found again, it keeps it
     int format = 0;
     bool valid = false;
     std::string text;
@@ -41,20 +43,38 @@ struct PixelView {
 // family (ZXing's single read, which does not abort), '-' not at all.
 constexpr int kFormatFamilies = 17;  // ZXing's flags 1 << 0 .. 1 << 16
 
+// When a search stops reading: a negative time is none. Checked between the
+// search's steps, so the linear codes of the whole picture are always read.
+class SearchDeadline {
+public:
+    explicit SearchDeadline(long long milliseconds = -1);
+    bool passed() const;
+
+private:
+    std::chrono::steady_clock::time_point end_;
+    bool none_;
+};
+
+// The line a search stopped by its deadline writes, after the codes it found.
+constexpr const char* kStoppedLine = "T";
+
 // Every code of `formats` (ZXing's flags, 0 for all) in the picture, each given
-// to `found` once, as soon as it is found. With `everyCode`, each read is
-// ZXing's multi-code read, else its single read (which does not abort). The
-// found codes are painted out and what is left searched again, so that codes
-// the library misses beside others are found too. With `invert`, the
-// picture's luminance is inverted first (light codes on dark).
-void searchPicture(const PixelView& picture, bool invert, int formats, bool everyCode,
+// to `found` as soon as it is found (again when more of it is found). With
+// `everyCode`, two-dimensional codes are read with ZXing's multi-code read,
+// else its single read (which does not abort). The found codes are painted out
+// and what is left searched again, so that codes the library misses beside
+// others are found too. With `invert`, the picture's luminance is inverted first
+// (light codes on dark). False when the deadline stopped it.
+bool searchPicture(const PixelView& picture, bool invert, int formats, bool everyCode,
+                   const SearchDeadline& deadline,
                    const std::function<void(const ScanHit&)>& found);
 
 // Searches family by family as `plan` says (one character per family), writing a
 // "F <family>" line before each family and each code's line as soon as it is
-// found, so whoever reads the output knows how far a run got if it dies.
+// found, so whoever reads the output knows how far a run got if it dies; at the
+// deadline it writes kStoppedLine and stops.
 void scanByFamily(const PixelView& picture, bool invert, const std::string& plan,
-                  std::ostream& out);
+                  const SearchDeadline& deadline, std::ostream& out);
 
 // One code as one line of text and back (false when the line is no code line).
 void writeHit(std::ostream& out, const ScanHit& hit);

@@ -331,19 +331,15 @@ public:
     }
 
     // The farthest line going `step` across, at most `limit` away, up to which
-    // every line matches the reference (a tenth of the samples may differ), or
-    // with `chained`, the line before it: a code turned or blurred a little
-    // drifts away from one line over many, but never from one line to the next.
-    Reach reach(double step, double limit, bool chained = false) {
+    // every line matches the reference (a tenth of the samples may differ).
+    Reach reach(double step, double limit) {
         Reach r;
         while (std::abs(r.offset + step) <= limit) {
             Reach best{r.offset + step, r.slide};
             size_t fewest = differing(best);
-            double lastRead = best.slide;
             // No other slide does better than a line that matches wholly.
             for (const double slide : {r.slide - 1, r.slide + 1}) {
                 if (fewest == 0) break;
-                lastRead = slide;
                 if (const size_t count = differing({r.offset + step, slide}); count < fewest) {
                     fewest = count;
                     best.slide = slide;
@@ -351,10 +347,6 @@ public:
             }
             if (fewest * 10 > line_.size()) break;
             r = best;
-            if (chained) {
-                if (lastRead != best.slide) differing(best);
-                line_.swap(shifted_);
-            }
         }
         return r;
     }
@@ -456,34 +448,6 @@ std::array<int, 8> wholeOutline(const GreyPicture& picture, const std::array<int
     if (reach[1].offset - reach[0].offset < thickness) return corners;
     return outlineOf(middleLine.at(from, reach[0]), middleLine.at(to, reach[0]),
                      middleLine.at(to, reach[1]), middleLine.at(from, reach[1]));
-}
-
-BandSplit splitBand(const GreyPicture& picture, const std::array<int, 8>& band) {
-    BandSplit split;
-    const Point c0 = corner(band, 0), c1 = corner(band, 1), c2 = corner(band, 2),
-                c3 = corner(band, 3);
-    LineMatch first(picture, c0, c1);
-    // How far across the first line the last one lies, and which way.
-    const Point across = first.across();
-    const double apart = (c3.x - c0.x) * across.x + (c3.y - c0.y) * across.y;
-    const double step = apart < 0 ? -1 : 1, thickness = std::abs(apart);
-    if (thickness < 2 || !first.inside()) return split;
-    const LineMatch::Reach down = first.reach(step, thickness, true);
-    if (std::abs(down.offset) + 1 >= thickness) return split;
-    LineMatch last(picture, c3, c2);
-    if (!last.inside()) return split;
-    const LineMatch::Reach up = last.reach(-step, thickness, true);
-    // Lines neither end matches: something else lies between the ends.
-    if (std::abs(down.offset) + std::abs(up.offset) + 2 >= thickness) return split;
-    split.apart = true;
-    split.first =
-        outlineOf(first.at(c0, {}), first.at(c1, {}), first.at(c1, down), first.at(c0, down));
-    split.last = outlineOf(last.at(c3, up), last.at(c2, up), last.at(c2, {}), last.at(c3, {}));
-    const LineMatch::Reach belowFirst{down.offset + step, down.slide};
-    const LineMatch::Reach aboveLast{up.offset - step, up.slide};
-    split.between = outlineOf(first.at(c0, belowFirst), first.at(c1, belowFirst),
-                              last.at(c2, aboveLast), last.at(c3, aboveLast));
-    return split;
 }
 
 bool overlap(const SearchArea& a, const SearchArea& b) {

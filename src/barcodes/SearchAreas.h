@@ -46,18 +46,6 @@ SearchArea outlineBox(const std::array<int, 8>& corners);
 std::array<int, 8> wholeOutline(const GreyPicture& picture, const std::array<int, 8>& corners,
                                 bool linear);
 
-// The library joins every line it read one linear code on into one band (its
-// first side the first line, its third the last), across whatever lies between
-// them: other codes, or more copies of the code. The band's lines that match its
-// first line from there on, and those that match its last, when lines matching
-// neither lie between them.
-struct BandSplit {
-    bool apart = false;                  // false: every line of the band matches an end
-    std::array<int, 8> first{}, last{};  // the runs of lines at either end
-    std::array<int, 8> between{};        // the lines between them
-};
-BandSplit splitBand(const GreyPicture& picture, const std::array<int, 8>& band);
-
 // ZXing gives a corner it could not find (those of the far end of a PDF417 cut
 // short, or whose stop pattern it could not see) as a corner of the picture it
 // read. The side of the outline so left unplaced, by its first corner: 1 for

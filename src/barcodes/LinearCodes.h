@@ -1,0 +1,90 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "barcodes/BarcodeScan.h"
+#include "barcodes/SearchAreas.h"
+
+// Finding linear codes from the library's reads of single rows and columns of
+// pixels. Read whole, the library joins every line it read one code on into one
+// band, across whatever lies between (other codes, more copies of the code), and
+// drops a find whose box meets a larger one's: copies stacked in a column and
+// codes between them were lost. Read one line at a time it does neither, and a
+// page's rows cost about as much as one whole read. The reads are then grouped
+// into codes here: each code is followed along its own bars, line by line, as
+// far as they go, so copies are told apart by what lies across the whole code's
+// length between them (ground, or another code's bars) and a code with a label
+// stuck over the middle of its bars stays one. Plain C++, no library code.
+namespace barcodes {
+
+// One code read along one row of pixels: where its first and its last bar lie
+// along the row, in the order read (from > to when it lies backwards).
+struct RowRead {
+    int format = 0;
+    std::string text;
+    double from = 0, to = 0;
+};
+
+// The library's read of one row of grey samples: every linear code it reads there.
+using RowReader =
+    std::function<void(const std::uint8_t* row, int length, std::vector<RowRead>& reads)>;
+
+// A picture reduced by 3 each way, each pixel the mean of its block, as the
+// library reads pictures larger than 500 pixels a side besides the picture itself.
+constexpr int kReduction = 3;
+std::vector<std::uint8_t> reducedByThree(const std::uint8_t* pixels, int width, int height,
+                                         int rowStride);
+
+class LinearCodeFinder {
+public:
+    // `original` is the picture as it came, on which codes are followed and part
+    // reads recognised; what is read may have codes painted out of it. Codes are
+    // numbered on from `nextId`.
+    LinearCodeFinder(const GreyPicture& original, RowReader readRow, int& nextId);
+
+    // The linear codes in `area` of `source` (the original picture, or a copy of it
+    // with found codes painted out) that were not found before, each given once.
+    // A code found before with more of its outline found now is given again, its
+    // outline grown. A part read or a misread of a found code is not given.
+    std::vector<ScanHit> find(const GreyPicture& source, const SearchArea& area);
+
+    // A code found, in the plane it was read in: rows of the picture, or rows of
+    // its transposed copy for codes read down its columns. Its bars lean by
+    // `lean` pixels along the rows per row down.
+    struct Code {
+        ScanHit hit;
+        bool transposed = false;
+        bool backwards = false;  // read from its last bar to its first
+        double lean = 0;
+        double firstBar = 0;   // where its first bar crosses row 0
+        double rowLength = 0;  // how long a row across it is
+        double top = 0, bottom = 0;  // its first and last row
+        double middleRow = 0;        // the row its bars were followed from
+        double middleStart = 0;      // and where the code begins on it
+        std::vector<std::uint8_t> darkBars;  // that row across the code: 1 where dark
+        int middle = 128;                    // between its dark and its light
+        std::vector<std::array<double, 3>> reads;  // its rows read: row, first and last pixel
+    };
+
+private:
+    struct LineHit;
+    void readPlane(bool transposed, const GreyPicture& source, const SearchArea& area,
+                   std::vector<LineHit>& hits);
+    std::vector<Code> codesOf(bool transposed, int rowStep, std::vector<LineHit>& hits) const;
+    bool partReadOf(const Code& candidate, const Code& code) const;
+    const GreyPicture& plane(bool transposed) const { return transposed ? transposed_ : original_; }
+
+    const GreyPicture& original_;
+    GreyPicture transposed_;
+    RowReader readRow_;
+    int& nextId_;
+    std::vector<std::pair<int, std::string>> keys_;  // format and text of each code read
+    std::vector<Code> found_;
+};
+
+}  // namespace barcodes
