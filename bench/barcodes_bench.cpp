@@ -98,6 +98,79 @@ static void BM_Barcodes_ReadNoneOrOne(benchmark::State& state) {
 }
 BENCHMARK(BM_Barcodes_ReadNoneOrOne)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
 
+// Whole pages: an A4 sheet at 300 dpi with codes of many kinds on it, and label
+// columns of 20 and of 120 labels, each a product code over its serial number.
+// The time per code found should not grow with the column.
+static void BM_Barcodes_Sheets(benchmark::State& state) {
+    const auto codePicture = [](int row, const QString& data, double scale, bool showText) {
+        barcodes::BarcodeRequest request;
+        request.symbologyIndex = row + 1;
+        request.data = data;
+        request.showText = showText;
+        request.whiteSpace = false;
+        const QImage picture = barcodes::generateBarcode(request).picture;
+        return picture.scaled((QSizeF(picture.size()) * scale).toSize(), Qt::IgnoreAspectRatio,
+                              Qt::FastTransformation);
+    };
+    const int labels = int(state.range(0));
+    QImage page;
+    if (labels == 0) {
+        struct Placed {
+            int row;
+            const char* data;
+            double scale;
+            QPoint at;
+        };
+        static const Placed sheet[] = {
+            {69, "Vexlo QR on a mixed sheet", 6, {200, 200}},
+            {25, "Vexlo Data Matrix", 6, {1400, 250}},
+            {4, "Vexlo Aztec", 6, {250, 1300}},
+            {62, "Vexlo PDF417 on a mixed sheet", 3, {1100, 1300}},
+            {10, "VEXLO-SHEET-128", 3, {200, 2200}},
+            {33, "590123412345", 3, {1500, 2200}},
+            {16, "VEXLO39", 3, {300, 3000}},
+            {10, "SHEET-2", 2, {1500, 3000}},
+        };
+        page = QImage(2480, 3508, QImage::Format_ARGB32);
+        page.fill(Qt::white);
+        QPainter painter(&page);
+        for (const Placed& code : sheet)
+            painter.drawImage(
+                code.at, codePicture(code.row, QString::fromLatin1(code.data), code.scale, true));
+    } else {
+        std::vector<QImage> codes;
+        int width = 0, height = 0;
+        for (int label = 0; label < labels; ++label)
+            for (const bool serial : {false, true}) {
+                const QString text = serial ? QStringLiteral("SN%1").arg(40'017'300 + 7 * label)
+                                            : QStringLiteral("PRD-%1").arg(318'000 + label % 3);
+                codes.push_back(codePicture(10, text, 2, true));
+                width = std::max(width, codes.back().width());
+                height += codes.back().height() + 30;
+            }
+        page = QImage(width + 120, height + 90, QImage::Format_ARGB32);
+        page.fill(Qt::white);
+        QPainter painter(&page);
+        int y = 60;
+        for (const QImage& code : codes) {
+            painter.drawImage(60, y, code);
+            y += code.height() + 30;
+        }
+    }
+    qsizetype found = 0;
+    for (auto _ : state) found = barcodes::detectBarcodes(page).size();
+    state.counters["codes"] = double(found);
+    state.counters["per code"] = benchmark::Counter(
+        double(found), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.SetLabel(labels == 0 ? "mixed A4 sheet" : std::to_string(labels) + " labels");
+}
+BENCHMARK(BM_Barcodes_Sheets)
+    ->Arg(0)
+    ->Arg(20)
+    ->Arg(120)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 // Generating a symbol and fitting it to the generator's view, for some of the
 // larger symbols; each should take well under 50 ms.
 static void BM_Barcodes_GenerateAndFit(benchmark::State& state) {

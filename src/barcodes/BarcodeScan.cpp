@@ -110,6 +110,7 @@ public:
         std::vector<ScanHit> newest = read({0, 0, picture_.width, picture_.height});
         for (int round = 0; round < kRepeatRounds && !deadline_.passed(); ++round) {
             for (const ScanHit& hit : newest) paintOut(picture_, hit.corners);
+            painted_ = true;
             newest.clear();
             std::vector<SearchArea> fruitless;
             for (const SearchArea& area : markedAreas(picture_)) {
@@ -133,7 +134,10 @@ private:
     std::vector<ScanHit> read(const SearchArea& area) {
         std::vector<ScanHit> fresh;
         if (linear_) {
-            for (const ScanHit& hit : linear_->find(picture_, area)) {
+            // Until codes are painted out, the picture is the original, whose
+            // columns the finder has at hand.
+            const GreyPicture& source = painted_ ? picture_ : original_;
+            for (const ScanHit& hit : linear_->find(source, area)) {
                 budget_ += 4 * outlineBox(hit.corners).size();
                 found_(hit);
                 fresh.push_back(hit);
@@ -223,6 +227,7 @@ private:
     std::function<void(const ScanHit&)> found_;
     std::optional<LinearCodeFinder> linear_;
     int wholeFormats_ = 0;
+    bool painted_ = false;
     ZXing::DecodeHints hints_;
     long long budget_ = 0;
     std::vector<ScanHit> codes_;

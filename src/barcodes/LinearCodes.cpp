@@ -19,9 +19,14 @@ namespace {
 // Pictures with a side longer than this are read reduced too, as the library does.
 constexpr int kReducedAbove = 500;
 // Rows read: every row of a picture up to this tall, then every second, third or
-// fourth: a code shorter than four rows is no code anyone prints.
+// fourth: a code shorter than four rows is no code anyone prints. (Fewer rows
+// lose turned codes on compressed pages, which few rows read.)
 constexpr int kRowsReadEach = 512;
 constexpr int kWidestRowStep = 4;
+
+int rowStep(int rows) {
+    return std::clamp(rows / kRowsReadEach, 1, kWidestRowStep);
+}
 // A line is followed only when it is this long and its dark and light differ by this.
 constexpr int kShortestLine = 16;
 constexpr int kLeastContrast = 40;
@@ -250,8 +255,8 @@ LinearCodeFinder::LinearCodeFinder(const GreyPicture& original, RowReader readRo
         transposedPixels(original.pixels.data(), original.width, original.height, original.width);
 }
 
-void LinearCodeFinder::readPlane(bool transposed, const GreyPicture& source,
-                                 const SearchArea& area, std::vector<LineHit>& hits) {
+void LinearCodeFinder::readPlane(bool transposed, const GreyPicture& source, const SearchArea& area,
+                                 std::vector<LineHit>& hits) {
     // The area as rows of the plane: columns of the picture are read as rows of
     // its transposed copy.
     const SearchArea inPlane =
@@ -260,7 +265,12 @@ void LinearCodeFinder::readPlane(bool transposed, const GreyPicture& source,
     const std::uint8_t* pixels =
         source.pixels.data() + size_t(area.y) * size_t(source.width) + size_t(area.x);
     int stride = source.width;
-    if (transposed) {
+    if (transposed && &source == &original_) {
+        // The whole picture's columns are the transposed copy's rows already.
+        pixels = transposed_.pixels.data() + size_t(inPlane.y) * size_t(transposed_.width) +
+                 size_t(inPlane.x);
+        stride = transposed_.width;
+    } else if (transposed) {
         turned = transposedPixels(pixels, area.width, area.height, source.width);
         pixels = turned.data();
         stride = area.height;
@@ -277,7 +287,7 @@ void LinearCodeFinder::readPlane(bool transposed, const GreyPicture& source,
         }
         reads.clear();
     };
-    const int step = std::clamp(inPlane.height / kRowsReadEach, 1, kWidestRowStep);
+    const int step = rowStep(inPlane.height);
     for (int y = step / 2; y < inPlane.height; y += step) {
         readRow_(pixels + size_t(y) * size_t(stride), inPlane.width, reads);
         keep(y, 1, 0);
@@ -312,8 +322,7 @@ std::vector<LinearCodeFinder::Code> LinearCodeFinder::codesOf(bool transposed, i
             // The run of rows read over the same stretch from the seed on; the
             // code is followed from the middle one of them.
             std::vector<size_t> run{seed};
-            for (size_t j = seed + 1; j < end && hits[j].row - hits[run.back()].row <= rowGap;
-                 ++j)
+            for (size_t j = seed + 1; j < end && hits[j].row - hits[run.back()].row <= rowGap; ++j)
                 if (!used[j] && sameStretch(hits[run.back()], hits[j])) run.push_back(j);
             const LineHit& from = hits[run[run.size() / 2]];
             Code code;
@@ -409,15 +418,13 @@ std::vector<ScanHit> LinearCodeFinder::find(const GreyPicture& source, const Sea
     for (const bool transposed : {false, true}) {
         std::vector<LineHit> hits;
         readPlane(transposed, source, area, hits);
-        const int rows = transposed ? area.width : area.height;
         std::vector<Code> codes =
-            codesOf(transposed, std::clamp(rows / kRowsReadEach, 1, kWidestRowStep), hits);
+            codesOf(transposed, rowStep(transposed ? area.width : area.height), hits);
         std::move(codes.begin(), codes.end(), std::back_inserter(candidates));
     }
     // Codes read on the most rows first: a part read or a misread is read on fewer.
-    std::stable_sort(candidates.begin(), candidates.end(), [](const Code& a, const Code& b) {
-        return a.reads.size() > b.reads.size();
-    });
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Code& a, const Code& b) { return a.reads.size() > b.reads.size(); });
     std::vector<ScanHit> fresh;
     for (Code& candidate : candidates) {
         bool another = true;

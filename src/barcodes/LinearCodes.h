@@ -61,13 +61,13 @@ public:
         bool transposed = false;
         bool backwards = false;  // read from its last bar to its first
         double lean = 0;
-        double firstBar = 0;   // where its first bar crosses row 0
-        double rowLength = 0;  // how long a row across it is
-        double top = 0, bottom = 0;  // its first and last row
-        double middleRow = 0;        // the row its bars were followed from
-        double middleStart = 0;      // and where the code begins on it
-        std::vector<std::uint8_t> darkBars;  // that row across the code: 1 where dark
-        int middle = 128;                    // between its dark and its light
+        double firstBar = 0;                       // where its first bar crosses row 0
+        double rowLength = 0;                      // how long a row across it is
+        double top = 0, bottom = 0;                // its first and last row
+        double middleRow = 0;                      // the row its bars were followed from
+        double middleStart = 0;                    // and where the code begins on it
+        std::vector<std::uint8_t> darkBars;        // that row across the code: 1 where dark
+        int middle = 128;                          // between its dark and its light
         std::vector<std::array<double, 3>> reads;  // its rows read: row, first and last pixel
     };
 
