@@ -603,9 +603,9 @@ QImage qrAtHighestCorrection(const char* data, int module) {
 }
 
 // A white page with codes stacked one above another `gap` pixels apart, each
-// against the left edge of the widest or, where `right` says so, the right.
-QImage stackOf(const std::vector<QImage>& codes, const std::vector<bool>& right, int gap,
-               std::vector<PlacedCode>& placed) {
+// against the left or right edge of the widest, or in its middle, as `align` says.
+QImage stackOf(const std::vector<QImage>& codes, const std::vector<Qt::AlignmentFlag>& align,
+               int gap, std::vector<PlacedCode>& placed) {
     int width = 0, height = 0;
     for (const QImage& code : codes) {
         width = std::max(width, code.width());
@@ -617,7 +617,10 @@ QImage stackOf(const std::vector<QImage>& codes, const std::vector<bool>& right,
     placed.clear();
     int y = 60;
     for (size_t i = 0; i < codes.size(); ++i) {
-        const int x = right[i] ? 60 + width - codes[i].width() : 60;
+        const int room = width - codes[i].width();
+        const int x = 60 + (align[i] == Qt::AlignRight     ? room
+                            : align[i] == Qt::AlignHCenter ? room / 2
+                                                           : 0);
         painter.drawImage(x, y, codes[i]);
         placed.push_back({codes[i], QTransform::fromTranslate(x, y)});
         y += codes[i].height() + gap;
@@ -625,25 +628,23 @@ QImage stackOf(const std::vector<QImage>& codes, const std::vector<bool>& right,
     return page;
 }
 
-// A white page with codes stacked one above another `gap` pixels apart, each
-// in the middle of the widest.
-QImage centredStackOf(const std::vector<QImage>& codes, int gap, std::vector<PlacedCode>& placed) {
-    int width = 0, height = 0;
-    for (const QImage& code : codes) {
-        width = std::max(width, code.width());
-        height += code.height() + gap;
-    }
-    QImage page(width + 120, height - gap + 120, QImage::Format_RGB32);
+// A white page with a code, and another printed over its middle on a white
+// patch `margin` larger each way, as a label is stuck on.
+QImage codeOver(const QImage& under, const QImage& over, QSize margin,
+                std::vector<PlacedCode>& placed) {
+    QImage page(under.width() + 80, under.height() + 80, QImage::Format_RGB32);
     page.fill(Qt::white);
+    const QPoint middle =
+        QPoint(40, 40) + QPoint(under.width() - over.width(), under.height() - over.height()) / 2;
     QPainter painter(&page);
-    placed.clear();
-    int y = 60;
-    for (const QImage& code : codes) {
-        const int x = 60 + (width - code.width()) / 2;
-        painter.drawImage(x, y, code);
-        placed.push_back({code, QTransform::fromTranslate(x, y)});
-        y += code.height() + gap;
-    }
+    painter.drawImage(40, 40, under);
+    painter.fillRect(
+        QRect(middle - QPoint(margin.width(), margin.height()), over.size() + 2 * margin),
+        Qt::white);
+    painter.drawImage(middle, over);
+    painter.end();
+    placed = {{under, QTransform::fromTranslate(40, 40)},
+              {over, QTransform::fromTranslate(middle.x(), middle.y())}};
     return page;
 }
 
@@ -675,18 +676,7 @@ TEST(BarcodeReader, CodesInsideOrBetweenCopiesOfAnotherAreListed) {
         const QImage outer = qrAtHighestCorrection(outerText, 4);
         const QImage inner = qrAtHighestCorrection("Inner code", 2);
         ASSERT_FALSE(outer.isNull() || inner.isNull());
-        c.page = QImage(outer.width() + 80, outer.height() + 80, QImage::Format_RGB32);
-        c.page.fill(Qt::white);
-        const QPoint middle =
-            QPoint(40, 40) +
-            QPoint(outer.width() - inner.width(), outer.height() - inner.height()) / 2;
-        QPainter painter(&c.page);
-        painter.drawImage(40, 40, outer);
-        painter.fillRect(QRect(middle - QPoint(4, 4), inner.size() + QSize(8, 8)), Qt::white);
-        painter.drawImage(middle, inner);
-        painter.end();
-        c.placed = {{outer, QTransform::fromTranslate(40, 40)},
-                    {inner, QTransform::fromTranslate(middle.x(), middle.y())}};
+        c.page = codeOver(outer, inner, {4, 4}, c.placed);
         c.codes = {{1 << 13, outerText}, {1 << 13, "Inner code"}};
         cases.push_back(c);
     }
@@ -707,7 +697,9 @@ TEST(BarcodeReader, CodesInsideOrBetweenCopiesOfAnotherAreListed) {
                 codes.push_back(codePicture(10, text, 1.5, false));
                 c.codes.push_back({1 << 4, text});
             }
-            c.page = stackOf(codes, {false, right, false, right, false}, gap, c.placed);
+            const Qt::AlignmentFlag others = right ? Qt::AlignRight : Qt::AlignLeft;
+            c.page = stackOf(codes, {Qt::AlignLeft, others, Qt::AlignLeft, others, Qt::AlignLeft},
+                             gap, c.placed);
             cases.push_back(c);
         }
     // Copies with codes between that reach past both their ends, upright and on
@@ -721,7 +713,8 @@ TEST(BarcodeReader, CodesInsideOrBetweenCopiesOfAnotherAreListed) {
             codes.push_back(codePicture(10, text, 1.5, false));
             c.codes.push_back({1 << 4, text});
         }
-        c.page = centredStackOf(codes, 6, c.placed);
+        c.page = stackOf(codes, std::vector<Qt::AlignmentFlag>(codes.size(), Qt::AlignHCenter), 6,
+                         c.placed);
         c.page = turnedPage(c.page, turn, 0, c.placed);
         if (turn != 0) c.fit = kTurnedFit;
         cases.push_back(c);
@@ -782,18 +775,7 @@ TEST(BarcodeReader, CodesInsideOrBetweenCopiesOfAnotherAreListed) {
         const QImage tall = wide.scaled(wide.width(), 240, Qt::IgnoreAspectRatio);
         const QImage label =
             codePicture(sticker.row, QString::fromLatin1(sticker.text), sticker.scale, false);
-        c.page = QImage(tall.width() + 80, tall.height() + 80, QImage::Format_RGB32);
-        c.page.fill(Qt::white);
-        const QPoint labelAt =
-            QPoint(40, 40) +
-            QPoint(tall.width() - label.width(), tall.height() - label.height()) / 2;
-        QPainter painter(&c.page);
-        painter.drawImage(40, 40, tall);
-        painter.fillRect(QRect(labelAt - QPoint(16, 8), label.size() + QSize(32, 16)), Qt::white);
-        painter.drawImage(labelAt, label);
-        painter.end();
-        c.placed = {{tall, QTransform::fromTranslate(40, 40)},
-                    {label, QTransform::fromTranslate(labelAt.x(), labelAt.y())}};
+        c.page = codeOver(tall, label, {16, 8}, c.placed);
         c.codes = {{1 << 4, tallText},
                    {sticker.format, sticker.format == 1 << 9 ? QStringLiteral("5901234123457")
                                                              : QString::fromLatin1(sticker.text)}};
@@ -814,7 +796,9 @@ TEST(BarcodeReader, CodesInsideOrBetweenCopiesOfAnotherAreListed) {
             codes.push_back(codePicture(10, text, 1.5, true));
             c.codes.push_back({1 << 4, text});
         }
-        const QImage stack = stackOf(codes, {false, true, false, true, false}, 10, c.placed);
+        const QImage stack = stackOf(
+            codes, {Qt::AlignLeft, Qt::AlignRight, Qt::AlignLeft, Qt::AlignRight, Qt::AlignLeft},
+            10, c.placed);
         const QImage pdf417 = codePicture(62, QStringLiteral("Vexlo PDF417"), 1.5, false);
         QImage page(stack.width() + pdf417.width() - 30, stack.height(), QImage::Format_RGB32);
         page.fill(Qt::white);

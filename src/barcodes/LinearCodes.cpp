@@ -226,6 +226,14 @@ bool fitLean(const std::vector<std::array<double, 3>>& reads, double& lean, doub
     return true;
 }
 
+// Outlines this close meet (a code found twice, a piece of it past a blot); the
+// upright box grown by both their margins is the quick test before the exact one.
+constexpr int kMeetMargin = 2;
+SearchArea grown(SearchArea box) {
+    constexpr int kBoth = 2 * kMeetMargin;
+    return {box.x - kBoth, box.y - kBoth, box.width + 2 * kBoth, box.height + 2 * kBoth};
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> reducedByThree(const std::uint8_t* pixels, int width, int height,
@@ -278,11 +286,11 @@ void LinearCodeFinder::readPlane(bool transposed, const GreyPicture& source, con
     std::vector<RowRead> reads;
     const auto keep = [&](double row, double scale, double shift) {
         for (const RowRead& read : reads) {
-            const std::pair<int, std::string> key{read.format, read.text};
-            auto known = std::find(keys_.begin(), keys_.end(), key);
-            if (known == keys_.end()) known = keys_.insert(keys_.end(), key);
-            hits.push_back({int(known - keys_.begin()), inPlane.y + row,
-                            inPlane.x + read.from * scale + shift,
+            // A page of many codes reads many texts: each is looked up, not searched for.
+            const auto [known, added] =
+                keyOf_.try_emplace({read.format, read.text}, int(keys_.size()));
+            if (added) keys_.push_back(known->first);
+            hits.push_back({known->second, inPlane.y + row, inPlane.x + read.from * scale + shift,
                             inPlane.x + read.to * scale + shift});
         }
         reads.clear();
@@ -346,12 +354,16 @@ std::vector<LinearCodeFinder::Code> LinearCodeFinder::codesOf(bool transposed, i
             const double margin = 2 + rowStep;
             double readTop = from.row, readBottom = from.row;
             int backwards = 0;
-            for (size_t j = first; j < end; ++j) {
+            // The rows read of this text are in order: only those the code spans.
+            const auto lowest = std::lower_bound(
+                hits.begin() + std::ptrdiff_t(seed), hits.begin() + std::ptrdiff_t(end),
+                code.top - margin, [](const LineHit& hit, double row) { return hit.row < row; });
+            for (size_t j = size_t(lowest - hits.begin());
+                 j < end && hits[j].row <= code.bottom + margin; ++j) {
                 const LineHit& hit = hits[j];
                 const double firstBar = code.firstBar + code.lean * hit.row;
-                if (used[j] || hit.row < code.top - margin || hit.row > code.bottom + margin ||
-                    std::abs((hit.low() + hit.high()) / 2 - (firstBar + code.rowLength / 2)) >
-                        code.rowLength / 2)
+                if (used[j] || std::abs((hit.low() + hit.high()) / 2 -
+                                        (firstBar + code.rowLength / 2)) > code.rowLength / 2)
                     continue;
                 used[j] = true;
                 readTop = std::min(readTop, hit.row);
@@ -430,7 +442,9 @@ std::vector<ScanHit> LinearCodeFinder::find(const GreyPicture& source, const Sea
         bool another = true;
         for (Code& code : found_) {
             const ScanHit &known = code.hit, &hit = candidate.hit;
-            if (!outlinesMeet(known.corners, hit.corners, 2)) continue;
+            if (!overlap(grown(outlineBox(known.corners)), outlineBox(hit.corners)) ||
+                !outlinesMeet(known.corners, hit.corners, kMeetMargin))
+                continue;
             if (hit.text == known.text && hit.format == known.format) {
                 // More of a code found before (a piece past a blot): one outline round both.
                 another = false;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -83,7 +84,8 @@ private:
     GreyPicture transposed_;
     RowReader readRow_;
     int& nextId_;
-    std::vector<std::pair<int, std::string>> keys_;  // format and text of each code read
+    std::vector<std::pair<int, std::string>> keys_;     // format and text of each code read
+    std::map<std::pair<int, std::string>, int> keyOf_;  // and back
     std::vector<Code> found_;
 };
 
