@@ -20,6 +20,7 @@
 #include "barcodes/BarcodeReader.h"
 #include "barcodes/BarcodeScan.h"
 #include "barcodes/FindMerging.h"
+#include "barcodes/LinearCodes.h"
 #include "barcodes/PixelHandover.h"
 #include "barcodes/SearchAreas.h"
 
@@ -855,16 +856,19 @@ TEST(BarcodeReader, CodesInsideOrBetweenCopiesOfAnotherAreListed) {
 // An EAN-13 beginning with 0 is listed as UPC-A, as when it stands alone, also
 // when the picture is read family by family (a DataBar Stacked beside a column
 // of them makes the library's read of all formats at once abort).
-TEST(BarcodeReader, EanBeginningWithZeroIsListedOnceAsUpcA) {
+namespace {
+
+// A column of seven EAN-13s beginning with 0, and a DataBar Stacked beside it
+// half way down, on which the library's read of all formats at once aborts.
+QImage eanColumnBesideDataBar(QImage* lone = nullptr) {
     std::vector<QImage> column;
     for (int i = 0; i < 7; ++i) {
         const QString data = QLatin1Char('0') + QString::number(72130206187LL + 1111 * i);
         column.push_back(codePicture(33, data, 1.5, true));
     }
     std::vector<PlacedCode> placed;
-    const QImage lone = pageOf({column[0]}, 0, 5, 0, 0, placed);
-    QImage page = pageOf(column, 0, 5, 0, 0, placed);
-    // The DataBar Stacked beside the column, half way down.
+    if (lone) *lone = pageOf({column[0]}, 0, 5, 0, 0, placed);
+    const QImage page = pageOf(column, 0, 5, 0, 0, placed);
     barcodes::BarcodeRequest request;
     request.symbologyIndex = 81;
     request.data = QStringLiteral("1234567890123");
@@ -876,6 +880,14 @@ TEST(BarcodeReader, EanBeginningWithZeroIsListedOnceAsUpcA) {
     painter.drawImage(0, 0, page);
     painter.drawImage(page.width() + 60, (page.height() - dataBar.height()) / 2, dataBar);
     painter.end();
+    return wide;
+}
+
+}  // namespace
+
+TEST(BarcodeReader, EanBeginningWithZeroIsListedOnceAsUpcA) {
+    QImage lone;
+    const QImage wide = eanColumnBesideDataBar(&lone);
 
     const QList<DecoderResult> alone = codesOnly(detectBarcodes(lone));
     ASSERT_EQ(alone.size(), 1);
@@ -893,25 +905,68 @@ TEST(BarcodeReader, EanBeginningWithZeroIsListedOnceAsUpcA) {
         << listed.join(QStringLiteral(", ")).toStdString();
 }
 
-// A search stopped by its time limit lists the codes it found until then, and
-// says it was stopped.
-TEST(BarcodeReader, ASearchStoppedByItsLimitListsWhatItFound) {
+// A search out of time says so, and lists only codes that are there: with no time
+// at all, it stops before its first row.
+TEST(BarcodeReader, ASearchStoppedByItsLimitSaysSo) {
     std::vector<PlacedCode> placed;
     const QImage page = pageOf({codePicture(10, QStringLiteral("LIMIT-1"), 1.5, true),
-                                codePicture(10, QStringLiteral("LIMIT-2"), 1.5, true),
                                 codePicture(69, QStringLiteral("limit QR"), 3, false)},
                                0, 30, 0, 0, placed);
     barcodes::SearchLimits limits;
-    limits.runMs = 1;  // stops as soon as it may: once the whole picture's rows are read
+    limits.runMs = 1;
     const QList<DecoderResult> results = detectBarcodes(page, nullptr, limits);
-    QStringList listed;
-    for (const DecoderResult& code : codesOnly(results)) listed << code.Text;
-    EXPECT_TRUE(listed.contains(QStringLiteral("LIMIT-1"))) << listed.join(' ').toStdString();
-    EXPECT_TRUE(listed.contains(QStringLiteral("LIMIT-2"))) << listed.join(' ').toStdString();
     ASSERT_FALSE(results.isEmpty());
     EXPECT_TRUE(results.back().isNotice);
     EXPECT_EQ(results.back().ErrorText,
               QStringLiteral("The search took too long and was stopped; codes may be missing."));
+    for (const DecoderResult& code : codesOnly(results))
+        EXPECT_TRUE(code.Text == QStringLiteral("LIMIT-1") ||
+                    code.Text == QStringLiteral("limit QR"))
+            << code.Text.toStdString();
+}
+
+// The clock is read as rows are read: a search whose time runs out half way down
+// a page of codes reads no further row, and lists the codes of the rows it read
+// (as read, not followed: there is no time for that).
+TEST(BarcodeScan, ASearchOutOfTimeWhileItReadsRowsKeepsWhatItRead) {
+    std::vector<QImage> column;
+    for (int i = 0; i < 8; ++i)
+        column.push_back(codePicture(10, QStringLiteral("ROW-%1").arg(100 + 7 * i), 1.5, true));
+    std::vector<PlacedCode> placed;
+    const QImage page = pageOf(column, 0, 30, 0, 0, placed);
+    const barcodes::PixelView view{page.constBits(), page.width(), page.height(),
+                                   int(page.bytesPerLine())};
+    const barcodes::GreyPicture grey = barcodes::greyPicture(view, false);
+    barcodes::SearchDeadline deadline;  // none, until the reader ends it
+    const int stopAt = page.height() / 2;
+    int lastRow = -1, rowsAfterTheEnd = 0;
+    const barcodes::RowReader library = barcodes::libraryRowReader(1 << 4);
+    const barcodes::RowReader slowReader = [&](const std::uint8_t* row, int length,
+                                               std::vector<barcodes::RowRead>& reads) {
+        if (deadline.passed()) ++rowsAfterTheEnd;
+        lastRow = int((row - grey.pixels.data()) / grey.width);
+        // The time runs out as this row is read.
+        if (lastRow >= stopAt) deadline.end();
+        library(row, length, reads);
+    };
+    int nextId = 0;
+    barcodes::LinearCodeFinder finder(grey, slowReader, nextId, deadline);
+    const std::vector<barcodes::ScanHit> hits = finder.find(grey, {0, 0, grey.width, grey.height});
+    EXPECT_TRUE(finder.stopped());
+    EXPECT_EQ(rowsAfterTheEnd, 0);
+    ASSERT_GE(lastRow, stopAt);
+    for (size_t i = 0; i < column.size(); ++i) {
+        const QRectF area = placed[i].toPage.mapRect(QRectF(column[i].rect()));
+        const std::string text = QStringLiteral("ROW-%1").arg(100 + 7 * i).toStdString();
+        SCOPED_TRACE(text);
+        const auto listings = std::count_if(hits.begin(), hits.end(),
+                                            [&](const auto& hit) { return hit.text == text; });
+        if (area.bottom() < lastRow - 10) {
+            EXPECT_EQ(listings, 1);
+        } else if (area.top() > lastRow) {
+            EXPECT_EQ(listings, 0);
+        }
+    }
 }
 
 // What the library read of a code is kept apart from the outline it is widened

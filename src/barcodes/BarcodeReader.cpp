@@ -116,22 +116,26 @@ void giveUp(Pass& pass, size_t family) {
 
 // Family by family after the all-formats read failed: a family whose multi-code
 // search dies is searched with single reads (which find the codes one by one);
-// one whose single reads die too, or that runs out of time, is given up.
+// one whose single reads die too is given up. A search out of time says so,
+// blaming no family.
 void readByFamily(const PixelFile& file, bool invert, const QDeadlineTimer& deadline, Pass& pass) {
     std::string plan(size_t(kFormatFamilies), 'M');
     for (int attempt = 0; attempt <= 2 * kFormatFamilies; ++attempt) {
         const RunOutput run = runReader(file, QString::fromStdString(plan), invert, deadline);
         pass.runs << run.hits;
         if (run.finished && !run.timedOut) return;
+        if (run.timedOut || deadline.hasExpired()) {
+            pass.timedOut = true;
+            return;
+        }
         if (run.lastFamily < 0) break;  // it died before reading anything
         const size_t family = size_t(run.lastFamily);
         for (size_t done = 0; done < family; ++done) plan[done] = '-';
-        const bool retrySingly = plan[family] == 'M' && !run.timedOut && !deadline.hasExpired();
+        const bool retrySingly = plan[family] == 'M';
         plan[family] = retrySingly ? 'S' : '-';
         if (!retrySingly) giveUp(pass, family);
-        if (deadline.hasExpired()) break;
     }
-    // What is left unread when the attempts or the time ran out.
+    // What is left unread when the attempts ran out.
     for (size_t family = 0; family < plan.size(); ++family)
         if (plan[family] != '-') giveUp(pass, family);
 }

@@ -56,8 +56,9 @@ constexpr double kFuller = 1.1;
 constexpr int kStackedFormats =
     int(ZXing::BarcodeFormat::DataBar) | int(ZXing::BarcodeFormat::DataBarExpanded);
 
-// The library's read of single rows: every valid linear code of `formats` on each.
-RowReader rowReader(int formats) {
+}  // namespace
+
+RowReader libraryRowReader(int formats) {
     ZXing::DecodeHints hints;
     hints.setFormats(ZXing::BarcodeFormat(formats));
     hints.setTryDownscale(false);
@@ -74,6 +75,8 @@ RowReader rowReader(int formats) {
         }
     };
 }
+
+namespace {
 
 // Every code of some formats in a picture. Linear codes are found from reads of
 // single rows and columns (LinearCodes.h). ZXing 1.4.0 reads one Data Matrix
@@ -98,7 +101,7 @@ public:
           found_(found) {
         const int wanted = formats != 0 ? formats : int(ZXing::BarcodeFormat::Any);
         if (const int rows = wanted & kLinearFormats & ~kStackedFormats; rows != 0)
-            linear_.emplace(original_, rowReader(rows), nextId);
+            linear_.emplace(original_, libraryRowReader(rows), nextId, deadline);
         wholeFormats_ = wanted & ~(kLinearFormats & ~kStackedFormats);
         hints_.setTryDownscale(false);
         hints_.setFormats(ZXing::BarcodeFormat(wholeFormats_));
@@ -268,7 +271,7 @@ SearchDeadline::SearchDeadline(long long milliseconds)
       none_(milliseconds < 0) {}
 
 bool SearchDeadline::passed() const {
-    return !none_ && std::chrono::steady_clock::now() >= end_;
+    return ended_ || (!none_ && std::chrono::steady_clock::now() >= end_);
 }
 
 bool searchPicture(const PixelView& picture, bool invert, int formats, bool everyCode,

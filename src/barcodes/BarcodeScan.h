@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -43,16 +44,19 @@ struct PixelView {
 // family (ZXing's single read, which does not abort), '-' not at all.
 constexpr int kFormatFamilies = 17;  // ZXing's flags 1 << 0 .. 1 << 16
 
-// When a search stops reading: a negative time is none. Checked between the
-// search's steps, so the linear codes of the whole picture are always read.
+// When a search stops reading: a negative time is none. Checked before each row
+// a linear code is read along and between the search's other steps.
 class SearchDeadline {
 public:
     explicit SearchDeadline(long long milliseconds = -1);
     bool passed() const;
+    // Ends it now, whatever its time.
+    void end() { ended_ = true; }
 
 private:
     std::chrono::steady_clock::time_point end_;
     bool none_;
+    std::atomic<bool> ended_{false};
 };
 
 // The line a search stopped by its deadline writes, after the codes it found.

@@ -27,18 +27,37 @@ constexpr int kWidestRowStep = 4;
 int rowStep(int rows) {
     return std::clamp(rows / kRowsReadEach, 1, kWidestRowStep);
 }
-// A line is followed only when it is this long and its dark and light differ by this.
+// A line is followed only when it is this long and its dark and light differ by
+// this: pale prints are followed too, each by a threshold halfway between its
+// own dark and light.
 constexpr int kShortestLine = 16;
-constexpr int kLeastContrast = 40;
+constexpr int kLeastContrast = 10;
 // Lines across a code that may fail to match before it is taken to end there (a
-// scratch, a speck of dirt).
+// speck of dirt).
 constexpr int kScratchLines = 2;
+// Plain lines (a white scratch, a gap) a code is followed across, at most, as a
+// part of its length: a scratch a tenth of a code's height is passed, and so is
+// ground between copies of a code stacked close together (listed as one then).
+constexpr int kPlainLinesPerLength = 24;
 // A line of a code matches another where, window by window, at most a fifth of
 // the samples differ; a line goes on with the code while half of its windows
-// match (a label stuck over its middle leaves those beside it; another code's
-// bars match a quarter of them now and then, by the rhythm all codes share).
+// match (another code's bars match a quarter of them now and then, by the
+// rhythm all codes share).
 constexpr int kWindowLength = 24;
 constexpr int kFewestWindows = 4, kMostWindows = 16;
+// A line with less dark than this part of its samples is plain.
+constexpr int kPlainDarkPart = 32;
+// A row is covered only where, window by window, at most this part of it is
+// dark where the code is light and no other code was read.
+constexpr size_t kUnexplainedPart = 8;
+// Reads of other codes this many rows away still tell where they lie on a line
+// (not every row of a code is read), and a few pixels past their ends too.
+constexpr int kCoverRows = 16;
+constexpr double kCoverMargin = 4;
+// Near another code read over its stretch, a row is the code's only when all but
+// one of its windows match; near, as far as a row crosses the length of a code
+// turned 5 degrees.
+constexpr double kNearOtherPerLength = 11;
 // A read lies on a code's bars when three quarters of its pixels side with them.
 constexpr double kOnTheBars = 0.75;
 
@@ -59,19 +78,6 @@ int nearest(double value) {
     return value >= 0 ? int(value + 0.5) : -int(0.5 - value);
 }
 
-// The samples of `count` pixels from `start` on, one pixel apart; false when the
-// line leaves the picture.
-bool sampleLine(const GreyPicture& picture, Vec start, Vec along, int count,
-                std::vector<std::uint8_t>& samples) {
-    samples.resize(size_t(count));
-    for (int i = 0; i < count; ++i) {
-        const int x = nearest(start.x + i * along.x), y = nearest(start.y + i * along.y);
-        if (x < 0 || y < 0 || x >= picture.width || y >= picture.height) return false;
-        samples[size_t(i)] = picture.pixels[size_t(y) * size_t(picture.width) + size_t(x)];
-    }
-    return true;
-}
-
 std::vector<std::uint8_t> transposedPixels(const std::uint8_t* pixels, int width, int height,
                                            int rowStride) {
     std::vector<std::uint8_t> out(size_t(width) * size_t(height));
@@ -87,19 +93,71 @@ std::vector<std::uint8_t> transposedPixels(const std::uint8_t* pixels, int width
     return out;
 }
 
-// Following a code along its bars from its middle line, both ways, line by
-// line, each line slid along to where it matches best (a code turned a little
-// more than its reads showed drifts along), window by window, so that a code
-// with something printed over part of its bars is followed past it.
+// Where the reads of other codes lie along the rows of a plane, to tell a code
+// stuck over another's bars from the end of those bars.
+class OtherReads {
+public:
+    struct Read {
+        double row, low, high;
+        int key;
+    };
+    explicit OtherReads(std::vector<Read> reads) : reads_(std::move(reads)) {
+        std::sort(reads_.begin(), reads_.end(),
+                  [](const Read& a, const Read& b) { return a.row < b.row; });
+    }
+
+    // The stretches along `row` that codes of other keys than `key` cover.
+    void along(double row, int key, std::vector<std::pair<double, double>>& stretches) const {
+        stretches.clear();
+        auto read = std::lower_bound(reads_.begin(), reads_.end(), row - kCoverRows,
+                                     [](const Read& r, double at) { return r.row < at; });
+        for (; read != reads_.end() && read->row <= row + kCoverRows; ++read)
+            if (read->key != key)
+                stretches.emplace_back(read->low - kCoverMargin, read->high + kCoverMargin);
+    }
+
+    // Whether a code of another key than `key` was read within `reach` rows of
+    // `row` from end to end of the stretch from `low` to `high`, give or take
+    // `slack`: another code there, however like this one it looks (a copy of it
+    // with a digit of its own). A part read of the code reaches one of its ends only.
+    bool readOver(double row, int key, double reach, double low, double high, double slack) const {
+        auto read = std::lower_bound(reads_.begin(), reads_.end(), row - reach,
+                                     [](const Read& r, double at) { return r.row < at; });
+        for (; read != reads_.end() && read->row <= row + reach; ++read)
+            if (read->key != key && std::abs(read->low - low) <= slack &&
+                std::abs(read->high - high) <= slack)
+                return true;
+        return false;
+    }
+
+private:
+    std::vector<Read> reads_;
+};
+
+// Following a code along its bars from its middle line, both ways, row by row,
+// each row slid along to where it matches best (a code turned a little more
+// than its reads showed drifts along), window by window. The code goes on past
+// rows that do not match it when they are plain (a white scratch) or when its
+// two ends still show on them and all it lacks there is hidden by white or by
+// another code read on those rows (a label stuck over its middle); it ends on
+// the last row that matches. A code between copies of another never shows their
+// ends beside it, so copies stay apart.
 class BarFollower {
 public:
     struct End {
         double offset = 0, slide = 0;
     };
 
-    BarFollower(const GreyPicture& picture, Vec origin, Vec along, Vec across, int length)
-        : picture_(picture), origin_(origin), along_(along), across_(across), length_(length) {
-        if (length < kShortestLine || !sampleLine(picture, origin, along, length, line_)) return;
+    BarFollower(const GreyPicture& picture, double start, double row, int length,
+                const OtherReads& others, int key)
+        : picture_(picture),
+          start_(start),
+          row_(row),
+          length_(length),
+          others_(others),
+          key_(key),
+          nearOther_(std::max(double(kCoverRows), length / kNearOtherPerLength)) {
+        if (length < kShortestLine || !sampleLine(0, line_)) return;
         const auto [darkest, lightest] = std::minmax_element(line_.begin(), line_.end());
         if (*lightest - *darkest < kLeastContrast) return;
         middle_ = (*darkest + *lightest) / 2;
@@ -113,59 +171,143 @@ public:
     int middle() const { return middle_; }
     const std::vector<std::uint8_t>& darkBars() const { return darkBars_; }
 
-    // The last line going `direction` along the bars that still belongs to the code.
+    // The last row going `direction` across the bars that still matches the code.
     End end(int direction) {
         End last;
         if (!valid_) return last;
+        const int mostPlain = std::max(kScratchLines, length_ / kPlainLinesPerLength);
         double slide = 0;
-        for (int offset = direction, misses = 0; misses <= kScratchLines; offset += direction) {
+        for (int offset = direction, misses = 0, plain = 0;; offset += direction) {
             int mostMatched = -1;
             double bestSlide = slide;
-            for (const double tried : {slide, slide - 1, slide + 1}) {
-                if (!sampleLine(picture_, origin_ + double(offset) * across_ + tried * along_,
-                                along_, length_, line_))
-                    continue;
+            for (const double tried : {slide, slide - 0.5, slide + 0.5}) {
+                if (!sampleLine(offset, line_, tried)) continue;
                 const int matched = matchedWindows();
                 if (matched > mostMatched) {
                     mostMatched = matched;
                     bestSlide = tried;
+                    best_.swap(line_);
                 }
                 if (matched == windows_) break;
             }
             if (mostMatched < 0) break;  // off the picture
-            if (2 * mostMatched < windows_) {
-                ++misses;
-                continue;
+            if (matchesCode(offset, bestSlide, mostMatched)) {
+                misses = plain = 0;
+                slide = bestSlide;
+                last = {double(offset), slide};
+            } else if (isPlain()) {
+                if (++plain > mostPlain) break;
+            } else if (isCovered(offset, bestSlide)) {
+                misses = plain = 0;
+                slide = bestSlide;
+            } else if (++misses > kScratchLines) {
+                break;
             }
-            misses = 0;
-            slide = bestSlide;
-            last = {double(offset), slide};
         }
         return last;
     }
 
 private:
-    size_t windowStart(int window) const {
-        return size_t(window) * line_.size() / size_t(windows_);
+    // The samples of the row `offset` rows from the middle one, slid `slide`
+    // along; false when it leaves the picture.
+    bool sampleLine(int offset, std::vector<std::uint8_t>& samples, double slide = 0) const {
+        const double x = start_ + slide;
+        const int y = nearest(row_ + offset), x0 = int(std::floor(x));
+        // Slid half a pixel, each sample is the mean of two: a code turned a
+        // little drifts along by less than a pixel a row.
+        const bool half = std::abs(x - x0 - 0.5) < 0.25;
+        const int left = half ? x0 : nearest(x);
+        if (y < 0 || y >= picture_.height || left < 0 ||
+            left + length_ + int(half) > picture_.width)
+            return false;
+        const std::uint8_t* from =
+            picture_.pixels.data() + size_t(y) * size_t(picture_.width) + size_t(left);
+        if (!half) {
+            samples.assign(from, from + length_);
+            return true;
+        }
+        samples.resize(size_t(length_));
+        for (int i = 0; i < length_; ++i)
+            samples[size_t(i)] = std::uint8_t((from[i] + from[i + 1] + 1) / 2);
+        return true;
     }
 
-    // Each line is compared with the middle one, not with the line before: a
-    // chain of lines would pass, a window at a time, onto another code's bars.
+    size_t windowStart(int window) const {
+        return size_t(window) * darkBars_.size() / size_t(windows_);
+    }
+
+    bool windowMatches(const std::vector<std::uint8_t>& line, int w) const {
+        const size_t first = windowStart(w), last = windowStart(w + 1);
+        size_t differing = 0;
+        for (size_t i = first; i < last; ++i) differing += darkBars_[i] != (line[i] < middle_);
+        return 5 * differing <= last - first;
+    }
+
+    // Each row is compared with the middle one, not with the row before: a chain
+    // of rows would pass, a window at a time, onto another code's bars.
     int matchedWindows() const {
         int matched = 0;
-        for (int w = 0; w < windows_; ++w) {
-            const size_t first = windowStart(w), last = windowStart(w + 1);
-            size_t differing = 0;
-            for (size_t i = first; i < last; ++i) differing += darkBars_[i] != (line_[i] < middle_);
-            matched += 5 * differing <= last - first;
-        }
+        for (int w = 0; w < windows_; ++w) matched += windowMatches(line_, w);
         return matched;
     }
 
+    // Half of the windows match, or all but one where another code was read over
+    // the stretch nearby: copies of a code with digits of their own match
+    // most of its windows, and a code turned a little is crossed by rows that run
+    // from its bars onto another's.
+    bool matchesCode(int offset, double slide, int matched) const {
+        if (2 * matched < windows_) return false;
+        if (matched >= windows_ - 1) return true;
+        const double x0 = start_ + slide;
+        return !others_.readOver(row_ + offset, key_, nearOther_, x0, x0 + length_,
+                                 double(windowStart(1)));
+    }
+
+    // The best row tried holds hardly any dark.
+    bool isPlain() const {
+        const auto dark = size_t(std::count_if(best_.begin(), best_.end(),
+                                               [this](std::uint8_t v) { return v < middle_; }));
+        return dark * kPlainDarkPart <= best_.size();
+    }
+
+    // The code's two ends show on the best row tried, clear of other codes, and
+    // wherever else it differs from the code it is white or another code read there.
+    bool isCovered(int offset, double slide) {
+        others_.along(row_ + offset, key_, covers_);
+        const double x0 = start_ + slide;
+        const auto coveredAt = [&](double from, double to) {
+            for (const auto& [low, high] : covers_)
+                if (from <= high && to >= low) return true;
+            return false;
+        };
+        // At least one end shows; the other may be under the white (a scratch
+        // crossing a turned code).
+        int ends = 0;
+        for (const int end : {0, windows_ - 1})
+            ends += windowMatches(best_, end) &&
+                    !coveredAt(x0 + double(windowStart(end)), x0 + double(windowStart(end + 1)));
+        if (ends == 0) return false;
+        // Window by window, as rows are matched: the edges of bars a turned code
+        // shows a pixel off make a little dark where the middle row is light.
+        for (int w = 0; w < windows_; ++w) {
+            const size_t first = windowStart(w), last = windowStart(w + 1);
+            size_t unexplained = 0;
+            for (size_t i = first; i < last; ++i)
+                unexplained += best_[i] < middle_ && !darkBars_[i] &&
+                               !coveredAt(x0 + double(i), x0 + double(i));
+            if (unexplained * kUnexplainedPart > last - first) return false;
+        }
+        return true;
+    }
+
     const GreyPicture& picture_;
-    Vec origin_, along_, across_;
+    double start_, row_;
     int length_;
-    std::vector<std::uint8_t> line_, darkBars_;
+    const OtherReads& others_;
+    int key_;
+    double nearOther_;  // rows
+    std::vector<std::uint8_t> line_, best_, darkBars_;
+    std::vector<std::pair<double, double>> covers_;
     int middle_ = 128, windows_ = 0;
     bool valid_ = false;
 };
@@ -177,21 +319,41 @@ bool sameStretch(const Hit& a, const Hit& b) {
     return 2 * shared > std::min(a.high() - a.low(), b.high() - b.low());
 }
 
+// A code's rectangle from row `top` to row `bottom` of its plane: turned as its
+// bars lean, its ends where they cross the middle of those rows (a row is
+// followed while half of it is on the code).
+struct CodeRectangle {
+    Vec start, along, across;
+    double length, first, last;
+
+    CodeRectangle(const LinearCodeFinder::Code& code, double top, double bottom) {
+        const double norm = std::hypot(1.0, code.lean);
+        along = {1 / norm, -code.lean / norm};
+        across = {code.lean / norm, 1 / norm};
+        length = code.rowLength / norm;
+        start = {code.firstBar, 0};
+        const auto endAt = [&](double row) {
+            const Vec middle{code.firstBar + code.lean * row + code.rowLength / 2, row};
+            return dot(middle + -1.0 * start, across);
+        };
+        first = endAt(top);
+        last = endAt(bottom);
+    }
+
+    bool holds(Vec point, double margin) const {
+        const Vec from = point + -1.0 * start;
+        const double a = dot(from, along), b = dot(from, across);
+        return a >= -margin && a <= length + margin && b >= first - margin && b <= last + margin;
+    }
+};
+
 // The code's outline from row `top` to row `bottom`, corner 0 on its first bar as
-// the library gives it: a rectangle turned as its bars lean, its ends where they
-// cross the middle of those rows (a row is followed while half of it is on the code).
+// the library gives it.
 std::array<int, 8> outlineAt(const LinearCodeFinder::Code& code, double top, double bottom) {
-    const double norm = std::hypot(1.0, code.lean);
-    const Vec along{1 / norm, -code.lean / norm}, across{code.lean / norm, 1 / norm};
-    const double length = code.rowLength / norm;
-    const Vec start{code.firstBar, 0};
-    const auto endAt = [&](double row) {
-        const Vec middle{code.firstBar + code.lean * row + code.rowLength / 2, row};
-        return dot(middle + -1.0 * start, across);
-    };
-    const double first = endAt(top), last = endAt(bottom);
-    const Vec corners[4] = {start + first * across, start + first * across + length * along,
-                            start + last * across + length * along, start + last * across};
+    const CodeRectangle r(code, top, bottom);
+    const Vec corners[4] = {
+        r.start + r.first * r.across, r.start + r.first * r.across + r.length * r.along,
+        r.start + r.last * r.across + r.length * r.along, r.start + r.last * r.across};
     std::array<int, 8> outline{};
     for (size_t i = 0; i < 4; ++i) {
         const Vec c = corners[i];
@@ -255,8 +417,9 @@ std::vector<std::uint8_t> reducedByThree(const std::uint8_t* pixels, int width, 
     return out;
 }
 
-LinearCodeFinder::LinearCodeFinder(const GreyPicture& original, RowReader readRow, int& nextId)
-    : original_(original), readRow_(std::move(readRow)), nextId_(nextId) {
+LinearCodeFinder::LinearCodeFinder(const GreyPicture& original, RowReader readRow, int& nextId,
+                                   const SearchDeadline& deadline)
+    : original_(original), readRow_(std::move(readRow)), nextId_(nextId), deadline_(deadline) {
     transposed_.width = original.height;
     transposed_.height = original.width;
     transposed_.pixels =
@@ -296,7 +459,11 @@ void LinearCodeFinder::readPlane(bool transposed, const GreyPicture& source, con
         reads.clear();
     };
     const int step = rowStep(inPlane.height);
+    // The clock is read before each row: a page's rows may take longer than the
+    // whole search may.
+    const auto stopsHere = [this] { return stopped_ = stopped_ || deadline_.passed(); };
     for (int y = step / 2; y < inPlane.height; y += step) {
+        if (stopsHere()) return;
         readRow_(pixels + size_t(y) * size_t(stride), inPlane.width, reads);
         keep(y, 1, 0);
     }
@@ -307,6 +474,7 @@ void LinearCodeFinder::readPlane(bool transposed, const GreyPicture& source, con
     const std::vector<std::uint8_t> reduced =
         reducedByThree(pixels, inPlane.width, inPlane.height, stride);
     for (int y = 0; y < height; ++y) {
+        if (stopsHere()) return;
         readRow_(reduced.data() + size_t(y) * size_t(width), width, reads);
         // A reduced pixel is the middle one of its block.
         keep(kReduction * y + 1, kReduction, 1);
@@ -321,6 +489,10 @@ std::vector<LinearCodeFinder::Code> LinearCodeFinder::codesOf(bool transposed, i
     });
     // Rows of one code lie this close at most (reduced rows come between).
     const double rowGap = 2 * std::max(rowStep, kReduction) + 1;
+    std::vector<OtherReads::Read> reads;
+    reads.reserve(hits.size());
+    for (const LineHit& hit : hits) reads.push_back({hit.row, hit.low(), hit.high(), hit.key});
+    const OtherReads others(std::move(reads));
     std::vector<bool> used(hits.size());
     for (size_t first = 0; first < hits.size();) {
         size_t end = first;
@@ -339,12 +511,20 @@ std::vector<LinearCodeFinder::Code> LinearCodeFinder::codesOf(bool transposed, i
             code.middleStart = from.low();
             code.rowLength = from.high() - from.low();
             // Along the row, each next row slid to where it matches best: rows of
-            // a turned code show its bars a little further along each time.
-            BarFollower follower(plane(transposed), {from.low(), from.row}, {1, 0}, {0, 1},
-                                 int(code.rowLength));
-            const BarFollower::End up = follower.end(-1), down = follower.end(1);
+            // a turned code show its bars a little further along each time. Past
+            // the deadline a code is what was read of it, not followed.
+            BarFollower follower(plane(transposed), from.low(), from.row, int(code.rowLength),
+                                 others, from.key);
+            const bool follow = follower.valid() && !deadline_.passed();
+            const BarFollower::End up = follow ? follower.end(-1) : BarFollower::End{},
+                                   down = follow ? follower.end(1) : BarFollower::End{};
             code.top = from.row + up.offset;
             code.bottom = from.row + down.offset;
+            // Nothing to follow (too short, no contrast): the rows read are the code.
+            if (!follow) {
+                code.top = hits[run.front()].row;
+                code.bottom = hits[run.back()].row;
+            }
             code.middle = follower.middle();
             code.darkBars = follower.darkBars();
             const double span = down.offset - up.offset;
@@ -373,8 +553,6 @@ std::vector<LinearCodeFinder::Code> LinearCodeFinder::codesOf(bool transposed, i
             }
             // One row read is no proof: the library itself asks for two.
             if (code.reads.size() < 2) continue;
-            // Nothing to follow (too short, no contrast): what was read is the code.
-            if (!follower.valid()) code.top = readTop, code.bottom = readBottom;
             // The rows read over the code's height tell its lean better than the
             // whole pixels it was followed by.
             fitLean(code.reads, code.lean, code.firstBar);
@@ -400,19 +578,23 @@ std::vector<LinearCodeFinder::Code> LinearCodeFinder::codesOf(bool transposed, i
 bool LinearCodeFinder::partReadOf(const Code& candidate, const Code& code) const {
     if (candidate.transposed != code.transposed || code.darkBars.empty()) return false;
     const GreyPicture& picture = plane(code.transposed);
+    // Only what lies on the code counts: the rows of a turned code run past its
+    // first and last rows at one end.
+    const CodeRectangle onCode(code, code.top, code.bottom);
     size_t onTheBars = 0, checked = 0;
     // A few of its reads, spread over it, are enough.
     const size_t every = std::max<size_t>(1, candidate.reads.size() / 8);
     for (size_t r = 0; r < candidate.reads.size(); r += every) {
         const auto& [row, low, high] = candidate.reads[r];
         const int y = nearest(row);
-        if (y < 0 || y >= picture.height || row < code.top - 1 || row > code.bottom + 1) continue;
+        if (y < 0 || y >= picture.height) continue;
         // Where the code's middle row begins, moved along its bars to this one.
         const double shift = code.middleStart + code.lean * (row - code.middleRow);
         size_t inside = 0, agreeing = 0;
         for (int x = std::max(0, int(low)); x <= std::min(picture.width - 1, int(high)); ++x) {
             const int at = nearest(x - shift);
-            if (at < 0 || at >= int(code.darkBars.size())) continue;
+            if (at < 0 || at >= int(code.darkBars.size()) || !onCode.holds({double(x), row}, 1))
+                continue;
             ++inside;
             const bool dark =
                 picture.pixels[size_t(y) * size_t(picture.width) + size_t(x)] < code.middle;
@@ -428,6 +610,7 @@ bool LinearCodeFinder::partReadOf(const Code& candidate, const Code& code) const
 std::vector<ScanHit> LinearCodeFinder::find(const GreyPicture& source, const SearchArea& area) {
     std::vector<Code> candidates;
     for (const bool transposed : {false, true}) {
+        if (stopped_) break;
         std::vector<LineHit> hits;
         readPlane(transposed, source, area, hits);
         std::vector<Code> codes =

@@ -35,6 +35,9 @@ struct RowRead {
 using RowReader =
     std::function<void(const std::uint8_t* row, int length, std::vector<RowRead>& reads)>;
 
+// The library's row reader for the linear codes of `formats` (ZXing's flags).
+RowReader libraryRowReader(int formats);
+
 // A picture reduced by 3 each way, each pixel the mean of its block, as the
 // library reads pictures larger than 500 pixels a side besides the picture itself.
 constexpr int kReduction = 3;
@@ -45,8 +48,13 @@ class LinearCodeFinder {
 public:
     // `original` is the picture as it came, on which codes are followed and part
     // reads recognised; what is read may have codes painted out of it. Codes are
-    // numbered on from `nextId`.
-    LinearCodeFinder(const GreyPicture& original, RowReader readRow, int& nextId);
+    // numbered on from `nextId`. Past the deadline no more rows are read, and the
+    // codes of the rows read are given as read, not followed.
+    LinearCodeFinder(const GreyPicture& original, RowReader readRow, int& nextId,
+                     const SearchDeadline& deadline);
+
+    // Whether the deadline stopped a read before its last row.
+    bool stopped() const { return stopped_; }
 
     // The linear codes in `area` of `source` (the original picture, or a copy of it
     // with found codes painted out) that were not found before, each given once.
@@ -84,6 +92,8 @@ private:
     GreyPicture transposed_;
     RowReader readRow_;
     int& nextId_;
+    const SearchDeadline& deadline_;
+    bool stopped_ = false;
     std::vector<std::pair<int, std::string>> keys_;     // format and text of each code read
     std::map<std::pair<int, std::string>, int> keyOf_;  // and back
     std::vector<Code> found_;
