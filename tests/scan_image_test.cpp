@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSlider>
@@ -497,6 +498,30 @@ TEST_F(ScanImage, ACancelBeforeTheScannerProgramStartsStopsIt) {
     scanner.cancel();
     EXPECT_TRUE(scanner.devices().empty());
     EXPECT_TRUE(scanner.options(QStringLiteral("test:0")).resolutions.empty());
+}
+
+// SANE's drivers cancel their reader threads, which ask for asynchronous
+// cancellation, as each frame ends: one cancelled while the C library held a
+// lock for it (the dynamic loader's, as the thread ended) left it held, and the
+// scanner's program hung for good at its next thread or at SANE's exit, as
+// scans did on a busy machine. A probe preloaded into the program cancels such
+// a thread while it holds a lock, and the lock is given back.
+TEST(ScannerProgram, ADriversThreadCancelledInALockGivesTheLockBack) {
+    const QString folder = QCoreApplication::applicationDirPath();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LD_PRELOAD"),
+                       folder + QStringLiteral("/vexlo-driver-thread-probe.so"));
+    // The sanitizer build's runtime would refuse a library loaded before its own.
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       environment.value(QStringLiteral("ASAN_OPTIONS")) +
+                           QStringLiteral(":verify_asan_link_order=0"));
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(folder + QStringLiteral("/vexlo-scanner"), {QStringLiteral("devices")});
+    ASSERT_TRUE(program.waitForFinished(fixtures::kDeadlineMs))
+        << "the probe did not end within two minutes";
+    EXPECT_EQ(program.readAllStandardOutput().toStdString(), "given back\n")
+        << program.readAllStandardError().toStdString();
 }
 
 // A scanner that scans until it is cancelled, and then may say it sent nothing.

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QDropEvent>
 #include <QElapsedTimer>
+#include <QFutureWatcher>
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -27,6 +28,7 @@
 #include "canvas/CustomCanvas.h"
 #include "commands/CommandFrame.h"
 #include "imaging/ChildProgram.h"
+#include "support/Deadlines.h"
 #include "support/LoopTurns.h"
 #include "support/MainWindowFixture.h"
 #include "support/PictureFixtures.h"
@@ -200,19 +202,62 @@ TEST_F(WorkingStatusTest, CancelStopsWorkAndItsChildProgram) {
     EXPECT_FALSE(status().isVisible());
 }
 
-// Read Barcodes cancelled: no reader window, no message, nothing left on.
+namespace {
+
+// The work the interface thread waits on, found through the watcher of its
+// future (runOffInterfaceThread) as it first hears of it: a test can hold the
+// interface thread until the work has ended, so that the wait has not seen
+// the end yet, as on a busy machine.
+class WaitedWork : public QObject {
+public:
+    WaitedWork() { qApp->installEventFilter(this); }
+    ~WaitedWork() override { qApp->removeEventFilter(this); }
+
+    // Whether the work has ended within the deadline, events left waiting meanwhile.
+    bool awaitEnd() const {
+        return fixtures::becomesTrue(
+            [this] { return watcher_ && watcher_->future().isFinished(); });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::FutureCallOut && !watcher_)
+            watcher_ = dynamic_cast<QFutureWatcher<void>*>(watched);
+        return false;
+    }
+
+private:
+    QPointer<QFutureWatcher<void>> watcher_;
+};
+
+}  // namespace
+
+// Read Barcodes cancelled: no reader window, no message, nothing left on;
+// also when Cancel comes once the search has ended, before the interface
+// thread has seen it end.
 TEST_F(WorkingStatusTest, ReadBarcodesCancelledOpensNoReader) {
-    // A reader left open (by a test before, in the same process) would only
-    // come forward, without a search.
-    DefaultInstance<winBarcode>::destroy();
-    LoopTurns turns([&] {
-        if (status().isRunning()) status().btnCancel()->click();
-    });
-    EXPECT_TRUE(window->chooseMenuItem(QStringLiteral("ImageInfoReadBarcodes")));
-    EXPECT_EQ(DefaultInstance<winBarcode>::existing(), nullptr);
-    EXPECT_TRUE(ui->messages.isEmpty());
-    EXPECT_FALSE(window->lblWorking()->isVisible());
-    EXPECT_FALSE(status().isRunning());
+    for (const bool searchEnded : {false, true}) {
+        SCOPED_TRACE(searchEnded ? "Cancel after the search's end" : "Cancel during the search");
+        // A reader left open (by a test before, in the same process) would only
+        // come forward, without a search.
+        DefaultInstance<winBarcode>::destroy();
+        const WaitedWork search;
+        bool pressed = false;
+        LoopTurns turns([&] {
+            if (pressed || !status().isRunning()) return;
+            pressed = true;
+            if (searchEnded) {
+                ASSERT_TRUE(search.awaitEnd()) << "the search did not end";
+            }
+            status().btnCancel()->click();
+        });
+        EXPECT_TRUE(window->chooseMenuItem(QStringLiteral("ImageInfoReadBarcodes")));
+        EXPECT_TRUE(pressed);
+        EXPECT_EQ(DefaultInstance<winBarcode>::existing(), nullptr);
+        EXPECT_TRUE(ui->messages.isEmpty());
+        EXPECT_FALSE(window->lblWorking()->isVisible());
+        EXPECT_FALSE(status().isRunning());
+    }
 }
 
 // The main window closed while a command works stays, saying so, until the work

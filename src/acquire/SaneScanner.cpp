@@ -4,11 +4,9 @@
 #include <sane/saneopts.h>
 
 #include <algorithm>
-#include <chrono>
 #include <iterator>
 #include <optional>
 #include <stdexcept>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -93,26 +91,19 @@ private:
 // SANE allows from another thread.
 bool readFrame(SANE_Handle handle, FrameReceiver& receiver, const std::atomic<bool>& cancelled) {
     std::vector<unsigned char> chunk(64 * 1024);
-    bool sentAny = false;
     for (;;) {
         if (cancelled) return false;
         SANE_Int length = 0;
         const SANE_Status status = sane_read(handle, chunk.data(), SANE_Int(chunk.size()), &length);
         if (status == SANE_STATUS_EOF) return true;
         if (status == SANE_STATUS_CANCELLED) return false;
-        if (status != SANE_STATUS_GOOD) {
-            // Backends read the device on a thread of their own, which the
-            // cancel that follows stops asynchronously; stopped while it is still
-            // starting (allocating its buffers) it can leave the C library's
-            // allocator locked and hang the scan for good. A failure before any
-            // data gives that thread a moment to get going first.
-            if (!sentAny) std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        // The cancel that follows stops the backend's reader thread, however
+        // soon: it stops only where it holds no lock (DriverThreads.cpp).
+        if (status != SANE_STATUS_GOOD)
             fail(QStringLiteral("The scan failed: %1").arg(statusText(status)));
-        }
         if (length < 0 || length > SANE_Int(chunk.size()))
             fail(QStringLiteral("The scanner sent a broken answer."));
         receiver.add(chunk.data(), size_t(length));
-        sentAny = sentAny || length > 0;
     }
 }
 

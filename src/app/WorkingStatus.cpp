@@ -112,20 +112,20 @@ WorkingStatus::WorkingStatus(QWidget* parent) : QWidget(parent) {
     hide();
 }
 
-void WorkingStatus::run(const std::function<void(WorkProgress&)>& work, bool cancellable) {
-    runWork(work, cancellable, {});
+bool WorkingStatus::run(const std::function<void(WorkProgress&)>& work, bool cancellable) {
+    return runWork(work, cancellable, {});
 }
 
-void WorkingStatus::run(const std::function<void(WorkProgress&)>& work, OwnCancel cancel) {
-    runWork(work, false, std::move(cancel));
+bool WorkingStatus::run(const std::function<void(WorkProgress&)>& work, OwnCancel cancel) {
+    return runWork(work, false, std::move(cancel));
 }
 
-void WorkingStatus::runWork(const std::function<void(WorkProgress&)>& work, bool cancelShown,
+bool WorkingStatus::runWork(const std::function<void(WorkProgress&)>& work, bool cancelShown,
                             OwnCancel ownCancel) {
     WorkProgress progress;
     if (running_) {
         work(progress);
-        return;
+        return false;  // inside other work, which alone is stopped
     }
     running_ = true;
     progress_ = &progress;
@@ -143,12 +143,16 @@ void WorkingStatus::runWork(const std::function<void(WorkProgress&)>& work, bool
     }
     qApp->removeEventFilter(this);
     hide();
+    // Asked here, once the strip takes no more Cancel: the work may have ended
+    // before a Cancel this thread took while it had not yet seen that end.
+    const bool stopped = progress.stopRequested();
     progress_ = nullptr;
     ownCancel_ = {};
     canStop_ = false;
     running_ = false;
     closeHeldWindows();
     if (error) std::rethrow_exception(error);
+    return stopped;
 }
 
 void WorkingStatus::holdClose(QWidget& window) {

@@ -68,7 +68,9 @@ public:
     // destroys a closed window only once that code has returned to the event loop.
     // A close of the main window stops work that can stop at once, as Cancel
     // does: the program is ending and takes no result.
-    void run(const std::function<void(WorkProgress&)>& work, bool cancellable = false);
+    // Returns whether the work was asked to stop: Cancel wins however late it
+    // came, also after the work's end, before this thread had seen it end.
+    bool run(const std::function<void(WorkProgress&)>& work, bool cancellable = false);
 
     // Another window's Cancel for the work (a scan's progress window): input
     // reaches `button` as it reaches this strip's Cancel, and a close of the main
@@ -78,7 +80,7 @@ public:
         std::function<void()> stop;
     };
     // Runs `work` as run() above, stopped through its own window's Cancel.
-    void run(const std::function<void(WorkProgress&)>& work, OwnCancel cancel);
+    bool run(const std::function<void(WorkProgress&)>& work, OwnCancel cancel);
 
     // The words the strip adds while the main window waits for work that
     // cannot stop.
@@ -95,7 +97,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void runWork(const std::function<void(WorkProgress&)>& work, bool cancelShown,
+    bool runWork(const std::function<void(WorkProgress&)>& work, bool cancelShown,
                  OwnCancel ownCancel);
     void showProgress();
     void holdClose(QWidget& window);

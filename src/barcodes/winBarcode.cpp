@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTextEdit>
 #include <QTreeWidget>
+#include <utility>
 
 #include "app/ExceptionGuard.h"
 #include "app/UiServices.h"
@@ -166,25 +167,23 @@ void winBarcode::Event_Opening() {
     m_Image = host.picture();
     lstResults_->clear();
     // The search may take long: the main window shows it working, with Cancel.
+    QList<barcodes::DecoderResult> found;
     bool cancelled = false;
     {
         WorkingIndicator working(host);
-        results_ = runWhileWorking(
-            *host.workingStatus(),
-            [&cancelled, picture = m_Image](WorkProgress& progress) {
-                QList<barcodes::DecoderResult> found =
-                    barcodes::detectBarcodes(picture, &progress.stopFlag());
-                cancelled = progress.stopRequested();
-                return found;
+        cancelled = host.workingStatus()->run(
+            [&found, picture = m_Image](WorkProgress& progress) {
+                found = barcodes::detectBarcodes(picture, &progress.stopFlag());
             },
             true);
     }
-    // The user wants no reader after all, or closed the main window meanwhile.
+    // The user wants no reader after all, however late the Cancel came, or
+    // closed the main window meanwhile.
     if (cancelled || !stillOpen(host)) {
-        results_.clear();
         close();
         return;
     }
+    results_ = std::move(found);
     int number = 0;
     for (const barcodes::DecoderResult& result : results_) {
         const QString label = result.isNotice ? QStringLiteral("Not everything could be read")
