@@ -51,10 +51,12 @@ constexpr int kRepeatRounds = 4;
 // A code found again is listed again when its outline holds this much more.
 constexpr double kFuller = 1.1;
 
-// DataBar and DataBar Expanded: the library pairs their halves across rows (the
-// stacked kinds), so they are read whole, with the two-dimensional codes.
+// DataBar and DataBar Expanded: the library pairs the halves of their stacked
+// kinds across rows, so they are read over many rows at once too, every sixth
+// (a row of a stacked kind is at least five modules high).
 constexpr int kStackedFormats =
     int(ZXing::BarcodeFormat::DataBar) | int(ZXing::BarcodeFormat::DataBarExpanded);
+constexpr int kStackedRowStep = 6;
 
 }  // namespace
 
@@ -100,11 +102,15 @@ public:
           nextId_(nextId),
           found_(found) {
         const int wanted = formats != 0 ? formats : int(ZXing::BarcodeFormat::Any);
-        if (const int rows = wanted & kLinearFormats & ~kStackedFormats; rows != 0)
+        if (const int rows = wanted & kLinearFormats; rows != 0)
             linear_.emplace(original_, libraryRowReader(rows), nextId, deadline);
-        wholeFormats_ = wanted & ~(kLinearFormats & ~kStackedFormats);
+        wholeFormats_ = wanted & ~kLinearFormats;
+        stackedFormats_ = wanted & kStackedFormats;
         hints_.setTryDownscale(false);
         hints_.setFormats(ZXing::BarcodeFormat(wholeFormats_));
+        stackedHints_.setTryDownscale(false);
+        stackedHints_.setTryRotate(false);  // the columns are the transposed copy's rows
+        stackedHints_.setFormats(ZXing::BarcodeFormat(stackedFormats_));
         budget_ = (long long)picture_.width * picture_.height / 3;
     }
 
@@ -146,37 +152,75 @@ private:
                 fresh.push_back(hit);
             }
         }
-        if (wholeFormats_ == 0 || deadline_.passed()) return fresh;
+        if (deadline_.passed()) return fresh;
         ZXing::ImageView view(
             picture_.pixels.data() + size_t(area.y) * size_t(picture_.width) + size_t(area.x),
             area.width, area.height, ZXing::ImageFormat::Lum, picture_.width);
+        if (stackedFormats_ != 0 && !painted_) readStacked(fresh);
+        if (wholeFormats_ == 0 || deadline_.passed() || (!everyCode_ && !fresh.empty()))
+            return fresh;
         std::vector<std::uint8_t> reduced;
         for (int scale = 1;; scale *= kReduction) {
-            ZXing::Results results;
-            if (everyCode_)
-                results = ZXing::ReadBarcodes(view, hints_);
-            else
-                results.push_back(ZXing::ReadBarcode(view, hints_));
-            for (const ZXing::Result& result : results) {
-                if (!result.isValid()) continue;
-                ScanHit hit = toHit(result);
-                const int unplaced = unplacedSide(hit.corners, view.width(), view.height());
-                for (size_t i = 0; i < hit.corners.size(); i += 2) {
-                    hit.corners[i] = hit.corners[i] * scale + area.x;
-                    hit.corners[i + 1] = hit.corners[i + 1] * scale + area.y;
-                }
-                addFind(hit, unplaced, area, fresh);
-            }
+            readWhole(view, hints_, scale, scale, area, fresh);
             if (!everyCode_ && !fresh.empty()) break;
             if (std::max(view.width(), view.height()) <= 500 ||
                 std::min(view.width(), view.height()) < kReduction)
                 break;
-            reduced =
-                reducedByThree(view.data(0, 0), view.width(), view.height(), view.rowStride());
-            view = ZXing::ImageView(reduced.data(), view.width() / kReduction,
-                                    view.height() / kReduction, ZXing::ImageFormat::Lum);
+            // Until codes are painted out, the finder has the reduced copy at hand.
+            const bool original = !painted_ && linear_ && scale == 1;
+            if (!original)
+                reduced =
+                    reducedByThree(view.data(0, 0), view.width(), view.height(), view.rowStride());
+            view = ZXing::ImageView(original ? linear_->reducedOriginal().data() : reduced.data(),
+                                    view.width() / kReduction, view.height() / kReduction,
+                                    ZXing::ImageFormat::Lum);
         }
         return fresh;
+    }
+
+    // The stacked kinds of DataBar, whose halves the library pairs across the rows
+    // of one read: rows and columns of the whole picture, a few rows apart (its
+    // rows are several modules high), at a fraction of the cost of every row.
+    // The other kinds are read on single rows with the linear codes.
+    void readStacked(std::vector<ScanHit>& fresh) {
+        const SearchArea whole{0, 0, original_.width, original_.height};
+        for (const bool transposed : {false, true}) {
+            const GreyPicture& plane = transposed ? linear_->transposed() : original_;
+            if (plane.height < kStackedRowStep) continue;
+            const ZXing::ImageView rows(plane.pixels.data(), plane.width,
+                                        plane.height / kStackedRowStep, ZXing::ImageFormat::Lum,
+                                        kStackedRowStep * plane.width);
+            std::vector<ScanHit> hits;
+            readWhole(rows, stackedHints_, 1, kStackedRowStep, whole, hits);
+            for (ScanHit hit : hits) {
+                if (transposed)
+                    for (size_t i = 0; i < hit.corners.size(); i += 2)
+                        std::swap(hit.corners[i], hit.corners[i + 1]);
+                hit.readCorners = hit.corners;
+                if (take(hit)) fresh.push_back(hit);
+            }
+        }
+    }
+
+    // The library's read of `view`, a part of `area` its pixels `scaleX` and
+    // `scaleY` of the picture's each way.
+    void readWhole(const ZXing::ImageView& view, const ZXing::DecodeHints& hints, int scaleX,
+                   int scaleY, const SearchArea& area, std::vector<ScanHit>& fresh) {
+        ZXing::Results results;
+        if (everyCode_)
+            results = ZXing::ReadBarcodes(view, hints);
+        else
+            results.push_back(ZXing::ReadBarcode(view, hints));
+        for (const ZXing::Result& result : results) {
+            if (!result.isValid()) continue;
+            ScanHit hit = toHit(result);
+            const int unplaced = unplacedSide(hit.corners, view.width(), view.height());
+            for (size_t i = 0; i < hit.corners.size(); i += 2) {
+                hit.corners[i] = hit.corners[i] * scaleX + area.x;
+                hit.corners[i + 1] = hit.corners[i + 1] * scaleY + area.y;
+            }
+            addFind(hit, unplaced, area, fresh);
+        }
     }
 
     // Lists what the library read over `read.corners` in `area`, its outline made whole.
@@ -229,9 +273,9 @@ private:
     int& nextId_;
     std::function<void(const ScanHit&)> found_;
     std::optional<LinearCodeFinder> linear_;
-    int wholeFormats_ = 0;
+    int wholeFormats_ = 0, stackedFormats_ = 0;
     bool painted_ = false;
-    ZXing::DecodeHints hints_;
+    ZXing::DecodeHints hints_, stackedHints_;
     long long budget_ = 0;
     std::vector<ScanHit> codes_;
     std::vector<SearchArea> searched_;

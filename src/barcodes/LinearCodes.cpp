@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "barcodes/FindMerging.h"
 
@@ -78,18 +79,54 @@ int nearest(double value) {
     return value >= 0 ? int(value + 0.5) : -int(0.5 - value);
 }
 
+// Eight rows of eight bytes turned over their diagonal in place, each row one
+// 64-bit word (byte i its column i): three rounds of swaps, of single bytes in
+// 2 x 2 blocks, of pairs in 4 x 4 and of halves in 8 x 8.
+void transposeEight(std::uint64_t (&rows)[8]) {
+    constexpr std::uint64_t kBytes = 0x00FF00FF00FF00FFULL, kPairs = 0x0000FFFF0000FFFFULL,
+                            kHalves = 0x00000000FFFFFFFFULL;
+    for (int i = 0; i < 8; i += 2) {
+        const std::uint64_t t = ((rows[i] >> 8) ^ rows[i + 1]) & kBytes;
+        rows[i + 1] ^= t;
+        rows[i] ^= t << 8;
+    }
+    for (const int i : {0, 1, 4, 5}) {
+        const std::uint64_t t = ((rows[i] >> 16) ^ rows[i + 2]) & kPairs;
+        rows[i + 2] ^= t;
+        rows[i] ^= t << 16;
+    }
+    for (int i = 0; i < 4; ++i) {
+        const std::uint64_t t = ((rows[i] >> 32) ^ rows[i + 4]) & kHalves;
+        rows[i + 4] ^= t;
+        rows[i] ^= t << 32;
+    }
+}
+
 std::vector<std::uint8_t> transposedPixels(const std::uint8_t* pixels, int width, int height,
                                            int rowStride) {
     std::vector<std::uint8_t> out(size_t(width) * size_t(height));
-    // In tiles, so that both the rows read and the rows written stay in the cache.
-    constexpr int kTile = 64;
-    for (int y0 = 0; y0 < height; y0 += kTile)
-        for (int x0 = 0; x0 < width; x0 += kTile)
-            for (int y = y0; y < std::min(y0 + kTile, height); ++y) {
-                const std::uint8_t* in = pixels + size_t(y) * size_t(rowStride);
-                for (int x = x0; x < std::min(x0 + kTile, width); ++x)
-                    out[size_t(x) * size_t(height) + size_t(y)] = in[x];
-            }
+    // Blocks of 8 x 8 a few words each (the machine's byte order decides which
+    // byte of a word is column 0), the edges pixel by pixel.
+    constexpr bool kLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+    const int blockWidth = kLittleEndian ? width / 8 * 8 : 0,
+              blockHeight = kLittleEndian ? height / 8 * 8 : 0;
+    for (int y0 = 0; y0 < blockHeight; y0 += 8)
+        for (int x0 = 0; x0 < blockWidth; x0 += 8) {
+            std::uint64_t rows[8];
+            for (int r = 0; r < 8; ++r)
+                std::memcpy(&rows[r], pixels + size_t(y0 + r) * size_t(rowStride) + size_t(x0), 8);
+            transposeEight(rows);
+            for (int c = 0; c < 8; ++c)
+                std::memcpy(out.data() + size_t(x0 + c) * size_t(height) + size_t(y0), &rows[c], 8);
+        }
+    const auto copyPixels = [&](int yFrom, int yTo, int xFrom, int xTo) {
+        for (int y = yFrom; y < yTo; ++y)
+            for (int x = xFrom; x < xTo; ++x)
+                out[size_t(x) * size_t(height) + size_t(y)] =
+                    pixels[size_t(y) * size_t(rowStride) + size_t(x)];
+    };
+    copyPixels(0, blockHeight, blockWidth, width);
+    copyPixels(blockHeight, height, 0, width);
     return out;
 }
 
@@ -471,14 +508,30 @@ void LinearCodeFinder::readPlane(bool transposed, const GreyPicture& source, con
         std::min(inPlane.width, inPlane.height) < kReduction)
         return;
     const int width = inPlane.width / kReduction, height = inPlane.height / kReduction;
-    const std::vector<std::uint8_t> reduced =
-        reducedByThree(pixels, inPlane.width, inPlane.height, stride);
+    // The whole original's reduced copy is made once, for both planes and the
+    // search's other reads.
+    std::vector<std::uint8_t> ownReduced;
+    if (&source != &original_)
+        ownReduced = reducedByThree(pixels, inPlane.width, inPlane.height, stride);
+    const std::vector<std::uint8_t>& reduced =
+        &source == &original_ ? reducedOriginal(transposed) : ownReduced;
     for (int y = 0; y < height; ++y) {
         if (stopsHere()) return;
         readRow_(reduced.data() + size_t(y) * size_t(width), width, reads);
         // A reduced pixel is the middle one of its block.
         keep(kReduction * y + 1, kReduction, 1);
     }
+}
+
+const std::vector<std::uint8_t>& LinearCodeFinder::reducedOriginal(bool transposed) {
+    std::vector<std::uint8_t>& reduced = reducedOriginal_[transposed];
+    if (reduced.empty()) {
+        const int width = original_.width / kReduction, height = original_.height / kReduction;
+        reduced = transposed ? transposedPixels(reducedOriginal(false).data(), width, height, width)
+                             : reducedByThree(original_.pixels.data(), original_.width,
+                                              original_.height, original_.width);
+    }
+    return reduced;
 }
 
 std::vector<LinearCodeFinder::Code> LinearCodeFinder::codesOf(bool transposed, int rowStep,

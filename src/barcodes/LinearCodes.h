@@ -56,6 +56,13 @@ public:
     // Whether the deadline stopped a read before its last row.
     bool stopped() const { return stopped_; }
 
+    // The original picture turned over its diagonal: its columns as rows.
+    const GreyPicture& transposed() const { return transposed_; }
+
+    // The original picture reduced by 3 (reducedByThree), or that turned over its
+    // diagonal, made once.
+    const std::vector<std::uint8_t>& reducedOriginal(bool transposed = false);
+
     // The linear codes in `area` of `source` (the original picture, or a copy of it
     // with found codes painted out) that were not found before, each given once.
     // A code found before with more of its outline found now is given again, its
@@ -90,6 +97,7 @@ private:
 
     const GreyPicture& original_;
     GreyPicture transposed_;
+    std::vector<std::uint8_t> reducedOriginal_[2];
     RowReader readRow_;
     int& nextId_;
     const SearchDeadline& deadline_;

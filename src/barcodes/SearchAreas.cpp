@@ -474,11 +474,13 @@ GreyPicture greyPicture(const PixelView& picture, bool invert) {
     for (int y = 0; y < picture.height; ++y) {
         const std::uint8_t* row = picture.data + size_t(y) * size_t(picture.rowBytes);
         std::uint8_t* out = grey.pixels.data() + size_t(y) * size_t(picture.width);
+        // Two plain loops: the inverting one is made of vector instructions.
         for (int x = 0; x < picture.width; ++x) {
             const std::uint8_t* px = row + 4 * x;
-            const auto lum = std::uint8_t((px[2] * 306 + px[1] * 601 + px[0] * 117 + 0x200) >> 10);
-            out[x] = invert ? std::uint8_t(255 - lum) : lum;
+            out[x] = std::uint8_t((px[2] * 306 + px[1] * 601 + px[0] * 117 + 0x200) >> 10);
         }
+        if (invert)
+            for (int x = 0; x < picture.width; ++x) out[x] = std::uint8_t(255 - out[x]);
     }
     return grey;
 }
