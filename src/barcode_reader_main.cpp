@@ -18,6 +18,17 @@
 
 #include "barcodes/BarcodeScan.h"
 
+#ifdef __SANITIZE_ADDRESS__
+// Run by the sanitizer build's tests, with none of their environment: the
+// viewer turns this program's sanitizer report into a failure of its own.
+extern "C" const char* __asan_default_options() {
+    return barcodes::kChildAddressSanitizerOptions;
+}
+extern "C" const char* __ubsan_default_options() {
+    return barcodes::kChildUndefinedSanitizerOptions;
+}
+#endif
+
 int main(int argc, char** argv) {
     if (argc < 6) return 2;
     barcodes::PixelView picture;

@@ -545,6 +545,115 @@ TEST(BarcodeReader, PartReadsAndMisreadsOfACodeAreNotListed) {
     }
 }
 
+namespace {
+
+// Zint's symbol with modules of `module` pixels (a MaxiCode's are Zint's own);
+// `option1` and `option2` as Zint numbers them (error correction, size), -1 and
+// 0 for its own choice.
+QImage zintPicture(int symbology, const char* data, int module, int option1 = -1, int option2 = 0) {
+    std::unique_ptr<zint_symbol, void (*)(zint_symbol*)> symbol(ZBarcode_Create(), ZBarcode_Delete);
+    symbol->symbology = symbology;
+    symbol->option_1 = option1;
+    symbol->option_2 = option2;
+    symbol->scale = float(module) / 2;
+    const int error = ZBarcode_Encode_and_Buffer(
+        symbol.get(), reinterpret_cast<const unsigned char*>(data), int(std::strlen(data)), 0);
+    if (error >= ZINT_ERROR) return QImage();
+    QImage picture(symbol->bitmap_width, symbol->bitmap_height, QImage::Format_ARGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const unsigned char* rgb = symbol->bitmap + (size_t(y) * picture.width() + x) * 3;
+            picture.setPixel(x, y, qRgb(rgb[0], rgb[1], rgb[2]));
+        }
+    return picture;
+}
+
+}  // namespace
+
+// A matrix code is read wherever it stands on a white page, alone or beside
+// other codes, and listed once where it is. The library reads these only near
+// the middle of what it is given, and the search finds them in the parts of the
+// page it marks, which must hold codes whose modules are as wide as the cells it
+// marks by (8 pixels, or 16) lying on the cells' lines, so that the edges fall
+// between cells. A MaxiCode, which the library reads without its corners, is
+// listed where its marks are.
+TEST(BarcodeReader, MatrixCodesAreReadWhereverTheyStand) {
+    struct Laid {
+        QImage picture;
+        QPoint at;
+        int format;
+        const char* text;
+    };
+    struct Case {
+        const char* name;
+        QSize page;
+        std::vector<Laid> codes;
+    };
+    const char* const squareText = "Vexlo DataMatrix test 0123456789";
+    const Laid square{
+        zintPicture(BARCODE_DATAMATRIX, squareText, 8, -1, 10), {40, 40}, 1 << 7, squareText};
+    const Laid qr{
+        codePicture(69, QStringLiteral("Vexlo QR"), 3, false), {600, 40}, 1 << 13, "Vexlo QR"};
+    const QImage maxiCode = zintPicture(BARCODE_MAXICODE, "Vexlo MaxiCode", 2);
+    const Case cases[] = {
+        {"square Data Matrix, 32 modules of 8 pixels", {800, 600}, {square}},
+        {"rectangular Data Matrix, 8 by 32 modules of 8 pixels",
+         {800, 600},
+         {{zintPicture(BARCODE_DATAMATRIX, "Vexlo DM 8", 8, -1, 26),
+           {504, 496},
+           1 << 7,
+           "Vexlo DM 8"}}},
+        {"Data Matrix of 16-pixel modules",
+         {800, 600},
+         {{zintPicture(BARCODE_DATAMATRIX, "Short DM", 16, -1, 4), {496, 40}, 1 << 7, "Short DM"}}},
+        {"Aztec code of 8-pixel modules",
+         {800, 600},
+         {{zintPicture(BARCODE_AZTEC, "Vexlo Aztec code", 8),
+           {40, 400},
+           1 << 0,
+           "Vexlo Aztec code"}}},
+        {"Data Matrix beside a QR code, an EAN-13 and a Code 39",
+         {1200, 800},
+         {square,
+          qr,
+          {codePicture(33, QStringLiteral("590123412345"), 2, false),
+           {40, 500},
+           1 << 9,
+           "5901234123457"},
+          {codePicture(16, QStringLiteral("VEXLO39"), 2, false), {600, 500}, 1 << 2, "VEXLO39"}}},
+        {"MaxiCode", {800, 600}, {{maxiCode, {200, 120}, 1 << 11, "Vexlo MaxiCode"}}},
+        {"MaxiCode beside a QR code",
+         {1000, 600},
+         {{maxiCode, {40, 40}, 1 << 11, "Vexlo MaxiCode"}, qr}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage page(c.page, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        QPainter painter(&page);
+        for (const Laid& code : c.codes) {
+            ASSERT_FALSE(code.picture.isNull());
+            painter.drawImage(code.at, code.picture);
+        }
+        painter.end();
+        const QList<DecoderResult> codes = codesOnly(detectBarcodes(page));
+        EXPECT_EQ(codes.size(), qsizetype(c.codes.size()));
+        for (const Laid& code : c.codes) {
+            SCOPED_TRACE(code.text);
+            int found = 0;
+            for (const DecoderResult& result : codes) {
+                if (result.BarCodeFormat != code.format ||
+                    result.Text != QString::fromLatin1(code.text))
+                    continue;
+                ++found;
+                expectOutlineOn({code.picture, QTransform::fromTranslate(code.at.x(), code.at.y())},
+                                result.points);
+            }
+            EXPECT_EQ(found, 1);
+        }
+    }
+}
+
 // Two equal matrix codes a few pixels apart are two codes, as the library reads
 // them.
 TEST(BarcodeReader, EqualMatrixCodesCloseTogetherAreListedApart) {
@@ -587,20 +696,7 @@ namespace {
 // A QR code of `module`-pixel modules at Zint's highest error correction (H),
 // so that a quarter of it may be covered and it still reads.
 QImage qrAtHighestCorrection(const char* data, int module) {
-    std::unique_ptr<zint_symbol, void (*)(zint_symbol*)> symbol(ZBarcode_Create(), ZBarcode_Delete);
-    symbol->symbology = BARCODE_QRCODE;
-    symbol->option_1 = 4;
-    symbol->scale = float(module) / 2;
-    const int error = ZBarcode_Encode_and_Buffer(
-        symbol.get(), reinterpret_cast<const unsigned char*>(data), int(std::strlen(data)), 0);
-    if (error >= ZINT_ERROR) return QImage();
-    QImage picture(symbol->bitmap_width, symbol->bitmap_height, QImage::Format_ARGB32);
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x) {
-            const unsigned char* rgb = symbol->bitmap + (size_t(y) * picture.width() + x) * 3;
-            picture.setPixel(x, y, qRgb(rgb[0], rgb[1], rgb[2]));
-        }
-    return picture;
+    return zintPicture(BARCODE_QRCODE, data, module, 4);
 }
 
 // A white page with codes stacked one above another `gap` pixels apart, each

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 
@@ -41,6 +43,25 @@ const std::array<const char*, kFormatFamilies> kFamilyNames = {"Aztec",
 // when it has not stopped this long after.
 constexpr int kStopGraceMs = 5'000;
 
+#ifdef __SANITIZE_ADDRESS__
+// The sanitizer build's child keeps to its memory by itself
+// (kChildAddressSanitizerOptions).
+constexpr qint64 kReaderAddressSpace = 0;
+
+// A sanitizer's report in the child is a fault of ours, as one in this process
+// is: it ends this process too, with the child's report.
+void stopOnSanitizerReport(const imaging::ChildOutcome& outcome) {
+    if (outcome.crashed || outcome.exitCode != kSanitizerReportExitCode) return;
+    std::fprintf(stderr, "The barcode reader's child program met a sanitizer's report:\n%s\n",
+                 outcome.errors.constData());
+    std::abort();
+}
+#else
+constexpr qint64 kReaderAddressSpace = qint64(6) << 30;
+
+void stopOnSanitizerReport(const imaging::ChildOutcome&) {}
+#endif
+
 struct PixelFile {
     const imaging::PrivateFolder& folder;
     QString path;
@@ -62,7 +83,7 @@ RunOutput runReader(const PixelFile& file, const QString& mode, bool invert,
     imaging::ChildLimits limits;
     const int searchMs = int(std::min<qint64>(file.runLimitMs, deadline.remainingTime()));
     limits.timeLimitMs = searchMs + kStopGraceMs;
-    limits.memoryBytes = qint64(6) << 30;
+    limits.memoryBytes = kReaderAddressSpace;
     limits.fileBytes = 0;  // it writes no file
     limits.keptOutputBytes = 32 << 20;
     limits.stop = file.stop;
@@ -77,6 +98,7 @@ RunOutput runReader(const PixelFile& file, const QString& mode, bool invert,
     arguments << QStringLiteral("limit=%1").arg(searchMs);
     const imaging::ChildOutcome outcome =
         imaging::runChildProgram(readerProgramPath(), arguments, file.folder, limits);
+    stopOnSanitizerReport(outcome);
     // A search the user stopped ends as one out of time does.
     run.timedOut = outcome.timedOut || outcome.stopped;
     for (const QByteArray& line : outcome.output.split('\n')) {

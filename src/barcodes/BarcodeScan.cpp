@@ -46,6 +46,14 @@ ScanHit toHit(const ZXing::Result& result) {
     return hit;
 }
 
+// The library gives a code it read without finding where (a MaxiCode) four
+// corners on one point.
+bool placedNowhere(const std::array<int, 8>& corners) {
+    for (size_t i = 2; i < corners.size(); i += 2)
+        if (corners[i] != corners[0] || corners[i + 1] != corners[1]) return false;
+    return true;
+}
+
 // Searches of what is left after codes were painted out, at most.
 constexpr int kRepeatRounds = 4;
 // A code found again is listed again when its outline holds this much more.
@@ -219,6 +227,7 @@ private:
                 hit.corners[i] = hit.corners[i] * scaleX + area.x;
                 hit.corners[i + 1] = hit.corners[i + 1] * scaleY + area.y;
             }
+            if (placedNowhere(hit.corners)) hit.corners = marksOutline(picture_, area);
             addFind(hit, unplaced, area, fresh);
         }
     }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The part of the barcode reader that talks to ZXing-C++. It runs inside the
@@ -61,6 +62,22 @@ private:
 
 // The line a search stopped by its deadline writes, after the codes it found.
 constexpr const char* kStoppedLine = "T";
+
+#ifdef __SANITIZE_ADDRESS__
+// The sanitizer build's child ends with this code on a sanitizer's report (a
+// library abort or a crash stays a crash, as in the normal build), and keeps to
+// the memory the viewer allows it by its resident memory: its shadow memory
+// takes terabytes of address space, which rules out the usual limit.
+constexpr int kSanitizerReportExitCode = 86;
+constexpr const char* kChildAddressSanitizerOptions =
+    "detect_leaks=0:abort_on_error=0:exitcode=86:hard_rss_limit_mb=6144:handle_segv=0:"
+    "handle_sigbus=0:handle_sigfpe=0";
+constexpr const char* kChildUndefinedSanitizerOptions = "print_stacktrace=1:exitcode=86";
+static_assert(std::string_view(kChildAddressSanitizerOptions).find("exitcode=86") !=
+                  std::string_view::npos &&
+              std::string_view(kChildUndefinedSanitizerOptions).find("exitcode=86") !=
+                  std::string_view::npos);
+#endif
 
 // Every code of `formats` (ZXing's flags, 0 for all) in the picture, each given
 // to `found` as soon as it is found (again when more of it is found). With

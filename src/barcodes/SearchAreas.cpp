@@ -10,6 +10,9 @@ namespace {
 // Marks are looked for in cells of this many pixels a side; a cell is marked
 // when its darkest and lightest pixels differ by at least kContrast, and marks
 // at most kGapCells cells apart belong to one group (a code's modules, its text).
+// Each cell takes in the first pixels of the cells right of and below it: the
+// edges of a code whose modules are a multiple of the cell wide and lie on the
+// cells' lines fall between cells, and no cell would show them.
 constexpr int kCell = 8;
 constexpr int kContrast = 64;
 constexpr int kGapCells = 2;
@@ -485,6 +488,32 @@ GreyPicture greyPicture(const PixelView& picture, bool invert) {
     return grey;
 }
 
+std::array<int, 8> marksOutline(const GreyPicture& picture, const SearchArea& area) {
+    const auto rowOf = [&](int y) {
+        return picture.pixels.begin() + std::ptrdiff_t(size_t(y) * size_t(picture.width)) + area.x;
+    };
+    int darkest = 255, lightest = 0;
+    for (int y = area.y; y < area.y + area.height; ++y) {
+        const auto [dark, light] = std::minmax_element(rowOf(y), rowOf(y) + area.width);
+        darkest = std::min<int>(darkest, *dark);
+        lightest = std::max<int>(lightest, *light);
+    }
+    const int middle = (darkest + lightest + 1) / 2;
+    Box box{area.x + area.width, area.y + area.height, area.x - 1, area.y - 1};
+    for (int y = area.y; y < area.y + area.height; ++y)
+        for (int x = 0; x < area.width; ++x)
+            if (rowOf(y)[x] < middle) {
+                box.left = std::min(box.left, area.x + x);
+                box.right = std::max(box.right, area.x + x);
+                box.top = std::min(box.top, y);
+                box.bottom = std::max(box.bottom, y);
+            }
+    if (box.left > box.right)
+        return {area.x, area.y, area.x, area.y, area.x, area.y, area.x, area.y};
+    return outlineOf({box.left, box.top}, {box.right, box.top}, {box.right, box.bottom},
+                     {box.left, box.bottom});
+}
+
 void paintOut(GreyPicture& picture, const std::array<int, 8>& corners) {
     const Box box = boxOf(corners);
     // A little past the outline, which may lie a module inside the code.
@@ -524,17 +553,21 @@ std::vector<SearchArea> markedAreas(const GreyPicture& picture) {
     std::vector<std::uint8_t> lightest(darkest.size(), 0);
     for (int y = 0; y < picture.height; ++y) {
         const std::uint8_t* row = picture.pixels.data() + size_t(y) * size_t(picture.width);
-        const size_t cellRow = size_t(y / kCell) * size_t(columns);
+        // The cells of this row, and those above when it is a cell's first row.
+        const int cellRow = y / kCell;
+        const int firstCellRow = y % kCell == 0 && cellRow > 0 ? cellRow - 1 : cellRow;
         for (int column = 0; column < columns; ++column) {
-            const int end = std::min((column + 1) * kCell, picture.width);
+            const int end = std::min((column + 1) * kCell + 1, picture.width);
             std::uint8_t dark = 255, light = 0;
             for (int x = column * kCell; x < end; ++x) {
                 dark = std::min(dark, row[x]);
                 light = std::max(light, row[x]);
             }
-            const size_t cell = cellRow + size_t(column);
-            darkest[cell] = std::min(darkest[cell], dark);
-            lightest[cell] = std::max(lightest[cell], light);
+            for (int r = firstCellRow; r <= cellRow; ++r) {
+                const size_t cell = size_t(r) * size_t(columns) + size_t(column);
+                darkest[cell] = std::min(darkest[cell], dark);
+                lightest[cell] = std::max(lightest[cell], light);
+            }
         }
     }
     // 1 marked, not yet grouped; 0 otherwise.

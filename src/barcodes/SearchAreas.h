@@ -59,6 +59,11 @@ int unplacedSide(const std::array<int, 8>& corners, int readWidth, int readHeigh
 std::array<int, 8> completedOutline(const GreyPicture& picture, const std::array<int, 8>& corners,
                                     int unplaced, const SearchArea& within);
 
+// The upright box around the marks in an area: its pixels darker than halfway
+// from its lightest to its darkest. The outline of a code the library reads only
+// when it is all that the part read shows, and gives no corners for (MaxiCode).
+std::array<int, 8> marksOutline(const GreyPicture& picture, const SearchArea& area);
+
 // Paints a found code out of the picture: its outline, enlarged by a little of
 // the code's thickness (not of its length: a code beside a long one stays),
 // filled with the ground around it, so that a search of what is left meets it
