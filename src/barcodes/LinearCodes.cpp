@@ -356,19 +356,31 @@ bool sameStretch(const Hit& a, const Hit& b) {
     return 2 * shared > std::min(a.high() - a.low(), b.high() - b.low());
 }
 
-// A code's rectangle from row `top` to row `bottom` of its plane: turned as its
-// bars lean, its ends where they cross the middle of those rows (a row is
-// followed while half of it is on the code).
+// A code's outline from row `top` to row `bottom` of its plane. In the picture and
+// its transposed copy, a rectangle turned as its bars lean, its ends where they
+// cross the middle of those rows (a row is followed while half of it is on the
+// code); in a sheared part, whose rows run along the code, those rows and its
+// leaning first and last bars.
 struct CodeRectangle {
     Vec start, along, across;
     double length, first, last;
+    bool sheared;
 
-    CodeRectangle(const LinearCodeFinder::Code& code, double top, double bottom) {
+    CodeRectangle(const LinearCodeFinder::Code& code, double top, double bottom, bool alongRows)
+        : sheared(alongRows) {
+        start = {code.firstBar, 0};
+        if (sheared) {
+            along = {1, 0};
+            across = {code.lean, 1};
+            length = code.rowLength;
+            first = top;
+            last = bottom;
+            return;
+        }
         const double norm = std::hypot(1.0, code.lean);
         along = {1 / norm, -code.lean / norm};
         across = {code.lean / norm, 1 / norm};
         length = code.rowLength / norm;
-        start = {code.firstBar, 0};
         const auto endAt = [&](double row) {
             const Vec middle{code.firstBar + code.lean * row + code.rowLength / 2, row};
             return dot(middle + -1.0 * start, across);
@@ -379,27 +391,12 @@ struct CodeRectangle {
 
     bool holds(Vec point, double margin) const {
         const Vec from = point + -1.0 * start;
-        const double a = dot(from, along), b = dot(from, across);
+        // How far along the rows and across them; across is no unit step when sheared.
+        const double b = sheared ? from.y : dot(from, across);
+        const double a = sheared ? from.x - across.x * from.y : dot(from, along);
         return a >= -margin && a <= length + margin && b >= first - margin && b <= last + margin;
     }
 };
-
-// The code's outline from row `top` to row `bottom`, corner 0 on its first bar as
-// the library gives it.
-std::array<int, 8> outlineAt(const LinearCodeFinder::Code& code, double top, double bottom) {
-    const CodeRectangle r(code, top, bottom);
-    const Vec corners[4] = {
-        r.start + r.first * r.across, r.start + r.first * r.across + r.length * r.along,
-        r.start + r.last * r.across + r.length * r.along, r.start + r.last * r.across};
-    std::array<int, 8> outline{};
-    for (size_t i = 0; i < 4; ++i) {
-        const Vec c = corners[i];
-        outline[2 * i] = nearest(code.transposed ? c.y : c.x);
-        outline[2 * i + 1] = nearest(code.transposed ? c.x : c.y);
-    }
-    if (code.backwards) std::rotate(outline.begin(), outline.begin() + 4, outline.end());
-    return outline;
-}
 
 // The lean of a code's bars from where its rows were read across it (how the
 // middle of the rows moves along as they go down), and where its first bar
@@ -461,6 +458,7 @@ LinearCodeFinder::LinearCodeFinder(const GreyPicture& original, RowReader readRo
     transposed_.height = original.width;
     transposed_.pixels =
         transposedPixels(original.pixels.data(), original.width, original.height, original.width);
+    planes_ = {{&original_, false}, {&transposed_, true}};
 }
 
 void LinearCodeFinder::readPlane(bool transposed, const GreyPicture& source, const SearchArea& area,
@@ -483,31 +481,11 @@ void LinearCodeFinder::readPlane(bool transposed, const GreyPicture& source, con
         pixels = turned.data();
         stride = area.height;
     }
-    std::vector<RowRead> reads;
-    const auto keep = [&](double row, double scale, double shift) {
-        for (const RowRead& read : reads) {
-            // A page of many codes reads many texts: each is looked up, not searched for.
-            const auto [known, added] =
-                keyOf_.try_emplace({read.format, read.text}, int(keys_.size()));
-            if (added) keys_.push_back(known->first);
-            hits.push_back({known->second, inPlane.y + row, inPlane.x + read.from * scale + shift,
-                            inPlane.x + read.to * scale + shift});
-        }
-        reads.clear();
-    };
-    const int step = rowStep(inPlane.height);
-    // The clock is read before each row: a page's rows may take longer than the
-    // whole search may.
-    const auto stopsHere = [this] { return stopped_ = stopped_ || deadline_.passed(); };
-    for (int y = step / 2; y < inPlane.height; y += step) {
-        if (stopsHere()) return;
-        readRow_(pixels + size_t(y) * size_t(stride), inPlane.width, reads);
-        keep(y, 1, 0);
-    }
-    if (std::max(inPlane.width, inPlane.height) <= kReducedAbove ||
+    if (!readRows(pixels, inPlane.width, inPlane.height, stride, rowStep(inPlane.height), 1, 0,
+                  inPlane.x, inPlane.y, hits) ||
+        std::max(inPlane.width, inPlane.height) <= kReducedAbove ||
         std::min(inPlane.width, inPlane.height) < kReduction)
         return;
-    const int width = inPlane.width / kReduction, height = inPlane.height / kReduction;
     // The whole original's reduced copy is made once, for both planes and the
     // search's other reads.
     std::vector<std::uint8_t> ownReduced;
@@ -515,12 +493,52 @@ void LinearCodeFinder::readPlane(bool transposed, const GreyPicture& source, con
         ownReduced = reducedByThree(pixels, inPlane.width, inPlane.height, stride);
     const std::vector<std::uint8_t>& reduced =
         &source == &original_ ? reducedOriginal(transposed) : ownReduced;
-    for (int y = 0; y < height; ++y) {
-        if (stopsHere()) return;
-        readRow_(reduced.data() + size_t(y) * size_t(width), width, reads);
-        // A reduced pixel is the middle one of its block.
-        keep(kReduction * y + 1, kReduction, 1);
+    // A reduced pixel is the middle one of its block.
+    const int width = inPlane.width / kReduction;
+    readRows(reduced.data(), width, inPlane.height / kReduction, width, 1, kReduction, 1, inPlane.x,
+             inPlane.y, hits);
+}
+
+bool LinearCodeFinder::readRows(const std::uint8_t* pixels, int width, int height, int stride,
+                                int step, double scale, double shift, double left, double top,
+                                std::vector<LineHit>& hits) {
+    std::vector<RowRead> reads;
+    for (int y = step / 2; y < height; y += step) {
+        // The clock is read before each row: a page's rows may take longer than
+        // the whole search may.
+        stopped_ = stopped_ || deadline_.passed();
+        if (stopped_) return false;
+        readRow_(pixels + size_t(y) * size_t(stride), width, reads);
+        for (const RowRead& read : reads) {
+            // A page of many codes reads many texts: each is looked up, not searched for.
+            const auto [known, added] =
+                keyOf_.try_emplace({read.format, read.text}, int(keys_.size()));
+            if (added) keys_.push_back(known->first);
+            hits.push_back({known->second, top + scale * y + shift,
+                            left + read.from * scale + shift, left + read.to * scale + shift});
+        }
+        reads.clear();
     }
+    return true;
+}
+
+// The code's outline from row `top` to row `bottom`, in the picture, corner 0 on
+// its first bar as the library gives it.
+std::array<int, 8> LinearCodeFinder::outlineOf(const Code& code, double top, double bottom) const {
+    const Plane& plane = planes_[size_t(code.plane)];
+    const CodeRectangle r(code, top, bottom, plane.shear != 0);
+    const Vec corners[4] = {
+        r.start + r.first * r.across, r.start + r.first * r.across + r.length * r.along,
+        r.start + r.last * r.across + r.length * r.along, r.start + r.last * r.across};
+    std::array<int, 8> outline{};
+    for (size_t i = 0; i < 4; ++i) {
+        const Vec c{plane.left + corners[i].x,
+                    plane.top + corners[i].y + plane.shear * corners[i].x};
+        outline[2 * i] = nearest(plane.transposed ? c.y : c.x);
+        outline[2 * i + 1] = nearest(plane.transposed ? c.x : c.y);
+    }
+    if (code.backwards) std::rotate(outline.begin(), outline.begin() + 4, outline.end());
+    return outline;
 }
 
 const std::vector<std::uint8_t>& LinearCodeFinder::reducedOriginal(bool transposed) {
@@ -534,7 +552,7 @@ const std::vector<std::uint8_t>& LinearCodeFinder::reducedOriginal(bool transpos
     return reduced;
 }
 
-std::vector<LinearCodeFinder::Code> LinearCodeFinder::codesOf(bool transposed, int rowStep,
+std::vector<LinearCodeFinder::Code> LinearCodeFinder::codesOf(int plane, int rowStep,
                                                               std::vector<LineHit>& hits) const {
     std::vector<Code> codes;
     std::sort(hits.begin(), hits.end(), [](const LineHit& a, const LineHit& b) {
@@ -559,15 +577,15 @@ std::vector<LinearCodeFinder::Code> LinearCodeFinder::codesOf(bool transposed, i
                 if (!used[j] && sameStretch(hits[run.back()], hits[j])) run.push_back(j);
             const LineHit& from = hits[run[run.size() / 2]];
             Code code;
-            code.transposed = transposed;
+            code.plane = plane;
             code.middleRow = from.row;
             code.middleStart = from.low();
             code.rowLength = from.high() - from.low();
             // Along the row, each next row slid to where it matches best: rows of
             // a turned code show its bars a little further along each time. Past
             // the deadline a code is what was read of it, not followed.
-            BarFollower follower(plane(transposed), from.low(), from.row, int(code.rowLength),
-                                 others, from.key);
+            BarFollower follower(*planes_[size_t(plane)].pixels, from.low(), from.row,
+                                 int(code.rowLength), others, from.key);
             const bool follow = follower.valid() && !deadline_.passed();
             const BarFollower::End up = follow ? follower.end(-1) : BarFollower::End{},
                                    down = follow ? follower.end(1) : BarFollower::End{};
@@ -615,11 +633,11 @@ std::vector<LinearCodeFinder::Code> LinearCodeFinder::codesOf(bool transposed, i
             hit.text = keys_[size_t(hits[seed].key)].second;
             hit.valid = true;
             // What was read is kept apart from the outline widened to what was followed.
-            hit.readCorners = outlineAt(code, readTop, readBottom);
+            hit.readCorners = outlineOf(code, readTop, readBottom);
             // Never thinner than what was read.
             code.top = std::min(code.top, readTop);
             code.bottom = std::max(code.bottom, readBottom);
-            hit.corners = outlineAt(code, code.top, code.bottom);
+            hit.corners = outlineOf(code, code.top, code.bottom);
             hit.readArea = outlineArea(hit.readCorners);
             codes.push_back(std::move(code));
         }
@@ -628,12 +646,227 @@ std::vector<LinearCodeFinder::Code> LinearCodeFinder::codesOf(bool transposed, i
     return codes;
 }
 
+namespace {
+
+// Bars turned a few degrees that no code read explains are read along their
+// own rows: a row crosses the length of a code turned 5 degrees over a
+// twelfth of its length in height, more than a label stuck over its middle or
+// white scratches across it leave of it. They are looked for tile by tile:
+// where a row of a tile has bars and a row further down has them too, moved
+// along as turned bars are.
+constexpr int kTileWidth = 32, kTileHeight = 40;
+constexpr int kTileRowsApart = 32;
+constexpr int kMostTileShift = 3;    // pixels along, over the rows apart: up to 5 degrees
+constexpr int kFewestTileEdges = 6;  // three bars at least
+constexpr int kLeastTileContrast = 16;
+constexpr int kTileMismatches = 3;                      // of the tile's width
+constexpr int kFewestTurnedTiles = 4;                   // a code a hundred pixels long
+constexpr int kNearTilesAlong = 9, kNearTilesDown = 3;  // past a label 280 by 90 pixels
+
+// The shift along of a tile's bars over kTileRowsApart rows, 0 when it holds no
+// bars or they stand upright (straight rows read those).
+int turnedBarsIn(const GreyPicture& picture, int tileX, int tileY) {
+    const int x0 = tileX * kTileWidth, y0 = tileY * kTileHeight + 4;
+    const int y1 = y0 + kTileRowsApart;
+    if (x0 - kMostTileShift < 0 || x0 + kTileWidth + kMostTileShift > picture.width ||
+        y1 >= picture.height)
+        return 0;
+    const std::uint8_t* upper = picture.pixels.data() + size_t(y0) * size_t(picture.width);
+    const std::uint8_t* lower = picture.pixels.data() + size_t(y1) * size_t(picture.width);
+    const auto [darkest, lightest] = std::minmax_element(upper + x0, upper + x0 + kTileWidth);
+    if (*lightest - *darkest < kLeastTileContrast) return 0;
+    const int middle = (*darkest + *lightest) / 2;
+    int edges = 0;
+    for (int x = x0 + 1; x < x0 + kTileWidth; ++x)
+        edges += (upper[x] < middle) != (upper[x - 1] < middle);
+    if (edges < kFewestTileEdges) return 0;
+    int bestShift = 0, fewest = kTileWidth + 1, upright = 0;
+    for (int shift = -kMostTileShift; shift <= kMostTileShift; ++shift) {
+        int mismatches = 0;
+        for (int x = x0; x < x0 + kTileWidth; ++x)
+            mismatches += (upper[x] < middle) != (lower[x + shift] < middle);
+        if (shift == 0) upright = mismatches;
+        if (mismatches < fewest) fewest = mismatches, bestShift = shift;
+    }
+    return fewest <= kTileMismatches && fewest < upright ? bestShift : 0;
+}
+
+// Whether bars stand beside a code's ends on the rows across it: a pattern of
+// dark and light in a strip past its quiet zone that rows above and below
+// repeat, moved along as the code leans (a label stuck over another code's
+// bars, not text or a photograph's grain), where no code was found.
+bool barsBeside(const GreyPicture& picture, const LinearCodeFinder::Code& code,
+                const std::function<bool(Vec)>& onFoundCode) {
+    const double length = code.rowLength, quarter = (code.bottom - code.top) / 4;
+    // Past a quiet zone a sixteenth of its length, up to half its length, as far
+    // as the rows a quarter of its height away stay on the picture.
+    const double quiet = length / 16, most = length * 7 / 16;
+    const double drift = std::abs(code.lean) * quarter + 1;
+    const double before = std::min(most, code.middleStart - quiet - drift);
+    const double after =
+        std::min(most, picture.width - (code.middleStart + length + quiet) - drift);
+    const auto strip = [&](double row, double from, int count, std::vector<std::uint8_t>& dark) {
+        const int y = nearest(row), x0 = nearest(from + code.lean * (row - code.middleRow));
+        if (y < 0 || y >= picture.height || x0 < 0 || x0 + count > picture.width) return false;
+        dark.resize(size_t(count));
+        for (int i = 0; i < count; ++i)
+            dark[size_t(i)] =
+                picture.pixels[size_t(y) * size_t(picture.width) + size_t(x0 + i)] < code.middle;
+        return true;
+    };
+    std::vector<std::uint8_t> middle, other;
+    for (const auto& [from, room] : {std::pair{code.middleStart - quiet - before, before},
+                                     std::pair{code.middleStart + length + quiet, after}}) {
+        const int count = int(room);
+        if (count < kTileWidth || onFoundCode({from + room / 2, code.middleRow}) ||
+            !strip(code.middleRow, from, count, middle))
+            continue;
+        int edges = 0;
+        for (size_t i = 1; i < middle.size(); ++i) edges += middle[i] != middle[i - 1];
+        if (edges < kFewestTileEdges) continue;
+        bool repeated = true;
+        for (const double row : {code.middleRow - quarter, code.middleRow + quarter}) {
+            size_t same = 0;
+            if (strip(row, from, count, other))
+                for (size_t i = 0; i < middle.size(); ++i) same += middle[i] == other[i];
+            repeated = repeated && 5 * same >= 4 * middle.size();
+        }
+        if (repeated) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::vector<LinearCodeFinder::Code> LinearCodeFinder::alongTurnedCodes(
+    const std::vector<Code>& found) {
+    std::vector<Code> codes;
+    for (const Code& code : found) {
+        if (code.plane > 1 || std::abs(code.lean) * kTileRowsApart < 1.5 || stopped_) continue;
+        const auto onFoundCode = [&](Vec point) {
+            return std::any_of(found.begin(), found.end(), [&](const Code& other) {
+                return &other != &code && other.plane == code.plane &&
+                       CodeRectangle(other, other.top, other.bottom, false).holds(point, 0);
+            });
+        };
+        const GreyPicture& picture = *planes_[size_t(code.plane)].pixels;
+        if (!barsBeside(picture, code, onFoundCode)) continue;
+        // Room for a code some times longer and taller around it.
+        const double length = code.rowLength, height = code.bottom - code.top;
+        const SearchArea box{std::max(0, nearest(code.middleStart - 1.5 * length)),
+                             nearest(code.top - 2 * height),
+                             std::min(picture.width, nearest(code.middleStart + 2.5 * length)),
+                             nearest(code.bottom + 2 * height)};
+        if (box.width - box.x < kShortestLine) continue;
+        std::vector<Code> along = alongRowsOf(code.plane, box, code.lean);
+        std::move(along.begin(), along.end(), std::back_inserter(codes));
+    }
+    return codes;
+}
+
+std::vector<LinearCodeFinder::Code> LinearCodeFinder::alongTurnedBars(
+    const std::vector<Code>& found) {
+    std::vector<Code> codes;
+    for (int base = 0; base < 2 && !stopped_; ++base) {
+        const GreyPicture& picture = *planes_[size_t(base)].pixels;
+        const int columns = picture.width / kTileWidth, rows = picture.height / kTileHeight;
+        if (columns == 0 || rows == 0) continue;
+        // Each tile's shift, where its bars are on no code found.
+        std::vector<int> shifts(size_t(columns) * size_t(rows));
+        for (int ty = 0; ty < rows; ++ty)
+            for (int tx = 0; tx < columns; ++tx) {
+                const Vec middle{(tx + 0.5) * kTileWidth, (ty + 0.5) * kTileHeight};
+                const bool explained = std::any_of(found.begin(), found.end(), [&](const Code& c) {
+                    return c.plane == base &&
+                           CodeRectangle(c, c.top, c.bottom, false).holds(middle, 4);
+                });
+                if (!explained)
+                    shifts[size_t(ty) * size_t(columns) + size_t(tx)] =
+                        turnedBarsIn(picture, tx, ty);
+            }
+        // Tiles turned the same way near each other are one part of bars (a label
+        // stuck over the middle of a code keeps its ends apart), read along their
+        // middle lean.
+        std::vector<bool> taken(shifts.size());
+        for (size_t seed = 0; seed < shifts.size() && !stopped_; ++seed) {
+            if (shifts[seed] == 0 || taken[seed]) continue;
+            const bool forwards = shifts[seed] > 0;
+            std::vector<size_t> group{seed};
+            taken[seed] = true;
+            for (size_t next = 0; next < group.size(); ++next) {
+                const int tx = int(group[next] % size_t(columns)),
+                          ty = int(group[next] / size_t(columns));
+                for (int y = std::max(0, ty - kNearTilesDown);
+                     y <= std::min(rows - 1, ty + kNearTilesDown); ++y)
+                    for (int x = std::max(0, tx - kNearTilesAlong);
+                         x <= std::min(columns - 1, tx + kNearTilesAlong); ++x) {
+                        const size_t at = size_t(y) * size_t(columns) + size_t(x);
+                        if (!taken[at] && shifts[at] != 0 && (shifts[at] > 0) == forwards) {
+                            taken[at] = true;
+                            group.push_back(at);
+                        }
+                    }
+            }
+            if (group.size() < size_t(kFewestTurnedTiles)) continue;
+            std::vector<int> groupShifts;
+            int left = columns, right = 0, top = rows, bottom = 0;
+            for (const size_t at : group) {
+                groupShifts.push_back(shifts[at]);
+                left = std::min(left, int(at % size_t(columns)));
+                right = std::max(right, int(at % size_t(columns)) + 1);
+                top = std::min(top, int(at / size_t(columns)));
+                bottom = std::max(bottom, int(at / size_t(columns)) + 1);
+            }
+            std::nth_element(groupShifts.begin(), groupShifts.begin() + groupShifts.size() / 2,
+                             groupShifts.end());
+            const double lean = double(groupShifts[groupShifts.size() / 2]) / kTileRowsApart;
+            // A tile more all round, for the code's ends and the rows across it.
+            const SearchArea part{std::max(0, (left - 1) * kTileWidth),
+                                  std::max(0, (top - 1) * kTileHeight),
+                                  std::min(picture.width, (right + 1) * kTileWidth),
+                                  std::min(picture.height, (bottom + 1) * kTileHeight)};
+            std::vector<Code> along = alongRowsOf(base, part, lean);
+            std::move(along.begin(), along.end(), std::back_inserter(codes));
+        }
+    }
+    return codes;
+}
+
+std::vector<LinearCodeFinder::Code> LinearCodeFinder::alongRowsOf(int base, const SearchArea& box,
+                                                                  double lean) {
+    // `box` holds its left, top, right and bottom here. Rows run along (1, -lean),
+    // across bars leaning by `lean`; they cover the box at its middle.
+    const GreyPicture& picture = *planes_[size_t(base)].pixels;
+    const int left = box.x, width = box.width - box.x;
+    const double shear = -lean, y0 = box.y - shear * width / 2;
+    GreyPicture part;
+    part.width = width;
+    part.height = box.height - box.y;
+    part.pixels.assign(size_t(part.width) * size_t(part.height), 255);
+    for (int j = 0; j < part.height; ++j)
+        for (int i = 0; i < part.width; ++i) {
+            const int y = nearest(y0 + j + shear * i);
+            if (y >= 0 && y < picture.height)
+                part.pixels[size_t(j) * size_t(part.width) + size_t(i)] =
+                    picture.pixels[size_t(y) * size_t(picture.width) + size_t(left + i)];
+        }
+    shearedParts_.push_back(std::move(part));
+    const GreyPicture& pixels = shearedParts_.back();
+    planes_.push_back({&pixels, planes_[size_t(base)].transposed, double(left), y0, shear});
+    std::vector<LineHit> hits;
+    const int step = rowStep(pixels.height);
+    if (!readRows(pixels.pixels.data(), pixels.width, pixels.height, pixels.width, step, 1, 0, 0, 0,
+                  hits))
+        return {};
+    return codesOf(int(planes_.size()) - 1, step, hits);
+}
+
 bool LinearCodeFinder::partReadOf(const Code& candidate, const Code& code) const {
-    if (candidate.transposed != code.transposed || code.darkBars.empty()) return false;
-    const GreyPicture& picture = plane(code.transposed);
+    if (candidate.plane != code.plane || code.darkBars.empty()) return false;
+    const GreyPicture& picture = *planes_[size_t(code.plane)].pixels;
     // Only what lies on the code counts: the rows of a turned code run past its
     // first and last rows at one end.
-    const CodeRectangle onCode(code, code.top, code.bottom);
+    const CodeRectangle onCode(code, code.top, code.bottom, planes_[size_t(code.plane)].shear != 0);
     size_t onTheBars = 0, checked = 0;
     // A few of its reads, spread over it, are enough.
     const size_t every = std::max<size_t>(1, candidate.reads.size() / 8);
@@ -670,9 +903,19 @@ std::vector<ScanHit> LinearCodeFinder::find(const GreyPicture& source, const Sea
             codesOf(transposed, rowStep(transposed ? area.width : area.height), hits);
         std::move(codes.begin(), codes.end(), std::back_inserter(candidates));
     }
-    // Codes read on the most rows first: a part read or a misread is read on fewer.
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const Code& a, const Code& b) { return a.reads.size() > b.reads.size(); });
+    // Along turned bars that no code read explains (beside a code found, or
+    // anywhere), on the picture as it came.
+    if (&source == &original_ && !stopped_) {
+        std::vector<Code> beside = alongTurnedCodes(candidates);
+        std::vector<Code> anywhere = alongTurnedBars(candidates);
+        std::move(beside.begin(), beside.end(), std::back_inserter(candidates));
+        std::move(anywhere.begin(), anywhere.end(), std::back_inserter(candidates));
+    }
+    // Codes read on the most rows first: a part read or a misread is read on fewer;
+    // and those read along turned codes last, as they only add what rows missed.
+    std::stable_sort(candidates.begin(), candidates.end(), [](const Code& a, const Code& b) {
+        return (a.plane > 1) != (b.plane > 1) ? b.plane > 1 : a.reads.size() > b.reads.size();
+    });
     std::vector<ScanHit> fresh;
     for (Code& candidate : candidates) {
         bool another = true;
@@ -684,12 +927,15 @@ std::vector<ScanHit> LinearCodeFinder::find(const GreyPicture& source, const Sea
             if (hit.text == known.text && hit.format == known.format) {
                 // More of a code found before (a piece past a blot): one outline round both.
                 another = false;
-                if (candidate.transposed != code.transposed ||
-                    (candidate.top >= code.top && candidate.bottom <= code.bottom))
+                // Found again in another plane, it still tells part reads there.
+                if (candidate.plane != code.plane) {
+                    alsoFound_.push_back(std::move(candidate));
                     break;
+                }
+                if ((candidate.top >= code.top && candidate.bottom <= code.bottom)) break;
                 code.top = std::min(code.top, candidate.top);
                 code.bottom = std::max(code.bottom, candidate.bottom);
-                code.hit.corners = outlineAt(code, code.top, code.bottom);
+                code.hit.corners = outlineOf(code, code.top, code.bottom);
                 code.reads.insert(code.reads.end(), candidate.reads.begin(), candidate.reads.end());
                 fresh.push_back(code.hit);
                 break;
@@ -699,6 +945,7 @@ std::vector<ScanHit> LinearCodeFinder::find(const GreyPicture& source, const Sea
                 break;
             }
         }
+        for (const Code& code : alsoFound_) another = another && !partReadOf(candidate, code);
         if (!another) continue;
         candidate.hit.id = ++nextId_;
         fresh.push_back(candidate.hit);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <string>
@@ -69,12 +70,21 @@ public:
     // outline grown. A part read or a misread of a found code is not given.
     std::vector<ScanHit> find(const GreyPicture& source, const SearchArea& area);
 
-    // A code found, in the plane it was read in: rows of the picture, or rows of
-    // its transposed copy for codes read down its columns. Its bars lean by
-    // `lean` pixels along the rows per row down.
+    // What codes are read and followed in: the picture, its transposed copy (for
+    // codes read down its columns), or a part of either sheared so that its rows
+    // run along a code turned a few degrees: point (x, y) of the plane is point
+    // (left + x, top + y + shear * x) of the picture or its transposed copy.
+    struct Plane {
+        const GreyPicture* pixels = nullptr;
+        bool transposed = false;
+        double left = 0, top = 0, shear = 0;
+    };
+
+    // A code found, in the plane it was read in. Its bars lean by `lean` pixels
+    // along the rows per row down.
     struct Code {
         ScanHit hit;
-        bool transposed = false;
+        int plane = 0;
         bool backwards = false;  // read from its last bar to its first
         double lean = 0;
         double firstBar = 0;                       // where its first bar crosses row 0
@@ -91,12 +101,22 @@ private:
     struct LineHit;
     void readPlane(bool transposed, const GreyPicture& source, const SearchArea& area,
                    std::vector<LineHit>& hits);
-    std::vector<Code> codesOf(bool transposed, int rowStep, std::vector<LineHit>& hits) const;
+    // Reads every `step`-th of `height` rows, each read kept at `scale` times
+    // where it was read plus `shift`, from `left` and `top` on; false when the
+    // deadline stopped it.
+    bool readRows(const std::uint8_t* pixels, int width, int height, int stride, int step,
+                  double scale, double shift, double left, double top, std::vector<LineHit>& hits);
+    std::vector<Code> codesOf(int plane, int rowStep, std::vector<LineHit>& hits) const;
+    std::vector<Code> alongTurnedCodes(const std::vector<Code>& found);
+    std::vector<Code> alongTurnedBars(const std::vector<Code>& found);
+    std::vector<Code> alongRowsOf(int base, const SearchArea& box, double lean);
     bool partReadOf(const Code& candidate, const Code& code) const;
-    const GreyPicture& plane(bool transposed) const { return transposed ? transposed_ : original_; }
+    std::array<int, 8> outlineOf(const Code& code, double top, double bottom) const;
 
     const GreyPicture& original_;
     GreyPicture transposed_;
+    std::vector<Plane> planes_;             // the picture, its transposed copy, sheared parts
+    std::deque<GreyPicture> shearedParts_;  // their pixels
     std::vector<std::uint8_t> reducedOriginal_[2];
     RowReader readRow_;
     int& nextId_;
@@ -105,6 +125,7 @@ private:
     std::vector<std::pair<int, std::string>> keys_;     // format and text of each code read
     std::map<std::pair<int, std::string>, int> keyOf_;  // and back
     std::vector<Code> found_;
+    std::vector<Code> alsoFound_;  // found codes found again in other planes
 };
 
 }  // namespace barcodes
