@@ -12,11 +12,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <iostream>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "barcodes/BarcodeScan.h"
+#include "barcodes/SearchAreas.h"
 
 #ifdef __SANITIZE_ADDRESS__
 // Run by the sanitizer build's tests, with none of their environment: the
@@ -28,6 +33,14 @@ extern "C" const char* __ubsan_default_options() {
     return barcodes::kChildUndefinedSanitizerOptions;
 }
 #endif
+
+namespace {
+
+// How long past its time limit a search may go on: long enough for the rows it
+// reads to stop and the codes of the rows read to be put together.
+constexpr long long kOverrunMs = 800;
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 6) return 2;
@@ -58,16 +71,47 @@ int main(int argc, char** argv) {
     picture.data = static_cast<const std::uint8_t*>(mapped);
 
     const barcodes::SearchDeadline deadline(limitMs);
-    if (mode == "all") {
-        const bool whole = barcodes::searchPicture(picture, invert, 0, true, deadline,
-                                                   [](const barcodes::ScanHit& hit) {
-                                                       barcodes::writeHit(std::cout, hit);
-                                                       std::cout << std::flush;
-                                                   });
-        if (!whole) std::cout << barcodes::kStoppedLine << '\n';
-    } else {
-        barcodes::scanByFamily(picture, invert, mode, deadline, std::cout);
+    // The search works on a grey copy: the pixels handed over go at once, so a
+    // large picture's search holds a quarter of its memory less.
+    const barcodes::GreyPicture grey = barcodes::greyPicture(picture, invert);
+    ::munmap(mapped, needed);
+
+    // The search runs on a thread of its own, so that this one can end the
+    // program at the time limit, a little after it, whatever the library is
+    // doing then (one read of a large picture may take seconds, and cannot be
+    // stopped): the codes found so far are printed already, each line whole.
+    std::mutex lines;
+    std::condition_variable ended;
+    bool done = false;
+    std::thread search([&] {
+        if (mode == "all") {
+            const bool whole = barcodes::searchPicture(
+                grey, 0, true, deadline, [&lines](const barcodes::ScanHit& hit) {
+                    const std::lock_guard<std::mutex> line(lines);
+                    barcodes::writeHit(std::cout, hit);
+                    std::cout << std::flush;
+                });
+            if (!whole) {
+                const std::lock_guard<std::mutex> line(lines);
+                std::cout << barcodes::kStoppedLine << '\n';
+            }
+        } else {
+            barcodes::scanByFamily(grey, mode, deadline, std::cout, lines);
+        }
+        const std::lock_guard<std::mutex> line(lines);
+        done = true;
+        ended.notify_one();
+    });
+    std::unique_lock<std::mutex> line(lines);
+    if (limitMs < 0) {
+        ended.wait(line, [&] { return done; });
+    } else if (!ended.wait_for(line, std::chrono::milliseconds(limitMs + kOverrunMs),
+                               [&] { return done; })) {
+        std::cout << barcodes::kStoppedLine << "\nE" << std::endl;
+        std::_Exit(0);
     }
+    line.unlock();
+    search.join();
     std::cout << "E" << std::endl;
     return 0;
 }

@@ -1082,7 +1082,8 @@ TEST(BarcodeScan, WhatWasReadIsKeptApartFromTheWidenedOutline) {
     const barcodes::PixelView view{page.constBits(), page.width(), page.height(),
                                    int(page.bytesPerLine())};
     std::vector<barcodes::ScanHit> hits;
-    barcodes::searchPicture(view, false, 1 << 4, true, barcodes::SearchDeadline(),
+    barcodes::searchPicture(barcodes::greyPicture(view, false), 1 << 4, true,
+                            barcodes::SearchDeadline(),
                             [&hits](const barcodes::ScanHit& hit) { hits.push_back(hit); });
     ASSERT_EQ(hits.size(), size_t(1));
     const auto top = [](const std::array<int, 8>& outline) {

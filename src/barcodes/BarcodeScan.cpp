@@ -101,10 +101,10 @@ namespace {
 class CodeSearch {
 public:
     // Codes are numbered from `nextId` on, which one search continues from another.
-    CodeSearch(GreyPicture picture, int formats, bool everyCode, const SearchDeadline& deadline,
-               int& nextId, const std::function<void(const ScanHit&)>& found)
-        : picture_(std::move(picture)),
-          original_(picture_),
+    CodeSearch(const GreyPicture& picture, int formats, bool everyCode,
+               const SearchDeadline& deadline, int& nextId,
+               const std::function<void(const ScanHit&)>& found)
+        : original_(picture),
           everyCode_(everyCode),
           deadline_(deadline),
           nextId_(nextId),
@@ -119,18 +119,19 @@ public:
         stackedHints_.setTryDownscale(false);
         stackedHints_.setTryRotate(false);  // the columns are the transposed copy's rows
         stackedHints_.setFormats(ZXing::BarcodeFormat(stackedFormats_));
-        budget_ = (long long)picture_.width * picture_.height / 3;
+        budget_ = (long long)original_.width * original_.height / 3;
     }
 
     // False when the deadline stopped it.
     bool run() {
-        std::vector<ScanHit> newest = read({0, 0, picture_.width, picture_.height});
+        std::vector<ScanHit> newest = read({0, 0, original_.width, original_.height});
         for (int round = 0; round < kRepeatRounds && !deadline_.passed(); ++round) {
-            for (const ScanHit& hit : newest) paintOut(picture_, hit.corners);
-            painted_ = true;
+            // A copy to paint in, made only now: the first read needs none.
+            if (!painted_) painted_ = original_;
+            for (const ScanHit& hit : newest) paintOut(*painted_, hit.corners);
             newest.clear();
             std::vector<SearchArea> fruitless;
-            for (const SearchArea& area : markedAreas(picture_)) {
+            for (const SearchArea& area : markedAreas(*painted_)) {
                 if (area.size() > budget_) break;  // smallest first: no other fits either
                 if (!search(area, newest)) fruitless.push_back(area);
             }
@@ -153,7 +154,7 @@ private:
         if (linear_) {
             // Until codes are painted out, the picture is the original, whose
             // columns the finder has at hand.
-            const GreyPicture& source = painted_ ? picture_ : original_;
+            const GreyPicture& source = searched();
             for (const ScanHit& hit : linear_->find(source, area)) {
                 budget_ += 4 * outlineBox(hit.corners).size();
                 found_(hit);
@@ -162,8 +163,8 @@ private:
         }
         if (deadline_.passed()) return fresh;
         ZXing::ImageView view(
-            picture_.pixels.data() + size_t(area.y) * size_t(picture_.width) + size_t(area.x),
-            area.width, area.height, ZXing::ImageFormat::Lum, picture_.width);
+            searched().pixels.data() + size_t(area.y) * size_t(searched().width) + size_t(area.x),
+            area.width, area.height, ZXing::ImageFormat::Lum, searched().width);
         if (stackedFormats_ != 0 && !painted_) readStacked(fresh);
         if (wholeFormats_ == 0 || deadline_.passed() || (!everyCode_ && !fresh.empty()))
             return fresh;
@@ -227,7 +228,7 @@ private:
                 hit.corners[i] = hit.corners[i] * scaleX + area.x;
                 hit.corners[i + 1] = hit.corners[i + 1] * scaleY + area.y;
             }
-            if (placedNowhere(hit.corners)) hit.corners = marksOutline(picture_, area);
+            if (placedNowhere(hit.corners)) hit.corners = marksOutline(searched(), area);
             addFind(hit, unplaced, area, fresh);
         }
     }
@@ -237,8 +238,8 @@ private:
                  std::vector<ScanHit>& fresh) {
         ScanHit hit = read;
         hit.readCorners = read.corners;
-        hit.corners = unplaced != 0 ? completedOutline(picture_, read.corners, unplaced, area)
-                                    : wholeOutline(picture_, read.corners, isLinear(read.format));
+        hit.corners = unplaced != 0 ? completedOutline(searched(), read.corners, unplaced, area)
+                                    : wholeOutline(searched(), read.corners, isLinear(read.format));
         // Corners the library could not place lie on those of the part read.
         hit.readArea = std::min(outlineArea(read.corners), outlineArea(hit.corners));
         if (take(hit)) fresh.push_back(hit);
@@ -248,7 +249,7 @@ private:
     // gave no new code.
     bool search(const SearchArea& area, std::vector<ScanHit>& newest) {
         if (area.size() > budget_ || deadline_.passed() ||
-            2 * area.size() > (long long)picture_.width * picture_.height ||
+            2 * area.size() > (long long)original_.width * original_.height ||
             std::find(searched_.begin(), searched_.end(), area) != searched_.end())
             return false;
         budget_ -= area.size();
@@ -275,15 +276,18 @@ private:
         return true;
     }
 
-    GreyPicture picture_;         // what is left to search: found codes are painted out
-    const GreyPicture original_;  // as it came, on which linear codes are followed
+    // The picture as it came, on which linear codes are followed, and what is
+    // left to search once found codes are painted out.
+    const GreyPicture& searched() const { return painted_ ? *painted_ : original_; }
+
+    const GreyPicture& original_;
+    std::optional<GreyPicture> painted_;
     bool everyCode_;
     const SearchDeadline& deadline_;
     int& nextId_;
     std::function<void(const ScanHit&)> found_;
     std::optional<LinearCodeFinder> linear_;
     int wholeFormats_ = 0, stackedFormats_ = 0;
-    bool painted_ = false;
     ZXing::DecodeHints hints_, stackedHints_;
     long long budget_ = 0;
     std::vector<ScanHit> codes_;
@@ -327,30 +331,31 @@ bool SearchDeadline::passed() const {
     return ended_ || (!none_ && std::chrono::steady_clock::now() >= end_);
 }
 
-bool searchPicture(const PixelView& picture, bool invert, int formats, bool everyCode,
+bool searchPicture(const GreyPicture& picture, int formats, bool everyCode,
                    const SearchDeadline& deadline,
                    const std::function<void(const ScanHit&)>& found) {
     int nextId = 0;
-    return CodeSearch(greyPicture(picture, invert), formats, everyCode, deadline, nextId, found)
-        .run();
+    return CodeSearch(picture, formats, everyCode, deadline, nextId, found).run();
 }
 
-void scanByFamily(const PixelView& picture, bool invert, const std::string& plan,
-                  const SearchDeadline& deadline, std::ostream& out) {
-    // Made once; each family's search paints codes out of a copy of its own.
-    const GreyPicture grey = greyPicture(picture, invert);
+void scanByFamily(const GreyPicture& picture, const std::string& plan,
+                  const SearchDeadline& deadline, std::ostream& out, std::mutex& lines) {
+    const auto writeLine = [&](const auto& write) {
+        const std::lock_guard<std::mutex> whole(lines);
+        write();
+        out << std::flush;
+    };
     int nextId = 0;
     for (int family = 0; family < kFormatFamilies && family < int(plan.size()); ++family) {
         const char how = plan[size_t(family)];
         if (how != 'M' && how != 'S') continue;
-        out << "F " << family << '\n' << std::flush;
+        writeLine([&] { out << "F " << family << '\n'; });
         const bool whole =
-            CodeSearch(grey, 1 << family, how == 'M', deadline, nextId, [&out](const ScanHit& hit) {
-                writeHit(out, hit);
-                out << std::flush;
+            CodeSearch(picture, 1 << family, how == 'M', deadline, nextId, [&](const ScanHit& hit) {
+                writeLine([&] { writeHit(out, hit); });
             }).run();
         if (!whole) {
-            out << kStoppedLine << '\n' << std::flush;
+            writeLine([&] { out << kStoppedLine << '\n'; });
             return;
         }
     }

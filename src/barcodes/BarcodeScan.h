@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,23 +80,26 @@ static_assert(std::string_view(kChildAddressSanitizerOptions).find("exitcode=86"
                   std::string_view::npos);
 #endif
 
-// Every code of `formats` (ZXing's flags, 0 for all) in the picture, each given
-// to `found` as soon as it is found (again when more of it is found). With
-// `everyCode`, two-dimensional codes are read with ZXing's multi-code read,
-// else its single read (which does not abort). The found codes are painted out
-// and what is left searched again, so that codes the library misses beside
-// others are found too. With `invert`, the picture's luminance is inverted first
-// (light codes on dark). False when the deadline stopped it.
-bool searchPicture(const PixelView& picture, bool invert, int formats, bool everyCode,
+struct GreyPicture;
+
+// Every code of `formats` (ZXing's flags, 0 for all) in the picture (as
+// greyPicture makes it), each given to `found` as soon as it is found (again
+// when more of it is found). With `everyCode`, two-dimensional codes are read
+// with ZXing's multi-code read, else its single read (which does not abort).
+// The found codes are painted out of a copy and what is left searched again, so
+// that codes the library misses beside others are found too. False when the
+// deadline stopped it.
+bool searchPicture(const GreyPicture& picture, int formats, bool everyCode,
                    const SearchDeadline& deadline,
                    const std::function<void(const ScanHit&)>& found);
 
 // Searches family by family as `plan` says (one character per family), writing a
 // "F <family>" line before each family and each code's line as soon as it is
 // found, so whoever reads the output knows how far a run got if it dies; at the
-// deadline it writes kStoppedLine and stops.
-void scanByFamily(const PixelView& picture, bool invert, const std::string& plan,
-                  const SearchDeadline& deadline, std::ostream& out);
+// deadline it writes kStoppedLine and stops. Each line is written whole under
+// `lines`, which whoever ends the program early takes first.
+void scanByFamily(const GreyPicture& picture, const std::string& plan,
+                  const SearchDeadline& deadline, std::ostream& out, std::mutex& lines);
 
 // One code as one line of text and back (false when the line is no code line).
 void writeHit(std::ostream& out, const ScanHit& hit);

@@ -738,18 +738,49 @@ bool barsBeside(const GreyPicture& picture, const LinearCodeFinder::Code& code,
 
 }  // namespace
 
+// Which tiles of a plane of `columns` by `rows` tiles have their middle on a code
+// found there, each code marking the tiles of its box only.
+std::vector<bool> tilesOnCodes(const std::vector<LinearCodeFinder::Code>& found, int plane,
+                               int columns, int rows) {
+    std::vector<bool> onCodes(size_t(columns) * size_t(rows));
+    for (const LinearCodeFinder::Code& code : found) {
+        if (code.plane != plane) continue;
+        const CodeRectangle onCode(code, code.top, code.bottom, false);
+        double left = 1e300, top = 1e300, right = -1e300, bottom = -1e300;
+        for (const double a : {0.0, onCode.length})
+            for (const double b : {onCode.first, onCode.last}) {
+                const Vec corner = onCode.start + a * onCode.along + b * onCode.across;
+                left = std::min(left, corner.x), right = std::max(right, corner.x);
+                top = std::min(top, corner.y), bottom = std::max(bottom, corner.y);
+            }
+        const int fromX = std::max(0, int(left) / kTileWidth - 1);
+        const int toX = std::min(columns - 1, int(right) / kTileWidth + 1);
+        const int fromY = std::max(0, int(top) / kTileHeight - 1);
+        const int toY = std::min(rows - 1, int(bottom) / kTileHeight + 1);
+        for (int ty = fromY; ty <= toY; ++ty)
+            for (int tx = fromX; tx <= toX; ++tx)
+                if (onCode.holds({(tx + 0.5) * kTileWidth, (ty + 0.5) * kTileHeight}, 4))
+                    onCodes[size_t(ty) * size_t(columns) + size_t(tx)] = true;
+    }
+    return onCodes;
+}
+
 std::vector<LinearCodeFinder::Code> LinearCodeFinder::alongTurnedCodes(
     const std::vector<Code>& found) {
     std::vector<Code> codes;
+    std::vector<bool> tilesOnCodesOf[2];
     for (const Code& code : found) {
         if (code.plane > 1 || std::abs(code.lean) * kTileRowsApart < 1.5 || stopped_) continue;
-        const auto onFoundCode = [&](Vec point) {
-            return std::any_of(found.begin(), found.end(), [&](const Code& other) {
-                return &other != &code && other.plane == code.plane &&
-                       CodeRectangle(other, other.top, other.bottom, false).holds(point, 0);
-            });
-        };
         const GreyPicture& picture = *planes_[size_t(code.plane)].pixels;
+        const int columns = picture.width / kTileWidth, rows = picture.height / kTileHeight;
+        std::vector<bool>& onCodes = tilesOnCodesOf[size_t(code.plane)];
+        if (onCodes.empty()) onCodes = tilesOnCodes(found, code.plane, columns, rows);
+        // The code's own tiles are not beside it.
+        const auto onFoundCode = [&](Vec point) {
+            const int tx = int(point.x) / kTileWidth, ty = int(point.y) / kTileHeight;
+            return tx >= 0 && ty >= 0 && tx < columns && ty < rows &&
+                   onCodes[size_t(ty) * size_t(columns) + size_t(tx)];
+        };
         if (!barsBeside(picture, code, onFoundCode)) continue;
         // Room for a code some times longer and taller around it.
         const double length = code.rowLength, height = code.bottom - code.top;
@@ -771,18 +802,12 @@ std::vector<LinearCodeFinder::Code> LinearCodeFinder::alongTurnedBars(
         const GreyPicture& picture = *planes_[size_t(base)].pixels;
         const int columns = picture.width / kTileWidth, rows = picture.height / kTileHeight;
         if (columns == 0 || rows == 0) continue;
-        // Each tile's shift, where its bars are on no code found.
-        std::vector<int> shifts(size_t(columns) * size_t(rows));
+        const std::vector<bool> explained = tilesOnCodes(found, base, columns, rows);
+        std::vector<int> shifts(explained.size());
         for (int ty = 0; ty < rows; ++ty)
             for (int tx = 0; tx < columns; ++tx) {
-                const Vec middle{(tx + 0.5) * kTileWidth, (ty + 0.5) * kTileHeight};
-                const bool explained = std::any_of(found.begin(), found.end(), [&](const Code& c) {
-                    return c.plane == base &&
-                           CodeRectangle(c, c.top, c.bottom, false).holds(middle, 4);
-                });
-                if (!explained)
-                    shifts[size_t(ty) * size_t(columns) + size_t(tx)] =
-                        turnedBarsIn(picture, tx, ty);
+                const size_t at = size_t(ty) * size_t(columns) + size_t(tx);
+                if (!explained[at]) shifts[at] = turnedBarsIn(picture, tx, ty);
             }
         // Tiles turned the same way near each other are one part of bars (a label
         // stuck over the middle of a code keeps its ends apart), read along their
