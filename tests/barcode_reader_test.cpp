@@ -209,14 +209,21 @@ TEST(BarcodeReader, PicturesWithoutCodesGiveAnEmptyList) {
     tiny.fill(Qt::white);
     EXPECT_TRUE(detectBarcodes(tiny).isEmpty());
     EXPECT_TRUE(detectBarcodes(QImage()).isEmpty());
-    QImage noise(400, 300, QImage::Format_ARGB32);
-    quint32 seed = 7;
-    for (int y = 0; y < noise.height(); ++y)
-        for (int x = 0; x < noise.width(); ++x) {
-            seed = seed * 1664525u + 1013904223u;
-            noise.setPixel(x, y, qRgb(seed >> 24, (seed >> 16) & 255, (seed >> 8) & 255));
+    // Colour noise, and black and white noise, on a row of which the library
+    // reads some code now and then: a code is one only when read on two rows.
+    for (const bool blackAndWhite : {false, true}) {
+        QImage noise(blackAndWhite ? QSize(4000, 3000) : QSize(400, 300), QImage::Format_ARGB32);
+        quint32 seed = 7;
+        for (int y = 0; y < noise.height(); ++y) {
+            QRgb* row = reinterpret_cast<QRgb*>(noise.scanLine(y));
+            for (int x = 0; x < noise.width(); ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                row[x] = blackAndWhite ? ((seed >> 31) ? qRgb(0, 0, 0) : qRgb(255, 255, 255))
+                                       : qRgb(seed >> 24, (seed >> 16) & 255, (seed >> 8) & 255);
+            }
         }
-    EXPECT_TRUE(detectBarcodes(noise).isEmpty());
+        EXPECT_TRUE(detectBarcodes(noise).isEmpty()) << noise.width();
+    }
 }
 
 namespace {
@@ -745,6 +752,17 @@ QImage codeOver(const QImage& under, const QImage& over, QSize margin,
     return page;
 }
 
+// The codes of a label column: each label a product code over its serial
+// number, the product codes taking turns down the column.
+std::vector<QString> labelColumnTexts(int labels) {
+    std::vector<QString> texts;
+    for (int label = 0; label < labels; ++label) {
+        texts.push_back(QStringLiteral("PRD-%1").arg(318'000 + label % 2));
+        texts.push_back(QStringLiteral("SN%1").arg(40'017'300 + 7 * label));
+    }
+    return texts;
+}
+
 QPolygonF areaOf(const PlacedCode& code) {
     return code.toPage.map(QPolygonF(QRectF(QPointF(0, 0), QSizeF(code.picture.size()))));
 }
@@ -848,21 +866,34 @@ TEST(BarcodeReader, CodesInsideOrBetweenCopiesOfAnotherAreListed) {
         cases.push_back(c);
     }
     // A tall code with a label stuck over the middle of its bars: the code
-    // goes on past the label, which holds a code of its own.
+    // goes on past the label, which holds a code of its own or none.
     struct Sticker {
         const char* name;
-        int row;
+        int row;  // the label's code in the generator's list, -1 for a white label
         const char* text;
         double scale;
         int format;
         double turn;
+        int quality = 0;    // saved as JPEG of this quality, once turned
+        int whitePart = 0;  // a white label's width, in per cent of the code's
     };
     for (const Sticker& sticker :
          {Sticker{"QR code", 69, "Sticker QR", 2, 1 << 13, 0},
           Sticker{"EAN-13", 33, "590123412345", 1.5, 1 << 9, 0},
           Sticker{"short Code 128", 10, "LOT-7", 1.5, 1 << 4, 0},
           // Followed along its bars a pixel further every twenty rows.
-          Sticker{"short Code 128, turned 3 degrees,", 10, "LOT-7", 1.5, 1 << 4, 3}}) {
+          Sticker{"short Code 128, turned 3 degrees,", 10, "LOT-7", 1.5, 1 << 4, 3},
+          // Read along its own turned rows: straight ones never cross its bars.
+          Sticker{"short Code 128, turned 5 degrees,", 10, "LOT-7", 1.5, 1 << 4, 5},
+          // Most of its width covered: followed past the label on its ends.
+          Sticker{"Code 128 468 pixels wide", 10, "STICKER-0378", 1.5, 1 << 4, 0},
+          Sticker{"Code 128 468 pixels wide, turned 2 degrees and saved as JPEG,", 10,
+                  "STICKER-0378", 1.5, 1 << 4, 2, 60},
+          Sticker{"Code 128 666 pixels wide, turned 5 degrees,", 10, "STICKER-LABEL-466", 1.5,
+                  1 << 4, 5},
+          Sticker{"white label over 80 % of its width", -1, "", 0, 0, 0, 0, 80},
+          Sticker{"white label over 65 % of its width, turned 2 degrees and saved as JPEG,", -1, "",
+                  0, 0, 2, 60, 65}}) {
         Case c{std::string("a tall Code 128 with a ") + sticker.name + " stuck over its bars",
                {},
                {},
@@ -870,16 +901,147 @@ TEST(BarcodeReader, CodesInsideOrBetweenCopiesOfAnotherAreListed) {
         const QString tallText = QStringLiteral("TALL-CODE-UNDER-A-LABEL");
         const QImage wide = codePicture(10, tallText, 1.5, false);
         const QImage tall = wide.scaled(wide.width(), 240, Qt::IgnoreAspectRatio);
-        const QImage label =
-            codePicture(sticker.row, QString::fromLatin1(sticker.text), sticker.scale, false);
-        c.page = codeOver(tall, label, {16, 8}, c.placed);
-        c.codes = {{1 << 4, tallText},
-                   {sticker.format, sticker.format == 1 << 9 ? QStringLiteral("5901234123457")
-                                                             : QString::fromLatin1(sticker.text)}};
-        if (sticker.turn != 0) {
-            c.page = turnedPage(c.page, sticker.turn, 0, c.placed);
+        c.codes = {{1 << 4, tallText}};
+        if (sticker.row < 0) {
+            QImage white(tall.width() * sticker.whitePart / 100, 90, QImage::Format_RGB32);
+            white.fill(Qt::white);
+            c.page = codeOver(tall, white, {0, 0}, c.placed);
+            c.placed.pop_back();
+        } else {
+            const QImage label =
+                codePicture(sticker.row, QString::fromLatin1(sticker.text), sticker.scale, false);
+            c.page = codeOver(tall, label, {16, 8}, c.placed);
+            c.codes.push_back({sticker.format, sticker.format == 1 << 9
+                                                   ? QStringLiteral("5901234123457")
+                                                   : QString::fromLatin1(sticker.text)});
+        }
+        if (sticker.turn != 0 || sticker.quality != 0) {
+            c.page = turnedPage(c.page, sticker.turn, sticker.quality, c.placed);
+            // The corners of a long code turned 5 degrees may lie a pixel further off.
+            c.fit = sticker.turn >= 5 ? Fit{6, 0.9} : kTurnedFit;
+        }
+        cases.push_back(c);
+    }
+    // White scratches across the whole length of a tall code, every 60 rows: one
+    // code, also turned so far that no straight row crosses it between them.
+    struct Scratches {
+        const char* text;
+        int height;
+        double turn;
+        int quality;
+    };
+    for (const Scratches& scratches : {Scratches{"TALL-CODE-WITH-SCRATCHES", 10, 0, 0},
+                                       Scratches{"TALL-CODE-WITH-SCRATCHES", 6, 2, 60},
+                                       Scratches{"TALL-SCRATCH-42", 10, 5, 0}}) {
+        Case c{"a tall Code 128 with white scratches " + std::to_string(scratches.height) +
+                   " pixels high, turned " + std::to_string(int(scratches.turn)),
+               {},
+               {},
+               {}};
+        const QString text = QString::fromLatin1(scratches.text);
+        const QImage wide = codePicture(10, text, 1.5, false);
+        const QImage tall = wide.scaled(wide.width(), 240, Qt::IgnoreAspectRatio);
+        c.page = pageOf({tall}, 0, 0, 0, 0, c.placed);
+        QPainter painter(&c.page);
+        for (int y = 30; y < tall.height(); y += 60)
+            painter.fillRect(
+                QRect(40, 60 + y - scratches.height / 2, tall.width() + 40, scratches.height),
+                Qt::white);
+        painter.end();
+        c.codes = {{1 << 4, text}};
+        if (scratches.turn != 0 || scratches.quality != 0) {
+            c.page = turnedPage(c.page, scratches.turn, scratches.quality, c.placed);
             c.fit = kTurnedFit;
         }
+        cases.push_back(c);
+    }
+    // Printed pale: bars only 20 or 30 grey levels darker than the paper, alone
+    // and down a label column, upright and turned and saved as JPEG.
+    struct Pale {
+        const char* name;
+        int labels;
+        int contrast;
+        double turn;
+        int quality;
+    };
+    for (const Pale& pale : {Pale{"a pale code", 0, 20, 0, 0},
+                             Pale{"a pale code turned 2 degrees, JPEG", 0, 20, 2, 60},
+                             Pale{"a pale label column", 5, 30, 0, 0}}) {
+        Case c{std::string(pale.name) + ", contrast " + std::to_string(pale.contrast), {}, {}, {}};
+        std::vector<QImage> codes;
+        const std::vector<QString> texts =
+            pale.labels == 0 ? std::vector<QString>{QStringLiteral("PALE-PRINT-CODE-42")}
+                             : labelColumnTexts(pale.labels);
+        for (const QString& text : texts) {
+            codes.push_back(codePicture(10, text, 1.5, true));
+            c.codes.push_back({1 << 4, text});
+        }
+        c.page = pageOf(codes, 0, 40, 0, 0, c.placed);
+        for (int y = 0; y < c.page.height(); ++y) {
+            QRgb* row = reinterpret_cast<QRgb*>(c.page.scanLine(y));
+            for (int x = 0; x < c.page.width(); ++x) {
+                const int grey = 200 - pale.contrast + (qGray(row[x]) * pale.contrast + 127) / 255;
+                row[x] = qRgb(grey, grey, grey);
+            }
+        }
+        if (pale.turn != 0 || pale.quality != 0) {
+            c.page = turnedPage(c.page, pale.turn, pale.quality, c.placed);
+            c.fit = kTurnedFit;
+        }
+        cases.push_back(c);
+    }
+    {
+        // Codes of one length and all but their last digits alike, 4 pixels apart
+        // on a page turned 3 degrees: rows run from one onto the next, whose bars
+        // match most of the first's; where the library reads the next, the first ends.
+        Case c{"look-alike codes 4 pixels apart, turned 3 degrees", {}, {}, {}};
+        std::vector<QImage> codes;
+        for (int i = 0; i < 6; ++i) {
+            const QString text = QStringLiteral("NEAR-%1").arg(1000 + 37 * i);
+            codes.push_back(codePicture(10, text, 1.5, false));
+            c.codes.push_back({1 << 4, text});
+        }
+        c.page = turnedPage(pageOf(codes, 0, 4, 0, 0, c.placed), 3, 0, c.placed);
+        c.fit = kTurnedFit;
+        cases.push_back(c);
+    }
+    {
+        // Label rows with one product code in every column, and a grid of one
+        // code: reads side by side are never one code.
+        Case c{"label rows with one product code across", {}, {}, {}};
+        std::vector<QImage> codes;
+        for (int row = 0; row < 3; ++row)
+            for (const bool serial : {false, true})
+                for (int column = 0; column < 3; ++column) {
+                    const QString text = serial
+                                             ? QStringLiteral("SN%1").arg(5000 + 3 * row + column)
+                                             : QStringLiteral("PRD-%1").arg(700 + row);
+                    codes.push_back(codePicture(10, text, 1.5, true));
+                    c.codes.push_back({1 << 4, text});
+                }
+        c.page = pageOf(codes, 3 * (codes[0].width() + 40) + 60, 40, 0, 0, c.placed);
+        cases.push_back(c);
+        Case grid{"a grid of one code, 3 by 4", {}, {}, {}};
+        const QImage code = codePicture(10, QStringLiteral("SAME-CODE"), 1.5, true);
+        grid.page = pageOf(std::vector<QImage>(12, code), 3 * (code.width() + 30) + 60, 30, 0, 0,
+                           grid.placed);
+        grid.codes.assign(12, {1 << 4, QStringLiteral("SAME-CODE")});
+        cases.push_back(grid);
+    }
+    {
+        // Codes 12 pixels high down a page 6800 pixels tall, 56 pixels apart (one
+        // part of marks when searched again), of whose rows only every fourth is
+        // read: each is still read on three (its modules of 2 pixels are too thin
+        // for the reduced copy).
+        Case c{"thin codes down a tall page", {}, {}, {}};
+        std::vector<QImage> codes;
+        for (int i = 0; i < 100; ++i) {
+            const QString text = QStringLiteral("THIN-%1").arg(i);
+            const QImage wide = codePicture(10, text, 1, false);
+            codes.push_back(wide.scaled(wide.width(), 12, Qt::IgnoreAspectRatio));
+            c.codes.push_back({1 << 4, text});
+        }
+        c.page = pageOf(codes, 0, 56, 0, 0, c.placed);
         cases.push_back(c);
     }
     {

@@ -41,7 +41,7 @@ const std::array<const char*, kFormatFamilies> kFamilyNames = {"Aztec",
 
 // The child stops itself at its time limit and lists what it found; it is ended
 // when it has not stopped this long after.
-constexpr int kStopGraceMs = 5'000;
+constexpr int kStopGraceMs = 2'000;
 
 #ifdef __SANITIZE_ADDRESS__
 // The sanitizer build's child keeps to its memory by itself
