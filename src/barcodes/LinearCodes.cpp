@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "barcodes/BarFollower.h"
 #include "barcodes/FindMerging.h"
 
 namespace barcodes {
@@ -28,37 +29,6 @@ constexpr int kWidestRowStep = 4;
 int rowStep(int rows) {
     return std::clamp(rows / kRowsReadEach, 1, kWidestRowStep);
 }
-// A line is followed only when it is this long and its dark and light differ by
-// this: pale prints are followed too, each by a threshold halfway between its
-// own dark and light.
-constexpr int kShortestLine = 16;
-constexpr int kLeastContrast = 10;
-// Lines across a code that may fail to match before it is taken to end there (a
-// speck of dirt).
-constexpr int kScratchLines = 2;
-// Plain lines (a white scratch, a gap) a code is followed across, at most, as a
-// part of its length: a scratch a tenth of a code's height is passed, and so is
-// ground between copies of a code stacked close together (listed as one then).
-constexpr int kPlainLinesPerLength = 24;
-// A line of a code matches another where, window by window, at most a fifth of
-// the samples differ; a line goes on with the code while half of its windows
-// match (another code's bars match a quarter of them now and then, by the
-// rhythm all codes share).
-constexpr int kWindowLength = 24;
-constexpr int kFewestWindows = 4, kMostWindows = 16;
-// A line with less dark than this part of its samples is plain.
-constexpr int kPlainDarkPart = 32;
-// A row is covered only where, window by window, at most this part of it is
-// dark where the code is light and no other code was read.
-constexpr size_t kUnexplainedPart = 8;
-// Reads of other codes this many rows away still tell where they lie on a line
-// (not every row of a code is read), and a few pixels past their ends too.
-constexpr int kCoverRows = 16;
-constexpr double kCoverMargin = 4;
-// Near another code read over its stretch, a row is the code's only when all but
-// one of its windows match; near, as far as a row crosses the length of a code
-// turned 5 degrees.
-constexpr double kNearOtherPerLength = 11;
 // A read lies on a code's bars when three quarters of its pixels side with them.
 constexpr double kOnTheBars = 0.75;
 
@@ -73,10 +43,6 @@ Vec operator*(double s, Vec a) {
 }
 double dot(Vec a, Vec b) {
     return a.x * b.x + a.y * b.y;
-}
-
-int nearest(double value) {
-    return value >= 0 ? int(value + 0.5) : -int(0.5 - value);
 }
 
 // Eight rows of eight bytes turned over their diagonal in place, each row one
@@ -129,225 +95,6 @@ std::vector<std::uint8_t> transposedPixels(const std::uint8_t* pixels, int width
     copyPixels(blockHeight, height, 0, width);
     return out;
 }
-
-// Where the reads of other codes lie along the rows of a plane, to tell a code
-// stuck over another's bars from the end of those bars.
-class OtherReads {
-public:
-    struct Read {
-        double row, low, high;
-        int key;
-    };
-    explicit OtherReads(std::vector<Read> reads) : reads_(std::move(reads)) {
-        std::sort(reads_.begin(), reads_.end(),
-                  [](const Read& a, const Read& b) { return a.row < b.row; });
-    }
-
-    // The stretches along `row` that codes of other keys than `key` cover.
-    void along(double row, int key, std::vector<std::pair<double, double>>& stretches) const {
-        stretches.clear();
-        auto read = std::lower_bound(reads_.begin(), reads_.end(), row - kCoverRows,
-                                     [](const Read& r, double at) { return r.row < at; });
-        for (; read != reads_.end() && read->row <= row + kCoverRows; ++read)
-            if (read->key != key)
-                stretches.emplace_back(read->low - kCoverMargin, read->high + kCoverMargin);
-    }
-
-    // Whether a code of another key than `key` was read within `reach` rows of
-    // `row` from end to end of the stretch from `low` to `high`, give or take
-    // `slack`: another code there, however like this one it looks (a copy of it
-    // with a digit of its own). A part read of the code reaches one of its ends only.
-    bool readOver(double row, int key, double reach, double low, double high, double slack) const {
-        auto read = std::lower_bound(reads_.begin(), reads_.end(), row - reach,
-                                     [](const Read& r, double at) { return r.row < at; });
-        for (; read != reads_.end() && read->row <= row + reach; ++read)
-            if (read->key != key && std::abs(read->low - low) <= slack &&
-                std::abs(read->high - high) <= slack)
-                return true;
-        return false;
-    }
-
-private:
-    std::vector<Read> reads_;
-};
-
-// Following a code along its bars from its middle line, both ways, row by row,
-// each row slid along to where it matches best (a code turned a little more
-// than its reads showed drifts along), window by window. The code goes on past
-// rows that do not match it when they are plain (a white scratch) or when its
-// two ends still show on them and all it lacks there is hidden by white or by
-// another code read on those rows (a label stuck over its middle); it ends on
-// the last row that matches. A code between copies of another never shows their
-// ends beside it, so copies stay apart.
-class BarFollower {
-public:
-    struct End {
-        double offset = 0, slide = 0;
-    };
-
-    BarFollower(const GreyPicture& picture, double start, double row, int length,
-                const OtherReads& others, int key)
-        : picture_(picture),
-          start_(start),
-          row_(row),
-          length_(length),
-          others_(others),
-          key_(key),
-          nearOther_(std::max(double(kCoverRows), length / kNearOtherPerLength)) {
-        if (length < kShortestLine || !sampleLine(0, line_)) return;
-        const auto [darkest, lightest] = std::minmax_element(line_.begin(), line_.end());
-        if (*lightest - *darkest < kLeastContrast) return;
-        middle_ = (*darkest + *lightest) / 2;
-        darkBars_.resize(line_.size());
-        for (size_t i = 0; i < line_.size(); ++i) darkBars_[i] = line_[i] < middle_;
-        windows_ = std::clamp(length / kWindowLength, kFewestWindows, kMostWindows);
-        valid_ = true;
-    }
-
-    bool valid() const { return valid_; }
-    int middle() const { return middle_; }
-    const std::vector<std::uint8_t>& darkBars() const { return darkBars_; }
-
-    // The last row going `direction` across the bars that still matches the code.
-    End end(int direction) {
-        End last;
-        if (!valid_) return last;
-        const int mostPlain = std::max(kScratchLines, length_ / kPlainLinesPerLength);
-        double slide = 0;
-        for (int offset = direction, misses = 0, plain = 0;; offset += direction) {
-            int mostMatched = -1;
-            double bestSlide = slide;
-            for (const double tried : {slide, slide - 0.5, slide + 0.5}) {
-                if (!sampleLine(offset, line_, tried)) continue;
-                const int matched = matchedWindows();
-                if (matched > mostMatched) {
-                    mostMatched = matched;
-                    bestSlide = tried;
-                    best_.swap(line_);
-                }
-                if (matched == windows_) break;
-            }
-            if (mostMatched < 0) break;  // off the picture
-            if (matchesCode(offset, bestSlide, mostMatched)) {
-                misses = plain = 0;
-                slide = bestSlide;
-                last = {double(offset), slide};
-            } else if (isPlain()) {
-                if (++plain > mostPlain) break;
-            } else if (isCovered(offset, bestSlide)) {
-                misses = plain = 0;
-                slide = bestSlide;
-            } else if (++misses > kScratchLines) {
-                break;
-            }
-        }
-        return last;
-    }
-
-private:
-    // The samples of the row `offset` rows from the middle one, slid `slide`
-    // along; false when it leaves the picture.
-    bool sampleLine(int offset, std::vector<std::uint8_t>& samples, double slide = 0) const {
-        const double x = start_ + slide;
-        const int y = nearest(row_ + offset), x0 = int(std::floor(x));
-        // Slid half a pixel, each sample is the mean of two: a code turned a
-        // little drifts along by less than a pixel a row.
-        const bool half = std::abs(x - x0 - 0.5) < 0.25;
-        const int left = half ? x0 : nearest(x);
-        if (y < 0 || y >= picture_.height || left < 0 ||
-            left + length_ + int(half) > picture_.width)
-            return false;
-        const std::uint8_t* from =
-            picture_.pixels.data() + size_t(y) * size_t(picture_.width) + size_t(left);
-        if (!half) {
-            samples.assign(from, from + length_);
-            return true;
-        }
-        samples.resize(size_t(length_));
-        for (int i = 0; i < length_; ++i)
-            samples[size_t(i)] = std::uint8_t((from[i] + from[i + 1] + 1) / 2);
-        return true;
-    }
-
-    size_t windowStart(int window) const {
-        return size_t(window) * darkBars_.size() / size_t(windows_);
-    }
-
-    bool windowMatches(const std::vector<std::uint8_t>& line, int w) const {
-        const size_t first = windowStart(w), last = windowStart(w + 1);
-        size_t differing = 0;
-        for (size_t i = first; i < last; ++i) differing += darkBars_[i] != (line[i] < middle_);
-        return 5 * differing <= last - first;
-    }
-
-    // Each row is compared with the middle one, not with the row before: a chain
-    // of rows would pass, a window at a time, onto another code's bars.
-    int matchedWindows() const {
-        int matched = 0;
-        for (int w = 0; w < windows_; ++w) matched += windowMatches(line_, w);
-        return matched;
-    }
-
-    // Half of the windows match, or all but one where another code was read over
-    // the stretch nearby: copies of a code with digits of their own match
-    // most of its windows, and a code turned a little is crossed by rows that run
-    // from its bars onto another's.
-    bool matchesCode(int offset, double slide, int matched) const {
-        if (2 * matched < windows_) return false;
-        if (matched >= windows_ - 1) return true;
-        const double x0 = start_ + slide;
-        return !others_.readOver(row_ + offset, key_, nearOther_, x0, x0 + length_,
-                                 double(windowStart(1)));
-    }
-
-    // The best row tried holds hardly any dark.
-    bool isPlain() const {
-        const auto dark = size_t(std::count_if(best_.begin(), best_.end(),
-                                               [this](std::uint8_t v) { return v < middle_; }));
-        return dark * kPlainDarkPart <= best_.size();
-    }
-
-    // The code's two ends show on the best row tried, clear of other codes, and
-    // wherever else it differs from the code it is white or another code read there.
-    bool isCovered(int offset, double slide) {
-        others_.along(row_ + offset, key_, covers_);
-        const double x0 = start_ + slide;
-        const auto coveredAt = [&](double from, double to) {
-            for (const auto& [low, high] : covers_)
-                if (from <= high && to >= low) return true;
-            return false;
-        };
-        // At least one end shows; the other may be under the white (a scratch
-        // crossing a turned code).
-        int ends = 0;
-        for (const int end : {0, windows_ - 1})
-            ends += windowMatches(best_, end) &&
-                    !coveredAt(x0 + double(windowStart(end)), x0 + double(windowStart(end + 1)));
-        if (ends == 0) return false;
-        // Window by window, as rows are matched: the edges of bars a turned code
-        // shows a pixel off make a little dark where the middle row is light.
-        for (int w = 0; w < windows_; ++w) {
-            const size_t first = windowStart(w), last = windowStart(w + 1);
-            size_t unexplained = 0;
-            for (size_t i = first; i < last; ++i)
-                unexplained += best_[i] < middle_ && !darkBars_[i] &&
-                               !coveredAt(x0 + double(i), x0 + double(i));
-            if (unexplained * kUnexplainedPart > last - first) return false;
-        }
-        return true;
-    }
-
-    const GreyPicture& picture_;
-    double start_, row_;
-    int length_;
-    const OtherReads& others_;
-    int key_;
-    double nearOther_;  // rows
-    std::vector<std::uint8_t> line_, best_, darkBars_;
-    std::vector<std::pair<double, double>> covers_;
-    int middle_ = 128, windows_ = 0;
-    bool valid_ = false;
-};
 
 // Whether two reads of a row span mostly the same pixels.
 template <typename Hit>

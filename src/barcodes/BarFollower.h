@@ -1,0 +1,95 @@
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "barcodes/SearchAreas.h"
+
+// Following a linear code along its bars, row by row, from a row it was read on:
+// how far its bars go, past a label stuck over its middle or white scratches
+// across it, up to another code or the ground. Plain C++, no library code.
+namespace barcodes {
+
+// std::lround without its call, which the loops over samples spend much of their
+// time in.
+inline int nearest(double value) {
+    return value >= 0 ? int(value + 0.5) : -int(0.5 - value);
+}
+
+// A row is followed only when it is this long.
+constexpr int kShortestLine = 16;
+
+// Where the reads of other codes lie along the rows of a plane, to tell a code
+// stuck over another's bars from the end of those bars.
+class OtherReads {
+public:
+    struct Read {
+        double row, low, high;
+        int key;
+    };
+    explicit OtherReads(std::vector<Read> reads);
+
+    // The stretches along `row` that codes of other keys than `key` cover.
+    void along(double row, int key, std::vector<std::pair<double, double>>& stretches) const;
+
+    // Whether a code of another key than `key` was read within `reach` rows of
+    // `row` from end to end of the stretch from `low` to `high`, give or take
+    // `slack`: another code there, however like this one it looks (a copy of it
+    // with a digit of its own). A part read of the code reaches one of its ends only.
+    bool readOver(double row, int key, double reach, double low, double high,
+                  double slack) const;
+
+private:
+    std::vector<Read> reads_;
+};
+
+// Following a code along its bars from its middle row, both ways, row by row,
+// each row slid along to where it matches best (a code turned a little more
+// than its reads showed drifts along), window by window. The code goes on past
+// rows that do not match it when they are plain (a white scratch) or when one
+// of its ends still shows on them and all it lacks there is hidden by white or
+// by another code read on those rows (a label stuck over its middle); it ends on
+// the last row that matches. A code between copies of another never shows their
+// ends beside it, so copies stay apart.
+class BarFollower {
+public:
+    struct End {
+        double offset = 0, slide = 0;
+    };
+
+    // The code's middle row is row `row` of `picture`, from `start` on for
+    // `length` pixels; `key` is what was read there, `others` what else was read.
+    BarFollower(const GreyPicture& picture, double start, double row, int length,
+                const OtherReads& others, int key);
+
+    // False when there is nothing to follow: a row too short, or without contrast.
+    bool valid() const { return valid_; }
+    int middle() const { return middle_; }
+    const std::vector<std::uint8_t>& darkBars() const { return darkBars_; }
+
+    // The last row going `direction` across the bars that still matches the code.
+    End end(int direction);
+
+private:
+    bool sampleLine(int offset, std::vector<std::uint8_t>& samples, double slide = 0) const;
+    size_t windowStart(int window) const;
+    bool windowMatches(const std::vector<std::uint8_t>& line, int w) const;
+    int matchedWindows() const;
+    bool matchesCode(int offset, double slide, int matched) const;
+    bool isPlain() const;
+    bool isCovered(int offset, double slide);
+
+    const GreyPicture& picture_;
+    double start_, row_;
+    int length_;
+    const OtherReads& others_;
+    int key_;
+    double nearOther_;  // rows
+    std::vector<std::uint8_t> line_, best_, darkBars_;
+    std::vector<std::pair<double, double>> covers_;
+    int middle_ = 128, windows_ = 0;
+    bool valid_ = false;
+};
+
+}  // namespace barcodes
