@@ -202,8 +202,8 @@ bool BarFollower::isCovered(int offset, double slide) {
         const size_t first = windowStart(w), last = windowStart(w + 1);
         size_t unexplained = 0;
         for (size_t i = first; i < last; ++i)
-            unexplained += best_[i] < middle_ && !darkBars_[i] &&
-                           !coveredAt(x0 + double(i), x0 + double(i));
+            unexplained +=
+                best_[i] < middle_ && !darkBars_[i] && !coveredAt(x0 + double(i), x0 + double(i));
         if (unexplained * kUnexplainedPart > last - first) return false;
     }
     return true;

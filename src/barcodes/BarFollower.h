@@ -37,8 +37,7 @@ public:
     // `row` from end to end of the stretch from `low` to `high`, give or take
     // `slack`: another code there, however like this one it looks (a copy of it
     // with a digit of its own). A part read of the code reaches one of its ends only.
-    bool readOver(double row, int key, double reach, double low, double high,
-                  double slack) const;
+    bool readOver(double row, int key, double reach, double low, double high, double slack) const;
 
 private:
     std::vector<Read> reads_;
