@@ -717,7 +717,10 @@ std::vector<ScanHit> LinearCodeFinder::find(const GreyPicture& source, const Sea
                 break;
             }
         }
-        for (const Code& code : alsoFound_) another = another && !partReadOf(candidate, code);
+        for (const Code& code : alsoFound_)
+            another = another && !(overlap(grown(outlineBox(code.hit.corners)),
+                                           outlineBox(candidate.hit.corners)) &&
+                                   partReadOf(candidate, code));
         if (!another) continue;
         candidate.hit.id = ++nextId_;
         fresh.push_back(candidate.hit);
