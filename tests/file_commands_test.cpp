@@ -25,6 +25,7 @@
 #include "support/LoopTurns.h"
 #include "support/MainWindowFixture.h"
 #include "support/PictureFixtures.h"
+#include "support/WaitedWork.h"
 
 using fixtures::pattern;
 using fixtures::readFile;
@@ -204,6 +205,37 @@ TEST_F(FileCommands, AnOpenRunningGhostscriptStopsAtCancelOrAtTheWindowsClose) {
         }
     }
     EXPECT_EQ(readFile(endless), program);
+}
+
+// Cancel wins however late it comes: pressed once Ghostscript has drawn the
+// page, before the interface thread has seen the read end, it leaves the
+// picture, the document and the title as they were, without a word.
+TEST_F(FileCommands, AnOpenCancelledAfterItsReadEndedTakesNothing) {
+    const QString page = path(QStringLiteral("page.ps"));
+    writeFile(page, "%!PS\n<< /PageSize [40 30] >> setpagedevice showpage\n");
+    open(makePicture(QStringLiteral("first.png"), 30, 20));
+    const Snapshot before = snapshot();
+    ui->messages.clear();
+    WorkingStatus& status = *window->workingStatus();
+    {
+        const WaitedWork read;
+        bool pressed = false;
+        LoopTurns turns([&] {
+            if (pressed || !status.isRunning()) return;
+            pressed = true;
+            ASSERT_FALSE(status.btnCancel()->isHidden()) << "the read offers no Cancel";
+            ASSERT_TRUE(read.awaitEnd()) << "the read did not end";
+            status.btnCancel()->click();
+        });
+        open(page);
+        ASSERT_TRUE(pressed);
+    }
+    EXPECT_TRUE(ui->messages.isEmpty()) << ui->messages.join('\n').toStdString();
+    expectUnchanged(before, "Cancel after the read's end");
+    // Not cancelled, the same page opens: the read itself went well.
+    open(page);
+    EXPECT_TRUE(ui->messages.isEmpty()) << ui->messages.join('\n').toStdString();
+    EXPECT_EQ(window->documentFile(), page);
 }
 
 TEST_F(FileCommands, OpenCancelledForgetsTheChoiceOnly) {

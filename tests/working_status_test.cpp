@@ -8,7 +8,6 @@
 #include <QDialog>
 #include <QDropEvent>
 #include <QElapsedTimer>
-#include <QFutureWatcher>
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -28,10 +27,10 @@
 #include "canvas/CustomCanvas.h"
 #include "commands/CommandFrame.h"
 #include "imaging/ChildProgram.h"
-#include "support/Deadlines.h"
 #include "support/LoopTurns.h"
 #include "support/MainWindowFixture.h"
 #include "support/PictureFixtures.h"
+#include "support/WaitedWork.h"
 
 // A slow operation with steps, as the frame meets one: its parameters stored,
 // its progress told step by step. It turns the picture over. Each step lasts
@@ -201,36 +200,6 @@ TEST_F(WorkingStatusTest, CancelStopsWorkAndItsChildProgram) {
     EXPECT_FALSE(outcome.timedOut);
     EXPECT_FALSE(status().isVisible());
 }
-
-namespace {
-
-// The work the interface thread waits on, found through the watcher of its
-// future (runOffInterfaceThread) as it first hears of it: a test can hold the
-// interface thread until the work has ended, so that the wait has not seen
-// the end yet, as on a busy machine.
-class WaitedWork : public QObject {
-public:
-    WaitedWork() { qApp->installEventFilter(this); }
-    ~WaitedWork() override { qApp->removeEventFilter(this); }
-
-    // Whether the work has ended within the deadline, events left waiting meanwhile.
-    bool awaitEnd() const {
-        return fixtures::becomesTrue(
-            [this] { return watcher_ && watcher_->future().isFinished(); });
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::FutureCallOut && !watcher_)
-            watcher_ = dynamic_cast<QFutureWatcher<void>*>(watched);
-        return false;
-    }
-
-private:
-    QPointer<QFutureWatcher<void>> watcher_;
-};
-
-}  // namespace
 
 // Read Barcodes cancelled: no reader window, no message, nothing left on;
 // also when Cancel comes once the search has ended, before the interface

@@ -123,11 +123,23 @@ private:
 // the program is ending: the work's result is not taken and nothing more is shown.
 bool stillOpen(const ViewerHost& host);
 
-// What `work(progress)` returns, the work run by `status` as run() runs it.
+// What `work(progress)` returns, the work run by `status` as run() runs it; with
+// `cancellable`, nothing once the work was asked to stop. That answer is run()'s,
+// taken once the wait is over: a Cancel that came after the work had ended, before
+// this thread had seen it end, still leaves the result untaken.
 template <class Work>
-auto runWhileWorking(WorkingStatus& status, Work&& work, bool cancellable = false) {
+auto runUnlessCancelled(WorkingStatus& status, Work&& work, bool cancellable) {
     using Result = std::invoke_result_t<Work&, WorkProgress&>;
     std::optional<Result> result;
-    status.run([&](WorkProgress& progress) { result.emplace(work(progress)); }, cancellable);
-    return std::move(*result);
+    const bool stopped =
+        status.run([&](WorkProgress& progress) { result.emplace(work(progress)); }, cancellable);
+    if (stopped) result.reset();
+    return result;
+}
+
+// What `work(progress)` returns, the work run by `status` as run() runs it, without
+// Cancel: nothing can ask it to stop, so there is always a result.
+template <class Work>
+auto runWhileWorking(WorkingStatus& status, Work&& work) {
+    return std::move(*runUnlessCancelled(status, std::forward<Work>(work), false));
 }

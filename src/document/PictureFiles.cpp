@@ -181,22 +181,20 @@ QImage LoadPictureFromFolderItem(const QString& file, WorkingStatus& working) {
     // Only a child program's run stops early: other readings show no Cancel.
     const bool canStop =
         !isAvifName(file) && imaging::decodingMayRunChildProgram(imaging::extensionOf(file));
-    bool stopped = false;
-    PictureFileOutcome outcome = runWhileWorking(
+    std::optional<PictureFileOutcome> outcome = runUnlessCancelled(
         working,
-        [&file, &stopped](WorkProgress& progress) {
-            PictureFileOutcome read = takeOrReadPictureFile(file, progress.stopFlag());
-            stopped = progress.stopRequested();
-            return read;
+        [&file](WorkProgress& progress) {
+            return takeOrReadPictureFile(file, progress.stopFlag());
         },
         canStop);
-    // Cancelled, or the program is ending: nothing is taken and nothing told.
-    if (stopped) return QImage();
-    if (!outcome.ok) {
-        if (!outcome.message.isEmpty()) ui().showMessage(outcome.message);
+    // Cancelled, however late, or the program is ending: nothing is taken and
+    // nothing told.
+    if (!outcome) return QImage();
+    if (!outcome->ok) {
+        if (!outcome->message.isEmpty()) ui().showMessage(outcome->message);
         return QImage();
     }
-    return outcome.picture;
+    return std::move(outcome->picture);
 }
 
 bool SavePictureToFolderItem(const QImage& picture, const QString& file, WorkingStatus& working) {
