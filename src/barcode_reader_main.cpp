@@ -70,6 +70,8 @@ int main(int argc, char** argv) {
     if (mapped == MAP_FAILED) return 3;
     picture.data = static_cast<const std::uint8_t*>(mapped);
 
+    // The time limit counts from here: the grey copy of a large picture takes
+    // a while, and the watchdog below waits for the deadline's own end.
     const barcodes::SearchDeadline deadline(limitMs);
     // The search works on a grey copy: the pixels handed over go at once, so a
     // large picture's search holds a quarter of its memory less.
@@ -105,8 +107,8 @@ int main(int argc, char** argv) {
     std::unique_lock<std::mutex> line(lines);
     if (limitMs < 0) {
         ended.wait(line, [&] { return done; });
-    } else if (!ended.wait_for(line, std::chrono::milliseconds(limitMs + kOverrunMs),
-                               [&] { return done; })) {
+    } else if (!ended.wait_until(line, deadline.endsAt() + std::chrono::milliseconds(kOverrunMs),
+                                 [&] { return done; })) {
         std::cout << barcodes::kStoppedLine << "\nE" << std::endl;
         std::_Exit(0);
     }

@@ -36,6 +36,8 @@ constexpr double kCoverMargin = 4;
 // one of its windows match; near, as far as a row crosses the length of a code
 // turned 5 degrees.
 constexpr double kNearOtherPerLength = 11;
+// A read this many rows away is on the row: rows are read every fourth at most.
+constexpr double kOnRowReach = 4;
 
 }  // namespace
 
@@ -164,13 +166,52 @@ int BarFollower::matchedWindows() const {
 // Half of the windows match, or all but one where another code was read over the
 // stretch nearby: copies of a code with digits of their own match most of its
 // windows, and a code turned a little is crossed by rows that run from its bars
-// onto another's.
-bool BarFollower::matchesCode(int offset, double slide, int matched) const {
+// onto another's. A row on which another code was read from end to end of the
+// stretch is that code's unless every window matches (a copy a character or two
+// of its own). Where another code was read over part of the stretch, the windows
+// it covers match by its bars (codes that begin with the same characters): those
+// beside it must match, all but one, and there must be some.
+bool BarFollower::matchesCode(int offset, double slide, int matched) {
+    const double row = row_ + offset, x0 = start_ + slide, slack = double(windowStart(1));
+    if (matched < windows_ && others_.readOver(row, key_, kOnRowReach, x0, x0 + length_, slack))
+        return false;
     if (2 * matched < windows_) return false;
     if (matched >= windows_ - 1) return true;
+    findCovers(offset, slide);
+    int beside = 0, besideMatched = 0;
+    for (int w = 0; w < windows_; ++w)
+        if (!coveredAt(x0 + double(windowStart(w)), x0 + double(windowStart(w + 1)))) {
+            ++beside;
+            besideMatched += windowMatches(best_, w);
+        }
+    if (beside < windows_ && (beside == 0 || besideMatched < beside - int(beside > 1)))
+        return false;
+    return !others_.readOver(row, key_, nearOther_, x0, x0 + length_, slack);
+}
+
+// What other codes were read over on the rows near the best row tried, but for
+// reads lying on the code's own bars there (a part read of it beside a label).
+void BarFollower::findCovers(int offset, double slide) {
+    others_.along(row_ + offset, key_, covers_);
     const double x0 = start_ + slide;
-    return !others_.readOver(row_ + offset, key_, nearOther_, x0, x0 + length_,
-                             double(windowStart(1)));
+    const auto onOwnBars = [&](const std::pair<double, double>& cover) {
+        int inside = 0;
+        for (int w = 0; w < windows_; ++w) {
+            if (x0 + double(windowStart(w)) < cover.first ||
+                x0 + double(windowStart(w + 1)) > cover.second)
+                continue;
+            if (!windowMatches(best_, w)) return false;
+            ++inside;
+        }
+        return inside > 0;
+    };
+    covers_.erase(std::remove_if(covers_.begin(), covers_.end(), onOwnBars), covers_.end());
+}
+
+bool BarFollower::coveredAt(double from, double to) const {
+    for (const auto& [low, high] : covers_)
+        if (from <= high && to >= low) return true;
+    return false;
 }
 
 // The best row tried holds hardly any dark.
@@ -183,13 +224,8 @@ bool BarFollower::isPlain() const {
 // One of the code's ends shows on the best row tried, clear of other codes, and
 // wherever else it differs from the code it is white or another code read there.
 bool BarFollower::isCovered(int offset, double slide) {
-    others_.along(row_ + offset, key_, covers_);
+    findCovers(offset, slide);
     const double x0 = start_ + slide;
-    const auto coveredAt = [&](double from, double to) {
-        for (const auto& [low, high] : covers_)
-            if (from <= high && to >= low) return true;
-        return false;
-    };
     // The other end may be under the white (a scratch crossing a turned code).
     int ends = 0;
     for (const int end : {0, windows_ - 1})

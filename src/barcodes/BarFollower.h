@@ -75,7 +75,9 @@ private:
     size_t windowStart(int window) const;
     bool windowMatches(const std::vector<std::uint8_t>& line, int w) const;
     int matchedWindows() const;
-    bool matchesCode(int offset, double slide, int matched) const;
+    bool matchesCode(int offset, double slide, int matched);
+    void findCovers(int offset, double slide);
+    bool coveredAt(double from, double to) const;
     bool isPlain() const;
     bool isCovered(int offset, double slide);
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "barcodes/BarcodeScan.h"
+#include "barcodes/FamilyPlan.h"
 #include "barcodes/FindMerging.h"
 #include "barcodes/PixelHandover.h"
 #include "imaging/ChildProgram.h"
@@ -61,6 +62,10 @@ constexpr qint64 kReaderAddressSpace = qint64(6) << 30;
 
 void stopOnSanitizerReport(const imaging::ChildOutcome&) {}
 #endif
+
+bool stopAsked(const std::atomic<bool>* stop) {
+    return stop && stop->load();
+}
 
 struct PixelFile {
     const imaging::PrivateFolder& folder;
@@ -136,30 +141,18 @@ void giveUp(Pass& pass, size_t family) {
     if (!list.contains(name)) list << name;
 }
 
-// Family by family after the all-formats read failed: a family whose multi-code
-// search dies is searched with single reads (which find the codes one by one);
-// one whose single reads die too is given up. A search out of time says so,
-// blaming no family.
+// Family by family after the all-formats read failed (FamilyPlan).
 void readByFamily(const PixelFile& file, bool invert, const QDeadlineTimer& deadline, Pass& pass) {
-    std::string plan(size_t(kFormatFamilies), 'M');
-    for (int attempt = 0; attempt <= 2 * kFormatFamilies; ++attempt) {
-        const RunOutput run = runReader(file, QString::fromStdString(plan), invert, deadline);
+    FamilyPlan plan(kFormatFamilies);
+    for (;;) {
+        const RunOutput run =
+            runReader(file, QString::fromStdString(plan.plan()), invert, deadline);
         pass.runs << run.hits;
-        if (run.finished && !run.timedOut) return;
-        if (run.timedOut || deadline.hasExpired()) {
-            pass.timedOut = true;
-            return;
-        }
-        if (run.lastFamily < 0) break;  // it died before reading anything
-        const size_t family = size_t(run.lastFamily);
-        for (size_t done = 0; done < family; ++done) plan[done] = '-';
-        const bool retrySingly = plan[family] == 'M';
-        plan[family] = retrySingly ? 'S' : '-';
-        if (!retrySingly) giveUp(pass, family);
+        const bool timeLeft = !stopAsked(file.stop) && !deadline.hasExpired();
+        if (!plan.next({run.finished, run.timedOut, run.lastFamily}, timeLeft)) break;
     }
-    // What is left unread when the attempts ran out.
-    for (size_t family = 0; family < plan.size(); ++family)
-        if (plan[family] != '-') giveUp(pass, family);
+    pass.timedOut = pass.timedOut || plan.outOfTime();
+    for (const int family : plan.givenUp()) giveUp(pass, size_t(family));
 }
 
 Pass readPass(const PixelFile& file, bool invert, const QDeadlineTimer& deadline) {
@@ -247,10 +240,6 @@ std::optional<DecoderResult> noticeFor(const Pass& pass) {
     notice.isNotice = true;
     notice.ErrorText = parts.join(QLatin1Char(' '));
     return notice;
-}
-
-bool stopAsked(const std::atomic<bool>* stop) {
-    return stop && stop->load();
 }
 
 }  // namespace

@@ -65,6 +65,8 @@ constexpr double kFuller = 1.1;
 constexpr int kStackedFormats =
     int(ZXing::BarcodeFormat::DataBar) | int(ZXing::BarcodeFormat::DataBarExpanded);
 constexpr int kStackedRowStep = 6;
+// Reads of the whole picture for linear codes no row read found, at most.
+constexpr int kLeftoverReads = 4;
 
 }  // namespace
 
@@ -110,8 +112,13 @@ public:
           nextId_(nextId),
           found_(found) {
         const int wanted = formats != 0 ? formats : int(ZXing::BarcodeFormat::Any);
-        if (const int rows = wanted & kLinearFormats; rows != 0)
+        if (const int rows = wanted & kLinearFormats; rows != 0) {
             linear_.emplace(original_, libraryRowReader(rows), nextId, deadline);
+            // Not DataBar, which has a read of its own, and on which the library's
+            // read aborts now and then, even of one code.
+            leftoverFormats_ = rows & ~kStackedFormats;
+            leftoverHints_.setFormats(ZXing::BarcodeFormat(leftoverFormats_));
+        }
         wholeFormats_ = wanted & ~kLinearFormats;
         stackedFormats_ = wanted & kStackedFormats;
         hints_.setTryDownscale(false);
@@ -144,6 +151,9 @@ public:
                         search(joined(fruitless[i], fruitless[j]), newest);
             if (newest.empty()) break;
         }
+        if (painted_)
+            for (const ScanHit& hit : newest) paintOut(*painted_, hit.corners);
+        readLeftoverLinear();
         return !deadline_.passed();
     }
 
@@ -159,6 +169,7 @@ private:
                 budget_ += 4 * outlineBox(hit.corners).size();
                 found_(hit);
                 fresh.push_back(hit);
+                keepLinear(hit);
             }
         }
         if (deadline_.passed()) return fresh;
@@ -185,6 +196,47 @@ private:
                                     ZXing::ImageFormat::Lum);
         }
         return fresh;
+    }
+
+    // The library's own read of the whole picture for linear codes, of what is
+    // left once the codes found are painted out, one code a read (its read of
+    // several at once aborts on some pictures). Rows read one by one are each
+    // thresholded as a whole, which a blurred photo under uneven light defeats;
+    // the library's read, which looks at rows together, may still read it.
+    void readLeftoverLinear() {
+        if (leftoverFormats_ == 0) return;
+        for (int read = 0; read < kLeftoverReads && !deadline_.passed(); ++read) {
+            const GreyPicture& left = searched();
+            const ZXing::Result result =
+                ZXing::ReadBarcode(ZXing::ImageView(left.pixels.data(), left.width, left.height,
+                                                    ZXing::ImageFormat::Lum),
+                                   leftoverHints_);
+            if (!result.isValid()) return;
+            ScanHit hit = toHit(result);
+            hit.readCorners = hit.corners;
+            hit.corners = wholeOutline(original_, hit.corners, true);
+            hit.readArea = std::min(outlineArea(hit.readCorners), outlineArea(hit.corners));
+            // What is left of a code found already: none of its rows read gave more.
+            const auto again = [&](const ScanHit& known) { return sameCode(known, hit); };
+            if (std::any_of(linearFound_.begin(), linearFound_.end(), again) ||
+                std::any_of(codes_.begin(), codes_.end(), again))
+                return;
+            hit.id = ++nextId_;
+            found_(hit);
+            keepLinear(hit);
+            if (!painted_) painted_ = original_;
+            paintOut(*painted_, hit.corners);
+        }
+    }
+
+    // The latest of each linear code given.
+    void keepLinear(const ScanHit& hit) {
+        for (ScanHit& known : linearFound_)
+            if (known.id == hit.id) {
+                known = hit;
+                return;
+            }
+        linearFound_.push_back(hit);
     }
 
     // The stacked kinds of DataBar, whose halves the library pairs across the rows
@@ -291,7 +343,10 @@ private:
     ZXing::DecodeHints hints_, stackedHints_;
     long long budget_ = 0;
     std::vector<ScanHit> codes_;
+    std::vector<ScanHit> linearFound_;
     std::vector<SearchArea> searched_;
+    int leftoverFormats_ = 0;
+    ZXing::DecodeHints leftoverHints_;
 };
 
 void writeHex(std::ostream& out, const std::string& bytes) {

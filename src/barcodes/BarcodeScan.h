@@ -52,6 +52,8 @@ class SearchDeadline {
 public:
     explicit SearchDeadline(long long milliseconds = -1);
     bool passed() const;
+    // When its time runs out (of no meaning without a limit).
+    std::chrono::steady_clock::time_point endsAt() const { return end_; }
     // Ends it now, whatever its time.
     void end() { ended_ = true; }
 

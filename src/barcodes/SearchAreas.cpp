@@ -10,9 +10,6 @@ namespace {
 // Marks are looked for in cells of this many pixels a side; a cell is marked
 // when its darkest and lightest pixels differ by at least kContrast, and marks
 // at most kGapCells cells apart belong to one group (a code's modules, its text).
-// Each cell takes in the first pixels of the cells right of and below it: the
-// edges of a code whose modules are a multiple of the cell wide and lie on the
-// cells' lines fall between cells, and no cell would show them.
 constexpr int kCell = 8;
 constexpr int kContrast = 64;
 constexpr int kGapCells = 2;
@@ -546,40 +543,47 @@ void paintOut(GreyPicture& picture, const std::array<int, 8>& corners) {
     }
 }
 
-std::vector<SearchArea> markedAreas(const GreyPicture& picture) {
-    const int columns = (picture.width + kCell - 1) / kCell;
-    const int rows = (picture.height + kCell - 1) / kCell;
-    std::vector<std::uint8_t> darkest(size_t(columns) * size_t(rows), 255);
-    std::vector<std::uint8_t> lightest(darkest.size(), 0);
-    for (int y = 0; y < picture.height; ++y) {
-        const std::uint8_t* row = picture.pixels.data() + size_t(y) * size_t(picture.width);
-        // The cells of this row, and those above when it is a cell's first row.
-        const int cellRow = y / kCell;
-        const int firstCellRow = y % kCell == 0 && cellRow > 0 ? cellRow - 1 : cellRow;
-        for (int column = 0; column < columns; ++column) {
-            const int end = std::min((column + 1) * kCell + 1, picture.width);
-            std::uint8_t dark = 255, light = 0;
-            for (int x = column * kCell; x < end; ++x) {
-                dark = std::min(dark, row[x]);
-                light = std::max(light, row[x]);
-            }
-            for (int r = firstCellRow; r <= cellRow; ++r) {
-                const size_t cell = size_t(r) * size_t(columns) + size_t(column);
-                darkest[cell] = std::min(darkest[cell], dark);
-                lightest[cell] = std::max(lightest[cell], light);
-            }
-        }
+namespace {
+
+// The darkest and the lightest pixel of each cell, row by row.
+struct CellGrid {
+    int columns = 0, rows = 0;
+    std::vector<std::uint8_t> darkest, lightest;
+
+    CellGrid(int columns, int rows)
+        : columns(columns),
+          rows(rows),
+          darkest(size_t(columns) * size_t(rows), 255),
+          lightest(darkest.size(), 0) {}
+
+    void take(size_t cell, std::uint8_t dark, std::uint8_t light) {
+        darkest[cell] = std::min(darkest[cell], dark);
+        lightest[cell] = std::max(lightest[cell], light);
     }
+};
+
+bool holds(const SearchArea& outer, const SearchArea& inner) {
+    return outer.x <= inner.x && outer.y <= inner.y &&
+           outer.x + outer.width >= inner.x + inner.width &&
+           outer.y + outer.height >= inner.y + inner.height;
+}
+
+// The parts around each group of marked cells of `grid`, as markedAreas gives
+// them, but for those that hold one of `areas` or lie in one of nearly their
+// size (the same marks again, a cell more or less).
+void addAreasOfMarks(const CellGrid& grid, const GreyPicture& picture,
+                     std::vector<SearchArea>& areas) {
+    const size_t earlier = areas.size();
+    const int columns = grid.columns, rows = grid.rows;
     // 1 marked, not yet grouped; 0 otherwise.
-    std::vector<std::uint8_t> marked(darkest.size());
+    std::vector<std::uint8_t> marked(grid.darkest.size());
     for (size_t cell = 0; cell < marked.size(); ++cell)
-        marked[cell] = lightest[cell] - darkest[cell] >= kContrast ? 1 : 0;
+        marked[cell] = grid.lightest[cell] - grid.darkest[cell] >= kContrast ? 1 : 0;
     std::vector<std::uint8_t> bars(marked.size());
-    bridgeBars(marked, darkest, lightest, rows, columns, size_t(columns), 1, bars);
-    bridgeBars(marked, darkest, lightest, columns, rows, 1, size_t(columns), bars);
+    bridgeBars(marked, grid.darkest, grid.lightest, rows, columns, size_t(columns), 1, bars);
+    bridgeBars(marked, grid.darkest, grid.lightest, columns, rows, 1, size_t(columns), bars);
     for (size_t cell = 0; cell < marked.size(); ++cell) marked[cell] |= bars[cell];
 
-    std::vector<SearchArea> areas;
     const long long pictureSize = (long long)picture.width * picture.height;
     std::vector<int> group;
     for (int start = 0; start < int(marked.size()); ++start) {
@@ -612,8 +616,54 @@ std::vector<SearchArea> markedAreas(const GreyPicture& picture) {
         area.y = std::max(top * kCell - margin, 0);
         area.width = std::min(left * kCell + width + margin, picture.width) - area.x;
         area.height = std::min(top * kCell + height + margin, picture.height) - area.y;
-        if (2 * area.size() < pictureSize) areas.push_back(area);
+        const auto again = [&](const SearchArea& other) {
+            const long long smaller = std::min(other.size(), area.size());
+            const long long larger = std::max(other.size(), area.size());
+            return 3 * smaller >= 2 * larger && (holds(other, area) || holds(area, other));
+        };
+        if (2 * area.size() < pictureSize &&
+            std::none_of(areas.begin(), areas.begin() + std::ptrdiff_t(earlier), again))
+            areas.push_back(area);
     }
+}
+
+}  // namespace
+
+// The cells are taken twice: each on its own, and each with the first pixels of
+// the cells right of and below it. The edges of a code whose modules are a
+// multiple of the cell wide and lie on the cells' lines fall between cells, and
+// only the widened cells show them; but widened cells also join codes a few
+// pixels apart into one group too large to read on its own, which the plain
+// cells keep apart.
+std::vector<SearchArea> markedAreas(const GreyPicture& picture) {
+    const int columns = (picture.width + kCell - 1) / kCell;
+    const int rows = (picture.height + kCell - 1) / kCell;
+    CellGrid plain(columns, rows), widened(columns, rows);
+    for (int y = 0; y < picture.height; ++y) {
+        const std::uint8_t* row = picture.pixels.data() + size_t(y) * size_t(picture.width);
+        const int cellRow = y / kCell;
+        // A cell's first row is also the last of the widened cell above.
+        const bool alsoAbove = y % kCell == 0 && cellRow > 0;
+        for (int column = 0; column < columns; ++column) {
+            const int end = std::min((column + 1) * kCell, picture.width);
+            std::uint8_t dark = 255, light = 0;
+            for (int x = column * kCell; x < end; ++x) {
+                dark = std::min(dark, row[x]);
+                light = std::max(light, row[x]);
+            }
+            const size_t cell = size_t(cellRow) * size_t(columns) + size_t(column);
+            plain.take(cell, dark, light);
+            if (end < picture.width) {
+                dark = std::min(dark, row[end]);
+                light = std::max(light, row[end]);
+            }
+            widened.take(cell, dark, light);
+            if (alsoAbove) widened.take(cell - size_t(columns), dark, light);
+        }
+    }
+    std::vector<SearchArea> areas;
+    addAreasOfMarks(widened, picture, areas);
+    addAreasOfMarks(plain, picture, areas);
     std::stable_sort(areas.begin(), areas.end(),
                      [](const SearchArea& a, const SearchArea& b) { return a.size() < b.size(); });
     return areas;
