@@ -221,9 +221,14 @@ bool BarFollower::isPlain() const {
     return dark * kPlainDarkPart <= best_.size();
 }
 
-// One of the code's ends shows on the best row tried, clear of other codes, and
-// wherever else it differs from the code it is white or another code read there.
+// Both of the code's ends show on the best row tried, with its own bars: whatever
+// hides its middle (a sticker of text, a logo, a code without its quiet zone) it
+// goes on under there, even where some read of other text lies over an end (a
+// part read at the sticker's edge); a code below of other text ends otherwise.
+// Or one end shows, clear of other codes, and wherever else the row differs from
+// the code it is white or another code read there.
 bool BarFollower::isCovered(int offset, double slide) {
+    if (windowMatches(best_, 0) && windowMatches(best_, windows_ - 1)) return true;
     findCovers(offset, slide);
     const double x0 = start_ + slide;
     // The other end may be under the white (a scratch crossing a turned code).
