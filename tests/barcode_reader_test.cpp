@@ -876,6 +876,9 @@ TEST(BarcodeReader, CodesInsideOrBetweenCopiesOfAnotherAreListed) {
         double turn;
         int quality = 0;    // saved as JPEG of this quality, once turned
         int whitePart = 0;  // a white label's width, in per cent of the code's
+        // Printed without the white of its quiet zone, its bars against the
+        // code's, so that nothing reads it.
+        bool quietZone = true;
     };
     for (const Sticker& sticker :
          {Sticker{"QR code", 69, "Sticker QR", 2, 1 << 13, 0},
@@ -893,7 +896,20 @@ TEST(BarcodeReader, CodesInsideOrBetweenCopiesOfAnotherAreListed) {
                   1 << 4, 5},
           Sticker{"white label over 80 % of its width", -1, "", 0, 0, 0, 0, 80},
           Sticker{"white label over 65 % of its width, turned 2 degrees and saved as JPEG,", -1, "",
-                  0, 0, 2, 60, 65}}) {
+                  0, 0, 2, 60, 65},
+          // Nothing read over the label: the code's rows there are its own while
+          // both its ends show.
+          Sticker{"Code 128 over 62 % of its width without its quiet zone", 10, "NO-QUIET-ZONE",
+                  1.5, 1 << 4, 0, 0, 0, false},
+          Sticker{"Code 128 over 77 % of its width without its quiet zone", 10, "NO-QUIET-ZONE-XYZ",
+                  1.5, 1 << 4, 0, 0, 0, false},
+          Sticker{"Code 128 over 62 % of its width without its quiet zone, turned 2 degrees and "
+                  "saved as JPEG,",
+                  10, "NO-QUIET-ZONE", 1.5, 1 << 4, 2, 60, 0, false},
+          Sticker{"Code 128 over 77 % of its width without its quiet zone, turned 5 degrees,", 10,
+                  "NO-QUIET-ZONE-XYZ", 1.5, 1 << 4, 5, 0, 0, false},
+          Sticker{"Code 128 over 62 % of its width without its quiet zone, turned back 5 degrees,",
+                  10, "NO-QUIET-ZONE", 1.5, 1 << 4, -5, 0, 0, false}}) {
         Case c{std::string("a tall Code 128 with a ") + sticker.name + " stuck over its bars",
                {},
                {},
@@ -910,29 +926,36 @@ TEST(BarcodeReader, CodesInsideOrBetweenCopiesOfAnotherAreListed) {
         } else {
             const QImage label =
                 codePicture(sticker.row, QString::fromLatin1(sticker.text), sticker.scale, false);
-            c.page = codeOver(tall, label, {16, 8}, c.placed);
-            c.codes.push_back({sticker.format, sticker.format == 1 << 9
-                                                   ? QStringLiteral("5901234123457")
-                                                   : QString::fromLatin1(sticker.text)});
+            c.page =
+                codeOver(tall, label, sticker.quietZone ? QSize(16, 8) : QSize(0, 0), c.placed);
+            if (sticker.quietZone)
+                c.codes.push_back({sticker.format, sticker.format == 1 << 9
+                                                       ? QStringLiteral("5901234123457")
+                                                       : QString::fromLatin1(sticker.text)});
         }
         if (sticker.turn != 0 || sticker.quality != 0) {
             c.page = turnedPage(c.page, sticker.turn, sticker.quality, c.placed);
             // The corners of a long code turned 5 degrees may lie a pixel further off.
-            c.fit = sticker.turn >= 5 ? Fit{6, 0.9} : kTurnedFit;
+            c.fit = std::abs(sticker.turn) >= 5 ? Fit{6, 0.9} : kTurnedFit;
         }
         cases.push_back(c);
     }
     // White scratches across the whole length of a tall code, every 60 rows: one
     // code, also turned so far that no straight row crosses it between them.
+    // Scratches 20 rows high, a twelfth of the code's height, are passed as well;
+    // turned, the rows across them show only one of the code's ends, near or far.
     struct Scratches {
         const char* text;
         int height;
         double turn;
         int quality;
     };
-    for (const Scratches& scratches : {Scratches{"TALL-CODE-WITH-SCRATCHES", 10, 0, 0},
-                                       Scratches{"TALL-CODE-WITH-SCRATCHES", 6, 2, 60},
-                                       Scratches{"TALL-SCRATCH-42", 10, 5, 0}}) {
+    for (const Scratches& scratches :
+         {Scratches{"TALL-CODE-WITH-SCRATCHES", 10, 0, 0},
+          Scratches{"TALL-CODE-WITH-SCRATCHES", 6, 2, 60}, Scratches{"TALL-SCRATCH-42", 10, 5, 0},
+          Scratches{"TALL-CODE-WITH-SCRATCHES", 20, 0, 0},
+          Scratches{"TALL-CODE-WITH-SCRATCHES", 20, 2, 0},
+          Scratches{"TALL-SCRATCH-42", 20, -3, 0}}) {
         Case c{"a tall Code 128 with white scratches " + std::to_string(scratches.height) +
                    " pixels high, turned " + std::to_string(int(scratches.turn)),
                {},
@@ -956,17 +979,25 @@ TEST(BarcodeReader, CodesInsideOrBetweenCopiesOfAnotherAreListed) {
         cases.push_back(c);
     }
     // Printed pale: bars only 20 or 30 grey levels darker than the paper, alone
-    // and down a label column, upright and turned and saved as JPEG.
+    // and down a label column, upright and turned and saved as JPEG; and a pale
+    // code followed across a white scratch or label, whose rows hold little more
+    // than paper.
     struct Pale {
         const char* name;
         int labels;
         int contrast;
         double turn;
         int quality;
+        int scratch = 0;    // a white scratch across its bars, so many rows high
+        int whitePart = 0;  // a white label over its bars' middle, in per cent of its width
     };
-    for (const Pale& pale : {Pale{"a pale code", 0, 20, 0, 0},
-                             Pale{"a pale code turned 2 degrees, JPEG", 0, 20, 2, 60},
-                             Pale{"a pale label column", 5, 30, 0, 0}}) {
+    for (const Pale& pale :
+         {Pale{"a pale code", 0, 20, 0, 0},
+          Pale{"a pale code turned 2 degrees, JPEG", 0, 20, 2, 60},
+          Pale{"a pale label column", 5, 30, 0, 0},
+          Pale{"a pale code with a white scratch 6 pixels high, turned 2 degrees, JPEG", 0, 20, 2,
+               60, 6},
+          Pale{"a pale code with a white label over 65 % of its width", 0, 20, 0, 0, 0, 65}}) {
         Case c{std::string(pale.name) + ", contrast " + std::to_string(pale.contrast), {}, {}, {}};
         std::vector<QImage> codes;
         const std::vector<QString> texts =
@@ -977,6 +1008,19 @@ TEST(BarcodeReader, CodesInsideOrBetweenCopiesOfAnotherAreListed) {
             c.codes.push_back({1 << 4, text});
         }
         c.page = pageOf(codes, 0, 40, 0, 0, c.placed);
+        if (pale.scratch > 0 || pale.whitePart > 0) {
+            const QRect code = c.placed[0].toPage.mapRect(c.placed[0].picture.rect());
+            const QPoint bars(code.center().x(), code.top() + code.height() * 2 / 5);
+            QPainter painter(&c.page);
+            if (pale.scratch > 0)
+                painter.fillRect(QRect(code.left() - 20, bars.y() - pale.scratch / 2,
+                                       code.width() + 40, pale.scratch),
+                                 Qt::white);
+            const QSize label(code.width() * pale.whitePart / 100, code.height() / 3);
+            if (pale.whitePart > 0)
+                painter.fillRect(QRect(bars - QPoint(label.width(), label.height()) / 2, label),
+                                 Qt::white);
+        }
         for (int y = 0; y < c.page.height(); ++y) {
             QRgb* row = reinterpret_cast<QRgb*>(c.page.scanLine(y));
             for (int x = 0; x < c.page.width(); ++x) {
@@ -1161,6 +1205,18 @@ TEST(BarcodeReader, EanBeginningWithZeroIsListedOnceAsUpcA) {
                                    "16384 721302095203", "16384 721302106312", "16384 721302117424",
                                    "16384 721302128536", "32 12345678901231"}))
         << listed.join(QStringLiteral(", ")).toStdString();
+}
+
+// A phone photo of a book's EAN-13, blurred to about 2 pixels a module and
+// unevenly lit: no row the finder reads gives the code, and the library's read of
+// the whole picture, once the rest is searched, lists it.
+TEST(BarcodeReader, ABlurredPhotoOfAnEanIsListed) {
+    const QImage photo(QStringLiteral(VEXLO_TEST_FIXTURES "/photos/blurred-ean13-photo.png"));
+    ASSERT_FALSE(photo.isNull());
+    const QList<DecoderResult> codes = codesOnly(detectBarcodes(photo));
+    ASSERT_EQ(codes.size(), 1);
+    EXPECT_EQ(codes[0].BarCodeFormat, 1 << 9);
+    EXPECT_EQ(codes[0].Text, QStringLiteral("9780345348036"));
 }
 
 // A search out of time says so, and lists only codes that are there: with no time
