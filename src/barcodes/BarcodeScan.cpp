@@ -98,8 +98,9 @@ namespace {
 // each part of the picture where marks are left is read on its own (two
 // neighbouring parts together, when neither gave anything), until a round finds
 // nothing new. The parts read again may together cover a third of the picture
-// and four times the codes found, so that a picture with one code costs little
-// more than one read. Past the deadline nothing more is read.
+// and four times the codes found, and their second looks as much again, so that
+// a picture with one code costs little more than one read. Past the deadline
+// nothing more is read.
 class CodeSearch {
 public:
     // Codes are numbered from `nextId` on, which one search continues from another.
@@ -126,7 +127,7 @@ public:
         stackedHints_.setTryDownscale(false);
         stackedHints_.setTryRotate(false);  // the columns are the transposed copy's rows
         stackedHints_.setFormats(ZXing::BarcodeFormat(stackedFormats_));
-        budget_ = (long long)original_.width * original_.height / 3;
+        budget_ = secondLookBudget_ = (long long)original_.width * original_.height / 3;
     }
 
     // False when the deadline stopped it.
@@ -139,7 +140,9 @@ public:
             newest.clear();
             std::vector<SearchArea> fruitless;
             for (const SearchArea& area : markedAreas(*painted_)) {
-                if (area.size() > budget_) break;  // smallest first: no other fits either
+                // Smallest first: once one fits neither budget, no other does.
+                if (area.size() > std::max(budget_, secondLookBudget_)) break;
+                if (area.size() > budgetFor(area)) continue;
                 if (!search(area, newest)) fruitless.push_back(area);
             }
             // Parts that gave nothing may be pieces of one code, split where its
@@ -166,7 +169,7 @@ private:
             // columns the finder has at hand.
             const GreyPicture& source = searched();
             for (const ScanHit& hit : linear_->find(source, area)) {
-                budget_ += 4 * outlineBox(hit.corners).size();
+                growBudgets(hit);
                 found_(hit);
                 fresh.push_back(hit);
                 keepLinear(hit);
@@ -181,7 +184,7 @@ private:
             return fresh;
         std::vector<std::uint8_t> reduced;
         for (int scale = 1;; scale *= kReduction) {
-            readWhole(view, hints_, scale, scale, area, fresh);
+            readWhole(view, scale, area, fresh);
             if (!everyCode_ && !fresh.empty()) break;
             if (std::max(view.width(), view.height()) <= 500 ||
                 std::min(view.width(), view.height()) < kReduction)
@@ -251,37 +254,55 @@ private:
             const ZXing::ImageView rows(plane.pixels.data(), plane.width,
                                         plane.height / kStackedRowStep, ZXing::ImageFormat::Lum,
                                         kStackedRowStep * plane.width);
-            std::vector<ScanHit> hits;
-            readWhole(rows, stackedHints_, 1, kStackedRowStep, whole, hits);
-            for (ScanHit hit : hits) {
+            const SearchArea across =
+                transposed ? SearchArea{0, 0, plane.width, plane.height} : whole;
+            for (ScanHit hit :
+                 libraryReads(rows, stackedHints_, 1, kStackedRowStep, across, !everyCode_)) {
                 if (transposed)
                     for (size_t i = 0; i < hit.corners.size(); i += 2)
                         std::swap(hit.corners[i], hit.corners[i + 1]);
-                hit.readCorners = hit.corners;
-                if (take(hit)) fresh.push_back(hit);
+                addFind(hit, 0, whole, fresh);
             }
         }
     }
 
-    // The library's read of `view`, a part of `area` its pixels `scaleX` and
-    // `scaleY` of the picture's each way.
-    void readWhole(const ZXing::ImageView& view, const ZXing::DecodeHints& hints, int scaleX,
-                   int scaleY, const SearchArea& area, std::vector<ScanHit>& fresh) {
+    // What the library reads in `view` (with `oneCode`, the first code only), a
+    // part of `area` its pixels `scaleX` and `scaleY` of the picture's each way,
+    // in the picture's coordinates; each with the side of it the library could
+    // not place (unplacedSide).
+    std::vector<ScanHit> libraryReads(const ZXing::ImageView& view, const ZXing::DecodeHints& hints,
+                                      int scaleX, int scaleY, const SearchArea& area, bool oneCode,
+                                      std::vector<int>* unplaced = nullptr) {
         ZXing::Results results;
-        if (everyCode_)
+        if (!oneCode)
             results = ZXing::ReadBarcodes(view, hints);
         else
             results.push_back(ZXing::ReadBarcode(view, hints));
+        std::vector<ScanHit> hits;
         for (const ZXing::Result& result : results) {
             if (!result.isValid()) continue;
             ScanHit hit = toHit(result);
-            const int unplaced = unplacedSide(hit.corners, view.width(), view.height());
+            if (unplaced)
+                unplaced->push_back(unplacedSide(hit.corners, view.width(), view.height()));
             for (size_t i = 0; i < hit.corners.size(); i += 2) {
                 hit.corners[i] = hit.corners[i] * scaleX + area.x;
                 hit.corners[i + 1] = hit.corners[i + 1] * scaleY + area.y;
             }
-            if (placedNowhere(hit.corners)) hit.corners = marksOutline(searched(), area);
-            addFind(hit, unplaced, area, fresh);
+            hits.push_back(hit);
+        }
+        return hits;
+    }
+
+    // The library's read of `view`, a part of `area` its pixels `scale` of the
+    // picture's each way.
+    void readWhole(const ZXing::ImageView& view, int scale, const SearchArea& area,
+                   std::vector<ScanHit>& fresh) {
+        std::vector<int> unplaced;
+        std::vector<ScanHit> hits =
+            libraryReads(view, hints_, scale, scale, area, !everyCode_, &unplaced);
+        for (size_t i = 0; i < hits.size(); ++i) {
+            if (placedNowhere(hits[i].corners)) hits[i].corners = marksOutline(searched(), area);
+            addFind(hits[i], unplaced[i], area, fresh);
         }
     }
 
@@ -300,11 +321,11 @@ private:
     // Reads a part not read yet, within the budget and the time; false when it
     // gave no new code.
     bool search(const SearchArea& area, std::vector<ScanHit>& newest) {
-        if (area.size() > budget_ || deadline_.passed() ||
+        if (area.size() > budgetFor(area) || deadline_.passed() ||
             2 * area.size() > (long long)original_.width * original_.height ||
             std::find(searched_.begin(), searched_.end(), area) != searched_.end())
             return false;
-        budget_ -= area.size();
+        budgetFor(area) -= area.size();
         searched_.push_back(area);
         const std::vector<ScanHit> hits = read(area);
         newest.insert(newest.end(), hits.begin(), hits.end());
@@ -323,9 +344,21 @@ private:
             }
         codes_.push_back(hit);
         codes_.back().id = ++nextId_;
-        budget_ += 4 * outlineBox(hit.corners).size();
+        growBudgets(hit);
         found_(codes_.back());
         return true;
+    }
+
+    // Second looks at marks (finer parts, two parts joined) have a budget of
+    // their own: on a page of many parts that give nothing, the first looks
+    // would spend it all before a code split in two parts is read joined.
+    long long& budgetFor(const SearchArea& area) {
+        return area.secondLook ? secondLookBudget_ : budget_;
+    }
+    void growBudgets(const ScanHit& hit) {
+        const long long more = 4 * outlineBox(hit.corners).size();
+        budget_ += more;
+        secondLookBudget_ += more;
     }
 
     // The picture as it came, on which linear codes are followed, and what is
@@ -341,7 +374,7 @@ private:
     std::optional<LinearCodeFinder> linear_;
     int wholeFormats_ = 0, stackedFormats_ = 0;
     ZXing::DecodeHints hints_, stackedHints_;
-    long long budget_ = 0;
+    long long budget_ = 0, secondLookBudget_ = 0;
     std::vector<ScanHit> codes_;
     std::vector<ScanHit> linearFound_;
     std::vector<SearchArea> searched_;

@@ -458,7 +458,7 @@ bool overlap(const SearchArea& a, const SearchArea& b) {
 SearchArea joined(const SearchArea& a, const SearchArea& b) {
     const int x = std::min(a.x, b.x), y = std::min(a.y, b.y);
     return {x, y, std::max(a.x + a.width, b.x + b.width) - x,
-            std::max(a.y + a.height, b.y + b.height) - y};
+            std::max(a.y + a.height, b.y + b.height) - y, true};
 }
 
 SearchArea outlineBox(const std::array<int, 8>& corners) {
@@ -571,7 +571,7 @@ bool holds(const SearchArea& outer, const SearchArea& inner) {
 // The parts around each group of marked cells of `grid`, as markedAreas gives
 // them, but for those that hold one of `areas` or lie in one of nearly their
 // size (the same marks again, a cell more or less).
-void addAreasOfMarks(const CellGrid& grid, const GreyPicture& picture,
+void addAreasOfMarks(const CellGrid& grid, bool secondLook, const GreyPicture& picture,
                      std::vector<SearchArea>& areas) {
     const size_t earlier = areas.size();
     const int columns = grid.columns, rows = grid.rows;
@@ -612,6 +612,7 @@ void addAreasOfMarks(const CellGrid& grid, const GreyPicture& picture,
         // A margin of ground around the marks, as a code's own quiet zone.
         const int margin = 2 * kCell + std::max(width, height) / 10;
         SearchArea area;
+        area.secondLook = secondLook;
         area.x = std::max(left * kCell - margin, 0);
         area.y = std::max(top * kCell - margin, 0);
         area.width = std::min(left * kCell + width + margin, picture.width) - area.x;
@@ -662,8 +663,8 @@ std::vector<SearchArea> markedAreas(const GreyPicture& picture) {
         }
     }
     std::vector<SearchArea> areas;
-    addAreasOfMarks(widened, picture, areas);
-    addAreasOfMarks(plain, picture, areas);
+    addAreasOfMarks(widened, false, picture, areas);
+    addAreasOfMarks(plain, true, picture, areas);
     std::stable_sort(areas.begin(), areas.end(),
                      [](const SearchArea& a, const SearchArea& b) { return a.size() < b.size(); });
     return areas;

@@ -24,6 +24,9 @@ GreyPicture greyPicture(const PixelView& picture, bool invert);
 
 struct SearchArea {
     int x = 0, y = 0, width = 0, height = 0;
+    // A second look at marks: a part marked on the plain cells alone (see
+    // markedAreas), or two parts joined.
+    bool secondLook = false;
     long long size() const { return (long long)width * height; }
     bool operator==(const SearchArea& o) const {
         return x == o.x && y == o.y && width == o.width && height == o.height;
@@ -32,7 +35,7 @@ struct SearchArea {
 
 // Whether two areas share a pixel.
 bool overlap(const SearchArea& a, const SearchArea& b);
-// The smallest area holding both.
+// The smallest area holding both, a second look.
 SearchArea joined(const SearchArea& a, const SearchArea& b);
 
 // The smallest upright box around a code's outline.
