@@ -210,12 +210,12 @@ private:
         if (leftoverFormats_ == 0) return;
         for (int read = 0; read < kLeftoverReads && !deadline_.passed(); ++read) {
             const GreyPicture& left = searched();
-            const ZXing::Result result =
-                ZXing::ReadBarcode(ZXing::ImageView(left.pixels.data(), left.width, left.height,
-                                                    ZXing::ImageFormat::Lum),
-                                   leftoverHints_);
-            if (!result.isValid()) return;
-            ScanHit hit = toHit(result);
+            const std::vector<LibraryRead> reads =
+                libraryReads(ZXing::ImageView(left.pixels.data(), left.width, left.height,
+                                              ZXing::ImageFormat::Lum),
+                             leftoverHints_, 1, 1, {0, 0, left.width, left.height}, true);
+            if (reads.empty()) return;
+            ScanHit hit = reads.front().hit;
             hit.readCorners = hit.corners;
             hit.corners = wholeOutline(original_, hit.corners, true);
             hit.readArea = std::min(outlineArea(hit.readCorners), outlineArea(hit.corners));
@@ -254,10 +254,9 @@ private:
             const ZXing::ImageView rows(plane.pixels.data(), plane.width,
                                         plane.height / kStackedRowStep, ZXing::ImageFormat::Lum,
                                         kStackedRowStep * plane.width);
-            const SearchArea across =
-                transposed ? SearchArea{0, 0, plane.width, plane.height} : whole;
-            for (ScanHit hit :
-                 libraryReads(rows, stackedHints_, 1, kStackedRowStep, across, !everyCode_)) {
+            for (const LibraryRead& read :
+                 libraryReads(rows, stackedHints_, 1, kStackedRowStep, whole, !everyCode_)) {
+                ScanHit hit = read.hit;
                 if (transposed)
                     for (size_t i = 0; i < hit.corners.size(); i += 2)
                         std::swap(hit.corners[i], hit.corners[i + 1]);
@@ -266,43 +265,44 @@ private:
         }
     }
 
+    // A code the library read, in the picture's coordinates, and the side of it
+    // the library could not place (unplacedSide).
+    struct LibraryRead {
+        ScanHit hit;
+        int unplaced = 0;
+    };
+
     // What the library reads in `view` (with `oneCode`, the first code only), a
-    // part of `area` its pixels `scaleX` and `scaleY` of the picture's each way,
-    // in the picture's coordinates; each with the side of it the library could
-    // not place (unplacedSide).
-    std::vector<ScanHit> libraryReads(const ZXing::ImageView& view, const ZXing::DecodeHints& hints,
-                                      int scaleX, int scaleY, const SearchArea& area, bool oneCode,
-                                      std::vector<int>* unplaced = nullptr) {
+    // part of `area` its pixels `scaleX` and `scaleY` of the picture's each way.
+    std::vector<LibraryRead> libraryReads(const ZXing::ImageView& view,
+                                          const ZXing::DecodeHints& hints, int scaleX, int scaleY,
+                                          const SearchArea& area, bool oneCode) {
         ZXing::Results results;
         if (!oneCode)
             results = ZXing::ReadBarcodes(view, hints);
         else
             results.push_back(ZXing::ReadBarcode(view, hints));
-        std::vector<ScanHit> hits;
+        std::vector<LibraryRead> reads;
         for (const ZXing::Result& result : results) {
             if (!result.isValid()) continue;
             ScanHit hit = toHit(result);
-            if (unplaced)
-                unplaced->push_back(unplacedSide(hit.corners, view.width(), view.height()));
+            const int unplaced = unplacedSide(hit.corners, view.width(), view.height());
             for (size_t i = 0; i < hit.corners.size(); i += 2) {
                 hit.corners[i] = hit.corners[i] * scaleX + area.x;
                 hit.corners[i + 1] = hit.corners[i + 1] * scaleY + area.y;
             }
-            hits.push_back(hit);
+            reads.push_back({hit, unplaced});
         }
-        return hits;
+        return reads;
     }
 
     // The library's read of `view`, a part of `area` its pixels `scale` of the
     // picture's each way.
     void readWhole(const ZXing::ImageView& view, int scale, const SearchArea& area,
                    std::vector<ScanHit>& fresh) {
-        std::vector<int> unplaced;
-        std::vector<ScanHit> hits =
-            libraryReads(view, hints_, scale, scale, area, !everyCode_, &unplaced);
-        for (size_t i = 0; i < hits.size(); ++i) {
-            if (placedNowhere(hits[i].corners)) hits[i].corners = marksOutline(searched(), area);
-            addFind(hits[i], unplaced[i], area, fresh);
+        for (LibraryRead& read : libraryReads(view, hints_, scale, scale, area, !everyCode_)) {
+            if (placedNowhere(read.hit.corners)) read.hit.corners = marksOutline(searched(), area);
+            addFind(read.hit, read.unplaced, area, fresh);
         }
     }
 
