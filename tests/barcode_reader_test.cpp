@@ -507,6 +507,12 @@ TEST(BarcodeReader, PartReadsAndMisreadsOfACodeAreNotListed) {
         {"Interleaved 2 of 5 read in part also below its outline",
          {{50, "9266241928", false, 1 << 10, "9266241928"}}},
         {"EAN-13 misread on some lines", {{33, "184412054857", true, 1 << 9, "1844120548573"}}},
+        // Rows that leave a turned code through its top or bottom read its first or
+        // last digits as a shorter code.
+        {"Interleaved 2 of 5 read in part at either end",
+         {{50, "370070366956", true, 1 << 10, "370070366956"},
+          {50, "37013643604447", true, 1 << 10, "37013643604447"},
+          {50, "37051174546188", true, 1 << 10, "37051174546188"}}},
         // The part reads widen the search as codes do: without, a Code 39 here
         // is listed only as the one line across it that was read first.
         {"a sheet of linear codes",
@@ -832,6 +838,42 @@ TEST(BarcodeReader, CodesInsideOrBetweenCopiesOfAnotherAreListed) {
                          c.placed);
         c.page = turnedPage(c.page, turn, 0, c.placed);
         if (turn != 0) c.fit = kTurnedFit;
+        cases.push_back(c);
+    }
+    // Serial, lot and part numbers of one product stacked a few pixels apart, as
+    // they come off one printer: alike at both ends (the same length, the same
+    // first characters and code set), each its own code, upright and turned as
+    // scans are; and Code 39 beginning alike, each shorter one against a longer
+    // one's first bars.
+    struct LookAlikes {
+        int row, format;
+        std::vector<QString> texts;
+        int gap;
+        double turn;
+        double scale = 1.5;
+    };
+    for (const LookAlikes& alike :
+         {LookAlikes{10, 1 << 4, {"SN40017300", "SN40017377", "SN40017300"}, 6, 0},
+          LookAlikes{10, 1 << 4, {"PRD-318000", "PRD-318007", "PRD-318000"}, 3, 3},
+          LookAlikes{10, 1 << 4, {"LOT-2026-0412", "LOT-2026-0419", "LOT-2026-0412"}, 12, -3},
+          LookAlikes{16, 1 << 2, {"S42K01X9028", "S42K02Y2", "S42K046ACF"}, 5, 90, 1}}) {
+        Case c{"look-alikes " + alike.texts[0].toStdString() + " and " +
+                   alike.texts[1].toStdString() + " " + std::to_string(alike.gap) +
+                   " px apart, turned " + std::to_string(int(alike.turn)),
+               {},
+               {},
+               {}};
+        std::vector<QImage> codes;
+        for (const QString& text : alike.texts) {
+            codes.push_back(codePicture(alike.row, text, alike.scale, false));
+            c.codes.push_back({alike.format, text});
+        }
+        c.page = stackOf(codes, std::vector<Qt::AlignmentFlag>(codes.size(), Qt::AlignLeft),
+                         alike.gap, c.placed);
+        if (alike.turn != 0) {
+            c.page = turnedPage(c.page, alike.turn, 0, c.placed);
+            c.fit = kTurnedFit;
+        }
         cases.push_back(c);
     }
     // Label sheets: each label a product code over its serial number, the

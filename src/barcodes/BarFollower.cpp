@@ -41,7 +41,9 @@ constexpr double kOnRowReach = 4;
 
 }  // namespace
 
-OtherReads::OtherReads(std::vector<Read> reads) : reads_(std::move(reads)) {
+OtherReads::OtherReads(std::vector<Read> reads, int rowStep,
+                       std::vector<std::pair<int, int>> partReads)
+    : reads_(std::move(reads)), rowStep_(std::max(rowStep, 1)), partReads_(std::move(partReads)) {
     std::sort(reads_.begin(), reads_.end(),
               [](const Read& a, const Read& b) { return a.row < b.row; });
 }
@@ -52,7 +54,8 @@ void OtherReads::along(double row, int key,
     auto read = std::lower_bound(reads_.begin(), reads_.end(), row - kCoverRows,
                                  [](const Read& r, double at) { return r.row < at; });
     for (; read != reads_.end() && read->row <= row + kCoverRows; ++read)
-        if (read->key != key)
+        if (read->key != key &&
+            !std::binary_search(partReads_.begin(), partReads_.end(), std::pair{read->key, key}))
             stretches.emplace_back(read->low - kCoverMargin, read->high + kCoverMargin);
 }
 
@@ -64,6 +67,29 @@ bool OtherReads::readOver(double row, int key, double reach, double low, double 
         if (read->key != key && std::abs(read->low - low) <= slack &&
             std::abs(read->high - high) <= slack)
             return true;
+    return false;
+}
+
+bool OtherReads::codeReadAcross(double row, int key, double reach, double low, double high,
+                                double slack) const {
+    const auto first = std::lower_bound(reads_.begin(), reads_.end(), row - reach,
+                                        [](const Read& r, double at) { return r.row < at; });
+    const auto last = std::upper_bound(first, reads_.end(), row + reach,
+                                       [](double at, const Read& r) { return at < r.row; });
+    const auto across = [&](const Read& r) {
+        return r.key != key && r.low <= low + slack && r.high >= high - slack;
+    };
+    const int rowsRead = int(2 * reach) / rowStep_ + 1;
+    // Few reads lie on so few rows: each key is counted where it is first met.
+    for (auto read = first; read != last; ++read) {
+        if (!across(*read) || std::any_of(first, read, [&](const Read& r) {
+                return r.key == read->key && across(r);
+            }))
+            continue;
+        const auto count = std::count_if(
+            read, last, [&](const Read& r) { return r.key == read->key && across(r); });
+        if (2 * count >= rowsRead) return true;
+    }
     return false;
 }
 
@@ -167,13 +193,16 @@ int BarFollower::matchedWindows() const {
 // stretch nearby: copies of a code with digits of their own match most of its
 // windows, and a code turned a little is crossed by rows that run from its bars
 // onto another's. A row on which another code was read from end to end of the
-// stretch is that code's unless every window matches (a copy a character or two
-// of its own). Where another code was read over part of the stretch, the windows
+// stretch, or across it on most rows nearby (a longer code beginning with the
+// same characters), is that code's unless every window matches (a copy a
+// character or two of its own). Where another code was read over part of the stretch, the windows
 // it covers match by its bars (codes that begin with the same characters): those
 // beside it must match, all but one, and there must be some.
 bool BarFollower::matchesCode(int offset, double slide, int matched) {
     const double row = row_ + offset, x0 = start_ + slide, slack = double(windowStart(1));
-    if (matched < windows_ && others_.readOver(row, key_, kOnRowReach, x0, x0 + length_, slack))
+    if (matched < windows_ &&
+        (others_.readOver(row, key_, kOnRowReach, x0, x0 + length_, slack) ||
+         others_.codeReadAcross(row, key_, kOnRowReach, x0, x0 + length_, slack)))
         return false;
     if (2 * matched < windows_) return false;
     if (matched >= windows_ - 1) return true;
@@ -228,9 +257,15 @@ bool BarFollower::isPlain() const {
 // Or one end shows, clear of other codes, and wherever else the row differs from
 // the code it is white or another code read there.
 bool BarFollower::isCovered(int offset, double slide) {
-    if (windowMatches(best_, 0) && windowMatches(best_, windows_ - 1)) return true;
-    findCovers(offset, slide);
     const double x0 = start_ + slide;
+    // A code read across the whole row is no sticker, however like this one it
+    // looks at both ends: serial numbers of one product stacked close, or any
+    // Code 39 or Code 128 of the same module, whose first and last characters are
+    // those of every code of its kind.
+    if (windowMatches(best_, 0) && windowMatches(best_, windows_ - 1))
+        return !others_.codeReadAcross(row_ + offset, key_, kOnRowReach, x0, x0 + length_,
+                                       double(windowStart(1)));
+    findCovers(offset, slide);
     // The other end may be under the white (a scratch crossing a turned code).
     int ends = 0;
     for (const int end : {0, windows_ - 1})

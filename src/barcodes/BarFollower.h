@@ -28,9 +28,13 @@ public:
         double row, low, high;
         int key;
     };
-    explicit OtherReads(std::vector<Read> reads);
+    // Rows were read every `rowStep` rows. `partReads` holds pairs of keys (a, b)
+    // where a read of `a` may be a part of a code of `b` (pairs sorted).
+    OtherReads(std::vector<Read> reads, int rowStep,
+               std::vector<std::pair<int, int>> partReads = {});
 
-    // The stretches along `row` that codes of other keys than `key` cover.
+    // The stretches along `row` that codes of other keys than `key` cover, but
+    // for part reads of `key`'s code, which lie on its own bars.
     void along(double row, int key, std::vector<std::pair<double, double>>& stretches) const;
 
     // Whether a code of another key than `key` was read within `reach` rows of
@@ -39,8 +43,18 @@ public:
     // with a digit of its own). A part read of the code reaches one of its ends only.
     bool readOver(double row, int key, double reach, double low, double high, double slack) const;
 
+    // Whether one code of another key was read across the whole stretch from
+    // `low` to `high`, give or take `slack`, within `reach` rows of `row` on at
+    // least half of the rows read there: a code as long or longer lies there (a
+    // code printed there is read row after row, a misread of this code through a
+    // sticker on a row or two).
+    bool codeReadAcross(double row, int key, double reach, double low, double high,
+                        double slack) const;
+
 private:
     std::vector<Read> reads_;
+    int rowStep_;
+    std::vector<std::pair<int, int>> partReads_;
 };
 
 // Following a code along its bars from its middle row, both ways, row by row,

@@ -136,11 +136,24 @@ struct CodeRectangle {
         last = endAt(bottom);
     }
 
-    bool holds(Vec point, double margin) const {
+    // How far along the rows and across them a point lies; across is no unit
+    // step when sheared.
+    double alongOf(Vec point) const {
         const Vec from = point + -1.0 * start;
-        // How far along the rows and across them; across is no unit step when sheared.
-        const double b = sheared ? from.y : dot(from, across);
-        const double a = sheared ? from.x - across.x * from.y : dot(from, along);
+        return sheared ? from.x - across.x * from.y : dot(from, along);
+    }
+    double acrossOf(Vec point) const {
+        const Vec from = point + -1.0 * start;
+        return sheared ? from.y : dot(from, across);
+    }
+    // The row whose middle lies `across` across the bars (as `first` and `last`).
+    double rowAt(double across, double lean, double rowLength) const {
+        if (sheared) return across;
+        return (across * std::hypot(1.0, lean) - lean * rowLength / 2) / (1 + lean * lean);
+    }
+
+    bool holds(Vec point, double margin) const {
+        const double a = alongOf(point), b = acrossOf(point);
         return a >= -margin && a <= length + margin && b >= first - margin && b <= last + margin;
     }
 };
@@ -178,6 +191,12 @@ SearchArea grown(SearchArea box) {
 }
 
 }  // namespace
+
+bool mayBePartRead(int partFormat, const std::string& part, int format, const std::string& text) {
+    return partFormat == kNoFixedLength && format == kNoFixedLength && text.size() > part.size() &&
+           (text.compare(0, part.size(), part) == 0 ||
+            text.compare(text.size() - part.size(), part.size(), part) == 0);
+}
 
 std::vector<std::uint8_t> reducedByThree(const std::uint8_t* pixels, int width, int height,
                                          int rowStride) {
@@ -299,6 +318,21 @@ const std::vector<std::uint8_t>& LinearCodeFinder::reducedOriginal(bool transpos
     return reduced;
 }
 
+std::vector<std::pair<int, int>> LinearCodeFinder::partReads() const {
+    std::vector<std::pair<int, int>> pairs;
+    std::vector<int> noFixedLength;
+    for (size_t key = 0; key < keys_.size(); ++key)
+        if (keys_[key].first == kNoFixedLength) noFixedLength.push_back(int(key));
+    for (const int part : noFixedLength)
+        for (const int whole : noFixedLength) {
+            const auto& [partFormat, partText] = keys_[size_t(part)];
+            const auto& [format, text] = keys_[size_t(whole)];
+            if (mayBePartRead(partFormat, partText, format, text)) pairs.emplace_back(part, whole);
+        }
+    std::sort(pairs.begin(), pairs.end());
+    return pairs;
+}
+
 std::vector<LinearCodeFinder::Code> LinearCodeFinder::codesOf(int plane, int rowStep,
                                                               std::vector<LineHit>& hits) const {
     std::vector<Code> codes;
@@ -310,7 +344,7 @@ std::vector<LinearCodeFinder::Code> LinearCodeFinder::codesOf(int plane, int row
     std::vector<OtherReads::Read> reads;
     reads.reserve(hits.size());
     for (const LineHit& hit : hits) reads.push_back({hit.row, hit.low(), hit.high(), hit.key});
-    const OtherReads others(std::move(reads));
+    const OtherReads others(std::move(reads), rowStep, partReads());
     std::vector<bool> used(hits.size());
     for (size_t first = 0; first < hits.size();) {
         size_t end = first;
@@ -382,6 +416,8 @@ std::vector<LinearCodeFinder::Code> LinearCodeFinder::codesOf(int plane, int row
             // What was read is kept apart from the outline widened to what was followed.
             hit.readCorners = outlineOf(code, readTop, readBottom);
             // Never thinner than what was read.
+            code.readTop = readTop;
+            code.readBottom = readBottom;
             code.top = std::min(code.top, readTop);
             code.bottom = std::max(code.bottom, readBottom);
             hit.corners = outlineOf(code, code.top, code.bottom);
@@ -633,6 +669,43 @@ std::vector<LinearCodeFinder::Code> LinearCodeFinder::alongRowsOf(int base, cons
     return codesOf(int(planes_.size()) - 1, step, hits);
 }
 
+bool LinearCodeFinder::endShortOf(Code& code, const std::array<int, 8>& otherRead) const {
+    const Plane& plane = planes_[size_t(code.plane)];
+    const bool sheared = plane.shear != 0;
+    const CodeRectangle whole(code, code.top, code.bottom, sheared);
+    const CodeRectangle read(code, code.readTop, code.readBottom, sheared);
+    double low = 1e300, high = -1e300, alongLow = 1e300, alongHigh = -1e300;
+    Vec centre{0, 0};
+    for (size_t i = 0; i < 4; ++i) {
+        // From the picture into the plane.
+        double x = otherRead[2 * i], y = otherRead[2 * i + 1];
+        if (plane.transposed) std::swap(x, y);
+        x -= plane.left;
+        y -= plane.top + plane.shear * x;
+        const Vec corner{x, y};
+        low = std::min(low, whole.acrossOf(corner));
+        high = std::max(high, whole.acrossOf(corner));
+        alongLow = std::min(alongLow, whole.alongOf(corner));
+        alongHigh = std::max(alongHigh, whole.alongOf(corner));
+        centre = centre + 0.25 * corner;
+    }
+    // A code over a part of its length (a sticker over its end) is not beside it.
+    const double shared = std::min(alongHigh, whole.length) - std::max(alongLow, 0.0);
+    if (!whole.holds(centre, 0) || 2 * shared < whole.length) return false;
+    const double across = whole.acrossOf(centre);
+    if (across < read.first) {
+        code.top = std::min(std::max(code.top, read.rowAt(high, code.lean, code.rowLength) + 1),
+                            code.readTop);
+        return true;
+    }
+    if (across > read.last) {
+        code.bottom = std::max(
+            std::min(code.bottom, read.rowAt(low, code.lean, code.rowLength) - 1), code.readBottom);
+        return true;
+    }
+    return false;
+}
+
 bool LinearCodeFinder::partReadOf(const Code& candidate, const Code& code) const {
     if (candidate.plane != code.plane || code.darkBars.empty()) return false;
     const GreyPicture& picture = *planes_[size_t(code.plane)].pixels;
@@ -688,6 +761,42 @@ std::vector<ScanHit> LinearCodeFinder::find(const GreyPicture& source, const Sea
     std::stable_sort(candidates.begin(), candidates.end(), [](const Code& a, const Code& b) {
         return (a.plane > 1) != (b.plane > 1) ? b.plane > 1 : a.reads.size() > b.reads.size();
     });
+    // A part read of a code of no fixed length lies inside its outline; it is no
+    // code in whichever plane, and on however many rows it was read.
+    const auto partOfLonger = [&](const Code& candidate) {
+        const ScanHit& part = candidate.hit;
+        const auto holdsPart = [&](const Code& code) {
+            return mayBePartRead(part.format, part.text, code.hit.format, code.hit.text) &&
+                   2 * insidePart(part.corners, code.hit.corners) > 1;
+        };
+        return std::any_of(found_.begin(), found_.end(), holdsPart) ||
+               std::any_of(candidates.begin(), candidates.end(), holdsPart);
+    };
+    std::vector<bool> parts(candidates.size());
+    for (size_t i = 0; i < candidates.size(); ++i) parts[i] = partOfLonger(candidates[i]);
+    size_t kept = 0;
+    for (size_t i = 0; i < candidates.size(); ++i)
+        if (!parts[i]) {
+            if (kept != i) candidates[kept] = std::move(candidates[i]);
+            ++kept;
+        }
+    candidates.resize(kept);
+    // Each outline ends at its own code: short of another code read beyond the
+    // rows it was read on.
+    for (Code& candidate : candidates) {
+        bool shortened = false;
+        const auto endShort = [&](const Code& other) {
+            if (&other != &candidate &&
+                (other.hit.text != candidate.hit.text ||
+                 other.hit.format != candidate.hit.format) &&
+                overlap(outlineBox(candidate.hit.corners), outlineBox(other.hit.readCorners)))
+                shortened = endShortOf(candidate, other.hit.readCorners) || shortened;
+        };
+        std::for_each(candidates.begin(), candidates.end(), endShort);
+        std::for_each(found_.begin(), found_.end(), endShort);
+        if (shortened)
+            candidate.hit.corners = outlineOf(candidate, candidate.top, candidate.bottom);
+    }
     std::vector<ScanHit> fresh;
     for (Code& candidate : candidates) {
         bool another = true;
@@ -696,7 +805,13 @@ std::vector<ScanHit> LinearCodeFinder::find(const GreyPicture& source, const Sea
             if (!overlap(grown(outlineBox(known.corners)), outlineBox(hit.corners)) ||
                 !outlinesMeet(known.corners, hit.corners, kMeetMargin))
                 continue;
-            if (hit.text == known.text && hit.format == known.format) {
+            // Along the code's own bars: an equal copy beside it, a few pixels
+            // off on a turned page, is another code.
+            const double offBars =
+                std::abs(candidate.middleStart - (code.firstBar + code.lean * candidate.middleRow));
+            const bool alongItsBars = candidate.plane != code.plane ||
+                                      offBars <= std::max(kShortestLine / 2.0, code.rowLength / 16);
+            if (hit.text == known.text && hit.format == known.format && alongItsBars) {
                 // More of a code found before (a piece past a blot): one outline round both.
                 another = false;
                 // Found again in another plane, it still tells part reads there.
@@ -707,6 +822,8 @@ std::vector<ScanHit> LinearCodeFinder::find(const GreyPicture& source, const Sea
                 if ((candidate.top >= code.top && candidate.bottom <= code.bottom)) break;
                 code.top = std::min(code.top, candidate.top);
                 code.bottom = std::max(code.bottom, candidate.bottom);
+                code.readTop = std::min(code.readTop, candidate.readTop);
+                code.readBottom = std::max(code.readBottom, candidate.readBottom);
                 code.hit.corners = outlineOf(code, code.top, code.bottom);
                 code.reads.insert(code.reads.end(), candidate.reads.begin(), candidate.reads.end());
                 fresh.push_back(code.hit);

@@ -39,6 +39,14 @@ using RowReader =
 // The library's row reader for the linear codes of `formats` (ZXing's flags).
 RowReader libraryRowReader(int formats);
 
+// Interleaved 2 of 5 (ZXing's flag) has no fixed length and no check digit the
+// library asks for: a row that crosses only part of a turned code reads as a
+// shorter valid code, the first or last digits of the code.
+constexpr int kNoFixedLength = 1 << 10;
+
+// Whether a read of `part` may be a part read of a code of `text`.
+bool mayBePartRead(int partFormat, const std::string& part, int format, const std::string& text);
+
 // A picture reduced by 3 each way, each pixel the mean of its block, as the
 // library reads pictures larger than 500 pixels a side besides the picture itself.
 constexpr int kReduction = 3;
@@ -90,6 +98,7 @@ public:
         double firstBar = 0;                       // where its first bar crosses row 0
         double rowLength = 0;                      // how long a row across it is
         double top = 0, bottom = 0;                // its first and last row
+        double readTop = 0, readBottom = 0;        // and those it was read on
         double middleRow = 0;                      // the row its bars were followed from
         double middleStart = 0;                    // and where the code begins on it
         std::vector<std::uint8_t> darkBars;        // that row across the code: 1 where dark
@@ -106,11 +115,18 @@ private:
     // deadline stopped it.
     bool readRows(const std::uint8_t* pixels, int width, int height, int stride, int step,
                   double scale, double shift, double left, double top, std::vector<LineHit>& hits);
+    // Pairs of keys (part, whole) where a read of `part` may be a part read of a
+    // code of `whole`, sorted.
+    std::vector<std::pair<int, int>> partReads() const;
     std::vector<Code> codesOf(int plane, int rowStep, std::vector<LineHit>& hits) const;
     std::vector<Code> alongTurnedCodes(const std::vector<Code>& found);
     std::vector<Code> alongTurnedBars(const std::vector<Code>& found);
     std::vector<Code> alongRowsOf(int base, const SearchArea& box, double lean);
     bool partReadOf(const Code& candidate, const Code& code) const;
+    // Ends the code's rows short of another code read over `otherRead` (its
+    // corners in the picture), when that lies inside its outline beyond the rows
+    // the code was read on, over half its length or more; true when it did.
+    bool endShortOf(Code& code, const std::array<int, 8>& otherRead) const;
     std::array<int, 8> outlineOf(const Code& code, double top, double bottom) const;
 
     const GreyPicture& original_;
