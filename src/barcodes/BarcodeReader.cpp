@@ -15,6 +15,7 @@
 #include "barcodes/FamilyPlan.h"
 #include "barcodes/FindMerging.h"
 #include "barcodes/PixelHandover.h"
+#include "barcodes/ReaderPasses.h"
 #include "imaging/ChildProgram.h"
 
 namespace barcodes {
@@ -75,13 +76,6 @@ struct PixelFile {
     int runLimitMs;
 };
 
-struct RunOutput {
-    bool finished = false;  // the child printed its end line
-    bool timedOut = false;
-    int lastFamily = -1;  // the family it was reading when it stopped
-    QList<ScanHit> hits;
-};
-
 RunOutput runReader(const PixelFile& file, const QString& mode, bool invert,
                     const QDeadlineTimer& deadline) {
     RunOutput run;
@@ -122,14 +116,6 @@ RunOutput runReader(const PixelFile& file, const QString& mode, bool invert,
     return run;
 }
 
-struct Pass {
-    QList<QList<ScanHit>> runs;  // what each run of the child found
-    bool started = true;
-    bool timedOut = false;  // the search ran out of time
-    QStringList unread;     // families that could not be searched at all
-    QStringList cutShort;   // families whose search stopped after some of their codes
-};
-
 // A family given up: said to be unread, or cut short when codes of it were read.
 void giveUp(Pass& pass, size_t family) {
     const QString name = QString::fromLatin1(kFamilyNames[family]);
@@ -142,35 +128,15 @@ void giveUp(Pass& pass, size_t family) {
 }
 
 // Family by family after the all-formats read failed (FamilyPlan).
-void readByFamily(const PixelFile& file, bool invert, const QDeadlineTimer& deadline, Pass& pass) {
+void readByFamily(const ReaderRun& runChild, const std::function<bool()>& timeLeft, Pass& pass) {
     FamilyPlan plan(kFormatFamilies);
     for (;;) {
-        const RunOutput run =
-            runReader(file, QString::fromStdString(plan.plan()), invert, deadline);
+        const RunOutput run = runChild(QString::fromStdString(plan.plan()));
         pass.runs << run.hits;
-        const bool timeLeft = !stopAsked(file.stop) && !deadline.hasExpired();
-        if (!plan.next({run.finished, run.timedOut, run.lastFamily}, timeLeft)) break;
+        if (!plan.next({run.finished, run.timedOut, run.lastFamily}, timeLeft())) break;
     }
     pass.timedOut = pass.timedOut || plan.outOfTime();
     for (const int family : plan.givenUp()) giveUp(pass, size_t(family));
-}
-
-Pass readPass(const PixelFile& file, bool invert, const QDeadlineTimer& deadline) {
-    Pass pass;
-    const RunOutput all = runReader(file, QStringLiteral("all"), invert, deadline);
-    if (all.finished || all.timedOut) {
-        // Searching again, family by family, would take longer still: what was
-        // found before the time ran out is listed.
-        pass.runs << all.hits;
-        pass.timedOut = all.timedOut;
-        return pass;
-    }
-    if (!QFile::exists(readerProgramPath())) {
-        pass.started = false;
-        return pass;
-    }
-    readByFamily(file, invert, deadline, pass);
-    return pass;
 }
 
 bool anyValid(const Pass& pass) {
@@ -244,6 +210,31 @@ std::optional<DecoderResult> noticeFor(const Pass& pass) {
 
 }  // namespace
 
+Pass readPass(const ReaderRun& runChild, const std::function<bool()>& timeLeft) {
+    Pass pass;
+    const RunOutput all = runChild(QStringLiteral("all"));
+    if (all.finished || all.timedOut) {
+        // Searching again, family by family, would take longer still: what was
+        // found before the time ran out is listed.
+        pass.runs << all.hits;
+        pass.timedOut = all.timedOut;
+        return pass;
+    }
+    if (!QFile::exists(readerProgramPath())) {
+        pass.started = false;
+        return pass;
+    }
+    readByFamily(runChild, timeLeft, pass);
+    return pass;
+}
+
+QList<DecoderResult> resultsOf(const Pass& pass) {
+    QList<DecoderResult> results;
+    for (const ScanHit& hit : withoutRepeats(pass.runs)) results << toResult(hit);
+    if (const std::optional<DecoderResult> notice = noticeFor(pass)) results << *notice;
+    return results;
+}
+
 QString readerProgramPath() {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/vexlo-barcode-reader");
 }
@@ -270,9 +261,14 @@ QList<DecoderResult> detectBarcodes(const QImage& picture, const std::atomic<boo
     if (!folder) throw std::runtime_error("The picture could not be handed to the barcode reader.");
     const PixelFile file{*folder, path, pixels, stop, limits.runMs};
     const QDeadlineTimer deadline(limits.searchMs);
-    Pass pass = readPass(file, false, deadline);
+    const auto readPicture = [&](bool invert) {
+        return readPass(
+            [&](const QString& plan) { return runReader(file, plan, invert, deadline); },
+            [&] { return !stopAsked(file.stop) && !deadline.hasExpired(); });
+    };
+    Pass pass = readPicture(false);
     if (pass.started && !pass.timedOut && !anyValid(pass)) {
-        Pass inverted = readPass(file, true, deadline);
+        Pass inverted = readPicture(true);
         pass.timedOut = inverted.timedOut;
         if (anyValid(inverted)) pass.runs = inverted.runs;
         for (const QString& name : inverted.unread)
@@ -280,9 +276,7 @@ QList<DecoderResult> detectBarcodes(const QImage& picture, const std::atomic<boo
         for (const QString& name : inverted.cutShort)
             if (!pass.cutShort.contains(name)) pass.cutShort << name;
     }
-    for (const ScanHit& hit : withoutRepeats(pass.runs)) results << toResult(hit);
-    if (const std::optional<DecoderResult> notice = noticeFor(pass)) results << *notice;
-    return results;
+    return resultsOf(pass);
 }
 
 std::optional<QString> symbologyLine(int format) {
