@@ -1115,6 +1115,18 @@ TEST(BarcodeReader, CodesInsideOrBetweenCopiesOfAnotherAreListed) {
         cases.push_back(grid);
     }
     {
+        // DataBar codes 10 pixels apart along a row, one of them twice: the
+        // library reads one DataBar a row however many the row crosses.
+        Case c{"DataBar codes side by side, one twice", {}, {}, {}};
+        std::vector<QImage> codes;
+        for (const char* text : {"04012345000016", "09501101530003", "04012345000016"}) {
+            codes.push_back(codePicture(77, QString::fromLatin1(text).left(13), 1, false));
+            c.codes.push_back({1 << 5, QString::fromLatin1(text)});
+        }
+        c.page = pageOf(codes, 4000, 10, 0, 0, c.placed);
+        cases.push_back(c);
+    }
+    {
         // Codes 12 pixels high down a page 6800 pixels tall, 56 pixels apart (one
         // part of marks when searched again), of whose rows only every fourth is
         // read: each is still read on three (its modules of 2 pixels are too thin

@@ -67,6 +67,8 @@ constexpr int kStackedFormats =
 constexpr int kStackedRowStep = 6;
 // Reads of the whole picture for linear codes no row read found, at most.
 constexpr int kLeftoverReads = 4;
+// A DataBar is this many modules long: a shorter part of a row holds none.
+constexpr int kDataBarModules = 96;
 
 }  // namespace
 
@@ -76,15 +78,34 @@ RowReader libraryRowReader(int formats) {
     hints.setTryDownscale(false);
     hints.setTryRotate(false);  // a row is read both ways anyway
     hints.setMinLineCount(1);   // the finder asks for two rows itself
-    return [hints](const std::uint8_t* row, int length, std::vector<RowRead>& reads) {
-        const ZXing::ImageView view(row, length, 1, ZXing::ImageFormat::Lum);
-        for (const ZXing::Result& result : ZXing::ReadBarcodes(view, hints)) {
-            if (!result.isValid()) continue;
-            RowRead read{int(result.format()), result.text(), double(result.position()[0].x),
-                         double(result.position()[1].x)};
-            nameUpcA(read.format, read.text);
-            reads.push_back(std::move(read));
-        }
+    // The library gives one DataBar a read of a row: it gathers the halves found
+    // along the whole row, equal ones as one, and pairs off one code. So the
+    // row either side of each DataBar read is read again for DataBar alone.
+    const bool dataBar = (formats & int(ZXing::BarcodeFormat::DataBar)) != 0;
+    ZXing::DecodeHints dataBarHints = hints;
+    dataBarHints.setFormats(ZXing::BarcodeFormat::DataBar);
+    return [hints, dataBarHints, dataBar](const std::uint8_t* row, int length,
+                                          std::vector<RowRead>& reads) {
+        const auto readPart = [&](const ZXing::DecodeHints& partHints, int from, int to,
+                                  const auto& readRest) -> void {
+            const ZXing::ImageView view(row + from, to - from, 1, ZXing::ImageFormat::Lum);
+            for (const ZXing::Result& result : ZXing::ReadBarcodes(view, partHints)) {
+                if (!result.isValid()) continue;
+                RowRead read{int(result.format()), result.text(),
+                             double(from + result.position()[0].x),
+                             double(from + result.position()[1].x)};
+                nameUpcA(read.format, read.text);
+                if (dataBar && result.format() == ZXing::BarcodeFormat::DataBar) {
+                    const int low = int(std::min(read.from, read.to)),
+                              high = int(std::max(read.from, read.to));
+                    if (low - from >= kDataBarModules) readRest(dataBarHints, from, low, readRest);
+                    if (to - high - 1 >= kDataBarModules)
+                        readRest(dataBarHints, high + 1, to, readRest);
+                }
+                reads.push_back(std::move(read));
+            }
+        };
+        readPart(hints, 0, length, readPart);
     };
 }
 
