@@ -1263,7 +1263,10 @@ TEST(BarcodeReader, EanBeginningWithZeroIsListedOnceAsUpcA) {
 
 // A phone photo of a book's EAN-13, blurred to about 2 pixels a module and
 // unevenly lit: no row the finder reads gives the code, and the library's read of
-// the whole picture, once the rest is searched, lists it.
+// the whole picture, once the rest is searched, lists it, outlined over its bars.
+// Taken from aside, its bars lean but their ends run level: from row 48 down to
+// row 205 at its left end and 217 at its right, below the ISBN line and above
+// the digits, and its add-on begins at column 288.
 TEST(BarcodeReader, ABlurredPhotoOfAnEanIsListed) {
     const QImage photo(QStringLiteral(VEXLO_TEST_FIXTURES "/photos/blurred-ean13-photo.png"));
     ASSERT_FALSE(photo.isNull());
@@ -1271,6 +1274,23 @@ TEST(BarcodeReader, ABlurredPhotoOfAnEanIsListed) {
     ASSERT_EQ(codes.size(), 1);
     EXPECT_EQ(codes[0].BarCodeFormat, 1 << 9);
     EXPECT_EQ(codes[0].Text, QStringLiteral("9780345348036"));
+    ASSERT_EQ(codes[0].points.size(), 4);
+    // Its corners on the bars' ends, to a tenth of their height inside them and
+    // 8 pixels past them.
+    std::vector<int> rows;
+    for (const QPoint& corner : codes[0].points) {
+        rows.push_back(corner.y());
+        EXPECT_LT(corner.x(), 288);
+    }
+    std::sort(rows.begin(), rows.end());
+    for (const int top : {rows[0], rows[1]}) {
+        EXPECT_GE(top, 48 - 8);
+        EXPECT_LE(top, 48 + 16);
+    }
+    for (const int bottom : {rows[2], rows[3]}) {
+        EXPECT_GE(bottom, 205 - 16);
+        EXPECT_LE(bottom, 217 + 8);
+    }
 }
 
 // A search out of time says so, and lists only codes that are there: with no time

@@ -94,21 +94,22 @@ bool OtherReads::codeReadAcross(double row, int key, double reach, double low, d
 }
 
 BarFollower::BarFollower(const GreyPicture& picture, double start, double row, int length,
-                         const OtherReads& others, int key)
+                         const OtherReads& others, int key, bool byWindow)
     : picture_(picture),
       start_(start),
       row_(row),
       length_(length),
       others_(others),
       key_(key),
-      nearOther_(std::max(double(kCoverRows), length / kNearOtherPerLength)) {
+      nearOther_(std::max(double(kCoverRows), length / kNearOtherPerLength)),
+      windows_(std::clamp(length / kWindowLength, kFewestWindows, kMostWindows)),
+      byWindow_(byWindow) {
     if (length < kShortestLine || !sampleLine(0, line_)) return;
     const auto [darkest, lightest] = std::minmax_element(line_.begin(), line_.end());
     if (*lightest - *darkest < kLeastContrast) return;
     middle_ = (*darkest + *lightest) / 2;
     darkBars_.resize(line_.size());
     for (size_t i = 0; i < line_.size(); ++i) darkBars_[i] = line_[i] < middle_;
-    windows_ = std::clamp(length / kWindowLength, kFewestWindows, kMostWindows);
     valid_ = true;
 }
 
@@ -119,8 +120,9 @@ BarFollower::End BarFollower::end(int direction) {
     double slide = 0;
     for (int offset = direction, misses = 0, plain = 0;; offset += direction) {
         int mostMatched = -1;
-        double bestSlide = slide;
-        for (const double tried : {slide, slide - 0.5, slide + 0.5}) {
+        const double expected = slide + lean_ * direction;
+        double bestSlide = expected;
+        for (const double tried : {expected, expected - 0.5, expected + 0.5}) {
             if (!sampleLine(offset, line_, tried)) continue;
             const int matched = matchedWindows();
             if (matched > mostMatched) {
@@ -162,16 +164,30 @@ bool BarFollower::sampleLine(int offset, std::vector<std::uint8_t>& samples, dou
         picture_.pixels.data() + size_t(y) * size_t(picture_.width) + size_t(left);
     if (!half) {
         samples.assign(from, from + length_);
-        return true;
+    } else {
+        samples.resize(size_t(length_));
+        for (int i = 0; i < length_; ++i)
+            samples[size_t(i)] = std::uint8_t((from[i] + from[i + 1] + 1) / 2);
     }
-    samples.resize(size_t(length_));
-    for (int i = 0; i < length_; ++i)
-        samples[size_t(i)] = std::uint8_t((from[i] + from[i + 1] + 1) / 2);
+    if (byWindow_) darkOrLight(samples);
     return true;
 }
 
+// Window by window, black below the halfway grey of the window's own dark and
+// light, white above it; a window without contrast is white (ground).
+void BarFollower::darkOrLight(std::vector<std::uint8_t>& samples) const {
+    for (int w = 0; w < windows_; ++w) {
+        const auto first = samples.begin() + std::ptrdiff_t(windowStart(w)),
+                   last = samples.begin() + std::ptrdiff_t(windowStart(w + 1));
+        const auto [darkest, lightest] = std::minmax_element(first, last);
+        const int middle = *lightest - *darkest < kLeastContrast ? -1 : (*darkest + *lightest) / 2;
+        std::transform(first, last, first,
+                       [middle](std::uint8_t v) { return std::uint8_t(v < middle ? 0 : 255); });
+    }
+}
+
 size_t BarFollower::windowStart(int window) const {
-    return size_t(window) * darkBars_.size() / size_t(windows_);
+    return size_t(window) * size_t(length_) / size_t(windows_);
 }
 
 bool BarFollower::windowMatches(const std::vector<std::uint8_t>& line, int w) const {

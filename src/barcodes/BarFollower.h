@@ -73,19 +73,28 @@ public:
 
     // The code's middle row is row `row` of `picture`, from `start` on for
     // `length` pixels; `key` is what was read there, `others` what else was read.
+    // Each row is told dark from light at the middle row's halfway grey, or, `byWindow`,
+    // window by window at the halfway grey of its own there: a blurred photo under
+    // uneven light has bars on one row as light as the ground on another.
     BarFollower(const GreyPicture& picture, double start, double row, int length,
-                const OtherReads& others, int key);
+                const OtherReads& others, int key, bool byWindow = false);
 
     // False when there is nothing to follow: a row too short, or without contrast.
     bool valid() const { return valid_; }
     int middle() const { return middle_; }
     const std::vector<std::uint8_t>& darkBars() const { return darkBars_; }
 
+    // Bars known to lean by `lean` pixels along per row down (the whole code
+    // followed) are looked for there first: a part of the code, of few windows,
+    // matches wholly without sliding until it matches too little.
+    void setLean(double lean) { lean_ = lean; }
+
     // The last row going `direction` across the bars that still matches the code.
     End end(int direction);
 
 private:
     bool sampleLine(int offset, std::vector<std::uint8_t>& samples, double slide = 0) const;
+    void darkOrLight(std::vector<std::uint8_t>& samples) const;
     size_t windowStart(int window) const;
     bool windowMatches(const std::vector<std::uint8_t>& line, int w) const;
     int matchedWindows() const;
@@ -101,10 +110,11 @@ private:
     const OtherReads& others_;
     int key_;
     double nearOther_;  // rows
+    double lean_ = 0;
     std::vector<std::uint8_t> line_, best_, darkBars_;
     std::vector<std::pair<double, double>> covers_;
     int middle_ = 128, windows_ = 0;
-    bool valid_ = false;
+    bool byWindow_, valid_ = false;
 };
 
 }  // namespace barcodes

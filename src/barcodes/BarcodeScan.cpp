@@ -238,7 +238,8 @@ private:
             if (reads.empty()) return;
             ScanHit hit = reads.front().hit;
             hit.readCorners = hit.corners;
-            hit.corners = wholeOutline(original_, hit.corners, true);
+            if (!linear_->followRead(hit.readCorners, hit.corners))
+                hit.corners = wholeOutline(original_, hit.corners, true);
             hit.readArea = std::min(outlineArea(hit.readCorners), outlineArea(hit.corners));
             // What is left of a code found already: none of its rows read gave more.
             const auto again = [&](const ScanHit& known) { return sameCode(known, hit); };

@@ -291,20 +291,108 @@ bool LinearCodeFinder::readRows(const std::uint8_t* pixels, int width, int heigh
 // The code's outline from row `top` to row `bottom`, in the picture, corner 0 on
 // its first bar as the library gives it.
 std::array<int, 8> LinearCodeFinder::outlineOf(const Code& code, double top, double bottom) const {
-    const Plane& plane = planes_[size_t(code.plane)];
-    const CodeRectangle r(code, top, bottom, plane.shear != 0);
+    const CodeRectangle r(code, top, bottom, planes_[size_t(code.plane)].shear != 0);
     const Vec corners[4] = {
         r.start + r.first * r.across, r.start + r.first * r.across + r.length * r.along,
         r.start + r.last * r.across + r.length * r.along, r.start + r.last * r.across};
+    std::array<double, 8> inPlane{};
+    for (size_t i = 0; i < 4; ++i) {
+        inPlane[2 * i] = corners[i].x;
+        inPlane[2 * i + 1] = corners[i].y;
+    }
+    return inPicture(code, inPlane);
+}
+
+// Corners in the code's plane (its first bar on the first row, its last bar
+// there, its last and its first bar on the last row) as the code's outline.
+std::array<int, 8> LinearCodeFinder::inPicture(const Code& code,
+                                               const std::array<double, 8>& corners) const {
+    const Plane& plane = planes_[size_t(code.plane)];
     std::array<int, 8> outline{};
     for (size_t i = 0; i < 4; ++i) {
-        const Vec c{plane.left + corners[i].x,
-                    plane.top + corners[i].y + plane.shear * corners[i].x};
+        const Vec c{plane.left + corners[2 * i],
+                    plane.top + corners[2 * i + 1] + plane.shear * corners[2 * i]};
         outline[2 * i] = nearest(plane.transposed ? c.y : c.x);
         outline[2 * i + 1] = nearest(plane.transposed ? c.x : c.y);
     }
     if (code.backwards) std::rotate(outline.begin(), outline.begin() + 4, outline.end());
     return outline;
+}
+
+bool LinearCodeFinder::followRead(const std::array<int, 8>& read,
+                                  std::array<int, 8>& outline) const {
+    // The read's corners in the plane whose rows it lies along: the library reads
+    // a linear code along its first side, from the first bar to the last.
+    const bool transposed = std::abs(read[3] + read[5] - read[1] - read[7]) >
+                            std::abs(read[2] + read[4] - read[0] - read[6]);
+    std::array<Vec, 4> corners;
+    for (size_t i = 0; i < 4; ++i)
+        corners[i] = transposed ? Vec{double(read[2 * i + 1]), double(read[2 * i])}
+                                : Vec{double(read[2 * i]), double(read[2 * i + 1])};
+    const Vec from = 0.5 * (corners[0] + corners[3]), to = 0.5 * (corners[1] + corners[2]);
+    // Along a row: its ends at most a sixteenth of its length apart across it.
+    constexpr double kAlongRow = 16;
+    const double length = std::abs(to.x - from.x);
+    if (std::abs(to.y - from.y) * kAlongRow > length) return false;
+    Code code;
+    code.plane = int(transposed);
+    code.backwards = to.x < from.x;
+    const double row = (from.y + to.y) / 2, start = std::min(from.x, to.x);
+    const GreyPicture& picture = *planes_[size_t(code.plane)].pixels;
+    const OtherReads none({}, 1);
+    BarFollower whole(picture, start, row, int(length), none, -1, true);
+    if (!whole.valid()) return false;
+    const BarFollower::End up = whole.end(-1), down = whole.end(1);
+    const double span = down.offset - up.offset;
+    const double lean = span > 0 ? (down.slide - up.slide) / span : 0;
+    // Its first and its last half followed on their own tell how its ends run:
+    // across the bars where the code is turned, along the rows where the photo
+    // is taken from aside (bars leaning, their ends level), and how its bars
+    // lean from one end to the other (a photo taken from aside leans them more
+    // at its nearer end). Both go on along the code as they change from the
+    // middle of one half to that of the other.
+    const double half = length / 2;
+    double tops[2], bottoms[2], leans[2];  // of each half
+    for (const int h : {0, 1}) {
+        BarFollower part(picture, start + h * half, row, int(half), none, -1, true);
+        part.setLean(lean);
+        const BarFollower::End first = part.valid() ? part.end(-1) : up,
+                               last = part.valid() ? part.end(1) : down;
+        tops[h] = row + first.offset;
+        bottoms[h] = row + last.offset;
+        leans[h] = last.offset > first.offset
+                       ? (last.slide - first.slide) / (last.offset - first.offset)
+                       : lean;
+    }
+    // Never thinner than what was read.
+    double readTop = row, readBottom = row;
+    for (const Vec& corner : corners) {
+        readTop = std::min(readTop, corner.y);
+        readBottom = std::max(readBottom, corner.y);
+    }
+    // What the halves tell, `along` the middle row from the code's start; its
+    // ends run somewhere between along the rows and across the bars, whatever a
+    // half followed too short or too far tells.
+    const auto at = [half](const double(&halves)[2], double along, double leastSlope = -1,
+                           double mostSlope = 1) {
+        const double slope = std::clamp((halves[1] - halves[0]) / half, leastSlope, mostSlope);
+        return (halves[0] + halves[1]) / 2 + slope * (along - half);
+    };
+    const double endsLeast = std::min(0.0, -lean), endsMost = std::max(0.0, -lean);
+    // Corner `i` on the first bar (`along` 0) or the last (`along` the length).
+    std::array<double, 8> inPlane{};
+    const auto place = [&](size_t i, double along, int end) {
+        const double y = end == 0 ? std::min(at(tops, along, endsLeast, endsMost), readTop)
+                                  : std::max(at(bottoms, along, endsLeast, endsMost), readBottom);
+        inPlane[2 * i] = start + along + at(leans, along) * (y - row);
+        inPlane[2 * i + 1] = y;
+    };
+    place(0, 0, 0);
+    place(1, length, 0);
+    place(2, length, 1);
+    place(3, 0, 1);
+    outline = inPicture(code, inPlane);
+    return true;
 }
 
 const std::vector<std::uint8_t>& LinearCodeFinder::reducedOriginal(bool transposed) {

@@ -78,6 +78,14 @@ public:
     // outline grown. A part read or a misread of a found code is not given.
     std::vector<ScanHit> find(const GreyPicture& source, const SearchArea& area);
 
+    // The outline of a code the library read over `read` in the original picture
+    // (a line along a row or a column of it, or a band of them), followed along its
+    // bars from the read's middle row as codes read on rows are, each row told dark
+    // from light window by window: the code no row read gave is one that no one
+    // threshold a row fits (a blurred photo under uneven light). False when there
+    // is nothing to follow: a read across rows, too short, or without contrast.
+    bool followRead(const std::array<int, 8>& read, std::array<int, 8>& outline) const;
+
     // What codes are read and followed in: the picture, its transposed copy (for
     // codes read down its columns), or a part of either sheared so that its rows
     // run along a code turned a few degrees: point (x, y) of the plane is point
@@ -128,6 +136,7 @@ private:
     // the code was read on, over half its length or more; true when it did.
     bool endShortOf(Code& code, const std::array<int, 8>& otherRead) const;
     std::array<int, 8> outlineOf(const Code& code, double top, double bottom) const;
+    std::array<int, 8> inPicture(const Code& code, const std::array<double, 8>& corners) const;
 
     const GreyPicture& original_;
     GreyPicture transposed_;
