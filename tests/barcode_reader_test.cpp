@@ -1506,6 +1506,12 @@ TEST(FindMerging, WhenTwoFindsAreOneCode) {
          "CODE",
          {500, 270, 520, 250, 600, 330, 580, 350},
          false},
+        // An equal copy beside it a few pixels off, its ends not in line with its own.
+        {"a copy meeting it at a corner on a turned page",
+         kCode128,
+         "CODE",
+         {40, 252, 440, 247, 441, 397, 41, 402},
+         false},
         {"a misread over its top half", kCode128, "C0DE", box(100, 100, 400, 75), true},
         {"a part read over its first half", kCode128, "CO", box(100, 100, 200, 150), true},
         {"a misread on one line across it", kCode128, "C0DE", box(100, 175, 400, 0), true},

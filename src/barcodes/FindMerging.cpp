@@ -121,12 +121,45 @@ double coveredPart(const std::array<int, 8>& a, const std::array<int, 8>& b) {
     return aSmaller ? insidePart(a, b) : insidePart(b, a);
 }
 
+namespace {
+
+// Whether two outlines of a linear code lie along each other's bars, their ends
+// in line: bands of one code read apart do, an equal copy beside it a few pixels
+// off on a turned page does not. The ends of an outline are its sides 0-3 and 1-2.
+bool endsInLine(const std::array<int, 8>& a, const std::array<int, 8>& b) {
+    const auto point = [](const std::array<int, 8>& c, size_t i) {
+        return std::pair<double, double>{c[2 * i], c[2 * i + 1]};
+    };
+    const auto [x0, y0] = point(a, 0);
+    const auto [x1, y1] = point(a, 1);
+    const double length = std::hypot(x1 - x0, y1 - y0);
+    const double slack = std::max(8.0, length / 16);
+    // How far a point lies off the line through a's corners i and j.
+    const auto off = [&](std::pair<double, double> p, size_t i, size_t j) {
+        const auto [ax, ay] = point(a, i);
+        const auto [bx, by] = point(a, j);
+        const double side = std::hypot(bx - ax, by - ay);
+        if (side == 0) return std::hypot(p.first - ax, p.second - ay);
+        return std::abs((bx - ax) * (p.second - ay) - (by - ay) * (p.first - ax)) / side;
+    };
+    // Each of b's ends lies on one of a's (b may be read the other way round).
+    for (const auto& [i, j] : {std::pair<size_t, size_t>{0, 3}, {1, 2}}) {
+        const double onEnd = std::min(off(point(b, i), 0, 3), off(point(b, i), 1, 2));
+        const double onOtherEnd = std::min(off(point(b, j), 0, 3), off(point(b, j), 1, 2));
+        if (onEnd > slack || onOtherEnd > slack) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool sameCode(const ScanHit& a, const ScanHit& b) {
     // A misread of an EAN-13 or a UPC-A may name it the other.
     if (a.format != b.format && (a.format | b.format) != (kEan13Format | kUpcAFormat)) return false;
     if (a.text == b.text)
         return coveredPart(a.corners, b.corners) > kMostly ||
-               (isLinear(a.format) && outlinesMeet(a.corners, b.corners, kMeetMargin));
+               (isLinear(a.format) && outlinesMeet(a.corners, b.corners, kMeetMargin) &&
+                endsInLine(a.corners, b.corners));
     // A two-dimensional code corrects its own errors: one of other text is
     // another code, even one printed inside it.
     if (!isLinear(a.format)) return false;
