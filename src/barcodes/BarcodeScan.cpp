@@ -138,6 +138,7 @@ public:
             if (!painted_) painted_ = original_;
             for (const ScanHit& hit : newest) paintOut(*painted_, hit.corners);
             newest.clear();
+            const size_t roundStart = searched_.size();
             std::vector<SearchArea> fruitless;
             for (const SearchArea& area : markedAreas(*painted_)) {
                 // Smallest first: once one fits neither budget, no other does.
@@ -150,7 +151,8 @@ public:
             // that overlap are read together.
             for (size_t i = 0; i < fruitless.size(); ++i)
                 for (size_t j = i + 1; j < fruitless.size(); ++j)
-                    if (overlap(fruitless[i], fruitless[j]))
+                    if (overlap(fruitless[i], fruitless[j]) &&
+                        worthJoining(fruitless[i], fruitless[j], roundStart))
                         search(joined(fruitless[i], fruitless[j]), newest);
             if (newest.empty()) break;
         }
@@ -330,6 +332,33 @@ private:
         const std::vector<ScanHit> hits = read(area);
         newest.insert(newest.end(), hits.begin(), hits.end());
         return !hits.empty();
+    }
+
+    // Whether two parts that gave nothing are worth reading together. The plain
+    // cells split what the widened ones join: the marks of a plain part that a
+    // widened part read this round (from searched_[first] on) holds were read
+    // there, and with that part's neighbours in the widened pairs; only two
+    // plain parts of one widened part may be pieces of one code beside another.
+    // A plain part no widened part holds (one too large to read) is paired as
+    // any other.
+    bool worthJoining(const SearchArea& a, const SearchArea& b, size_t first) const {
+        const auto widenedHolding = [&](const SearchArea& part, const SearchArea& also) {
+            return std::any_of(searched_.begin() + std::ptrdiff_t(first), searched_.end(),
+                               [&](const SearchArea& read) {
+                                   return !read.secondLook && holds(read, part) &&
+                                          holds(read, also);
+                               });
+        };
+        const bool aHeld = a.secondLook && widenedHolding(a, a);
+        const bool bHeld = b.secondLook && widenedHolding(b, b);
+        if (aHeld && bHeld) return widenedHolding(a, b);
+        return !aHeld && !bHeld;
+    }
+
+    static bool holds(const SearchArea& outer, const SearchArea& inner) {
+        return outer.x <= inner.x && outer.y <= inner.y &&
+               outer.x + outer.width >= inner.x + inner.width &&
+               outer.y + outer.height >= inner.y + inner.height;
     }
 
     // Lists a code not listed yet, and again a listed one found with a fuller
