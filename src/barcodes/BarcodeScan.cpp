@@ -11,6 +11,7 @@
 #include <cmath>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <sstream>
 
 namespace barcodes {
@@ -114,7 +115,18 @@ public:
           found_(found) {
         const int wanted = formats != 0 ? formats : int(ZXing::BarcodeFormat::Any);
         if (const int rows = wanted & kLinearFormats; rows != 0) {
-            linear_.emplace(original_, libraryRowReader(rows), nextId, deadline);
+            // Every text a row read gave, to tell whether the library's read of
+            // what is left may find more (readLeftoverLinear).
+            linear_.emplace(
+                original_,
+                [this, readRow = libraryRowReader(rows)](const std::uint8_t* row, int length,
+                                                         std::vector<RowRead>& reads) {
+                    const size_t before = reads.size();
+                    readRow(row, length, reads);
+                    for (size_t i = before; i < reads.size(); ++i)
+                        rowTexts_.emplace(reads[i].format, reads[i].text);
+                },
+                nextId, deadline);
             // Not DataBar, which has a read of its own, and on which the library's
             // read aborts now and then, even of one code.
             leftoverFormats_ = rows & ~kStackedFormats;
@@ -208,8 +220,9 @@ private:
     // several at once aborts on some pictures). Rows read one by one are each
     // thresholded as a whole, which a blurred photo under uneven light defeats;
     // the library's read, which looks at rows together, may still read it.
+    // Only where a row read a text no code listed has (textLeftUnlisted).
     void readLeftoverLinear() {
-        if (leftoverFormats_ == 0) return;
+        if (leftoverFormats_ == 0 || !textLeftUnlisted()) return;
         for (int read = 0; read < kLeftoverReads && !deadline_.passed(); ++read) {
             const GreyPicture& left = searched();
             const std::vector<LibraryRead> reads =
@@ -232,6 +245,25 @@ private:
             if (!painted_) painted_ = original_;
             paintOut(*painted_, hit.corners);
         }
+    }
+
+    // Whether a row read a text of the leftover read's formats that no code
+    // listed has. The library reads rows as the row reads do and needs two of
+    // them to agree: what it finds where the rows gave no code is a code whose
+    // rows the finder could not put together (few, far apart), a row read its
+    // text. Without such a text the read would cost a sixth of a search for
+    // nothing.
+    bool textLeftUnlisted() const {
+        const auto listed = [&](const std::pair<int, std::string>& text) {
+            const auto same = [&](const ScanHit& hit) {
+                return hit.format == text.first && hit.text == text.second;
+            };
+            return std::any_of(linearFound_.begin(), linearFound_.end(), same) ||
+                   std::any_of(codes_.begin(), codes_.end(), same);
+        };
+        return std::any_of(rowTexts_.begin(), rowTexts_.end(), [&](const auto& text) {
+            return (text.first & leftoverFormats_) != 0 && !listed(text);
+        });
     }
 
     // The latest of each linear code given.
@@ -409,6 +441,7 @@ private:
     std::vector<SearchArea> searched_;
     int leftoverFormats_ = 0;
     ZXing::DecodeHints leftoverHints_;
+    std::set<std::pair<int, std::string>> rowTexts_;
 };
 
 void writeHex(std::ostream& out, const std::string& bytes) {
