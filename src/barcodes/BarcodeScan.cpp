@@ -11,7 +11,6 @@
 #include <cmath>
 #include <optional>
 #include <ostream>
-#include <set>
 #include <sstream>
 
 namespace barcodes {
@@ -115,18 +114,7 @@ public:
           found_(found) {
         const int wanted = formats != 0 ? formats : int(ZXing::BarcodeFormat::Any);
         if (const int rows = wanted & kLinearFormats; rows != 0) {
-            // Every text a row read gave, to tell whether the library's read of
-            // what is left may find more (readLeftoverLinear).
-            linear_.emplace(
-                original_,
-                [this, readRow = libraryRowReader(rows)](const std::uint8_t* row, int length,
-                                                         std::vector<RowRead>& reads) {
-                    const size_t before = reads.size();
-                    readRow(row, length, reads);
-                    for (size_t i = before; i < reads.size(); ++i)
-                        rowTexts_.emplace(reads[i].format, reads[i].text);
-                },
-                nextId, deadline);
+            linear_.emplace(original_, libraryRowReader(rows), nextId, deadline);
             // Not DataBar, which has a read of its own, and on which the library's
             // read aborts now and then, even of one code.
             leftoverFormats_ = rows & ~kStackedFormats;
@@ -261,7 +249,8 @@ private:
             return std::any_of(linearFound_.begin(), linearFound_.end(), same) ||
                    std::any_of(codes_.begin(), codes_.end(), same);
         };
-        return std::any_of(rowTexts_.begin(), rowTexts_.end(), [&](const auto& text) {
+        const auto& texts = linear_->textsRead();
+        return std::any_of(texts.begin(), texts.end(), [&](const auto& text) {
             return (text.first & leftoverFormats_) != 0 && !listed(text);
         });
     }
@@ -441,7 +430,6 @@ private:
     std::vector<SearchArea> searched_;
     int leftoverFormats_ = 0;
     ZXing::DecodeHints leftoverHints_;
-    std::set<std::pair<int, std::string>> rowTexts_;
 };
 
 void writeHex(std::ostream& out, const std::string& bytes) {
