@@ -1417,6 +1417,31 @@ TEST(SearchAreas, EachCodeIsMarkedWhole) {
     }
 }
 
+// A bar one cell thick lying on the cells' lines shows no contrast inside any
+// cell along it: the cells that take in the first row below them and the first
+// column right of them mark it along its whole length, as one part.
+TEST(SearchAreas, MarksBarsLyingOnTheCellLines) {
+    QImage page(320, 320, QImage::Format_ARGB32);
+    page.fill(Qt::white);
+    const QRect across(20, 40, 170, 8), down(240, 100, 8, 170);
+    QPainter painter(&page);
+    painter.fillRect(across, Qt::black);
+    painter.fillRect(down, Qt::black);
+    painter.end();
+    const barcodes::PixelView view{page.constBits(), page.width(), page.height(),
+                                   int(page.bytesPerLine())};
+    const std::vector<barcodes::SearchArea> areas =
+        barcodes::markedAreas(barcodes::greyPicture(view, false));
+    ASSERT_EQ(areas.size(), 2u);
+    for (const QRect& bar : {across, down}) {
+        const auto holds = [&bar](const barcodes::SearchArea& area) {
+            return QRect(area.x, area.y, area.width, area.height).contains(bar);
+        };
+        EXPECT_TRUE(std::any_of(areas.begin(), areas.end(), holds))
+            << bar.x() << ',' << bar.y() << ' ' << bar.width() << 'x' << bar.height();
+    }
+}
+
 namespace {
 
 // A picture whose left half is translucent red, right half fully transparent.

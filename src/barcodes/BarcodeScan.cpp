@@ -159,6 +159,7 @@ public:
             if (!painted_) painted_ = original_;
             for (const ScanHit& hit : newest) paintOut(*painted_, hit.corners);
             newest.clear();
+            const size_t roundStart = searched_.size();
             std::vector<SearchArea> fruitless;
             for (const SearchArea& area : markedAreas(*painted_)) {
                 // Smallest first: once one fits neither budget, no other does.
@@ -171,7 +172,8 @@ public:
             // that overlap are read together.
             for (size_t i = 0; i < fruitless.size(); ++i)
                 for (size_t j = i + 1; j < fruitless.size(); ++j)
-                    if (overlap(fruitless[i], fruitless[j]))
+                    if (overlap(fruitless[i], fruitless[j]) &&
+                        worthJoining(fruitless[i], fruitless[j], roundStart))
                         search(joined(fruitless[i], fruitless[j]), newest);
             if (newest.empty()) break;
         }
@@ -227,8 +229,9 @@ private:
     // several at once aborts on some pictures). Rows read one by one are each
     // thresholded as a whole, which a blurred photo under uneven light defeats;
     // the library's read, which looks at rows together, may still read it.
+    // Only where a row read a text no code listed has (textLeftUnlisted).
     void readLeftoverLinear() {
-        if (leftoverFormats_ == 0) return;
+        if (leftoverFormats_ == 0 || !textLeftUnlisted()) return;
         for (int read = 0; read < kLeftoverReads && !deadline_.passed(); ++read) {
             const GreyPicture& left = searched();
             const std::vector<LibraryRead> reads =
@@ -252,6 +255,26 @@ private:
             if (!painted_) painted_ = original_;
             paintOut(*painted_, hit.corners);
         }
+    }
+
+    // Whether a row read a text of the leftover read's formats that no code
+    // listed has. The library reads rows as the row reads do and needs two of
+    // them to agree: what it finds where the rows gave no code is a code whose
+    // rows the finder could not put together (few, far apart), a row read its
+    // text. Without such a text the read would cost a sixth of a search for
+    // nothing.
+    bool textLeftUnlisted() const {
+        const auto listed = [&](const std::pair<int, std::string>& text) {
+            const auto same = [&](const ScanHit& hit) {
+                return hit.format == text.first && hit.text == text.second;
+            };
+            return std::any_of(linearFound_.begin(), linearFound_.end(), same) ||
+                   std::any_of(codes_.begin(), codes_.end(), same);
+        };
+        const auto& texts = linear_->textsRead();
+        return std::any_of(texts.begin(), texts.end(), [&](const auto& text) {
+            return (text.first & leftoverFormats_) != 0 && !listed(text);
+        });
     }
 
     // The latest of each linear code given.
@@ -352,6 +375,33 @@ private:
         const std::vector<ScanHit> hits = read(area);
         newest.insert(newest.end(), hits.begin(), hits.end());
         return !hits.empty();
+    }
+
+    // Whether two parts that gave nothing are worth reading together. The plain
+    // cells split what the widened ones join: the marks of a plain part that a
+    // widened part read this round (from searched_[first] on) holds were read
+    // there, and with that part's neighbours in the widened pairs; only two
+    // plain parts of one widened part may be pieces of one code beside another.
+    // A plain part no widened part holds (one too large to read) is paired as
+    // any other.
+    bool worthJoining(const SearchArea& a, const SearchArea& b, size_t first) const {
+        const auto widenedHolding = [&](const SearchArea& part, const SearchArea& also) {
+            return std::any_of(searched_.begin() + std::ptrdiff_t(first), searched_.end(),
+                               [&](const SearchArea& read) {
+                                   return !read.secondLook && holds(read, part) &&
+                                          holds(read, also);
+                               });
+        };
+        const bool aHeld = a.secondLook && widenedHolding(a, a);
+        const bool bHeld = b.secondLook && widenedHolding(b, b);
+        if (aHeld && bHeld) return widenedHolding(a, b);
+        return !aHeld && !bHeld;
+    }
+
+    static bool holds(const SearchArea& outer, const SearchArea& inner) {
+        return outer.x <= inner.x && outer.y <= inner.y &&
+               outer.x + outer.width >= inner.x + inner.width &&
+               outer.y + outer.height >= inner.y + inner.height;
     }
 
     // Lists a code not listed yet, and again a listed one found with a fuller

@@ -65,6 +65,9 @@ public:
     // Whether the deadline stopped a read before its last row.
     bool stopped() const { return stopped_; }
 
+    // The format and text of each code a row read, once each.
+    const std::vector<std::pair<int, std::string>>& textsRead() const { return keys_; }
+
     // The original picture turned over its diagonal: its columns as rows.
     const GreyPicture& transposed() const { return transposed_; }
 

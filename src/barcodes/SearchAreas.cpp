@@ -471,16 +471,20 @@ GreyPicture greyPicture(const PixelView& picture, bool invert) {
     grey.width = picture.width;
     grey.height = picture.height;
     grey.pixels.resize(size_t(picture.width) * size_t(picture.height));
+    // The width held here: read through the picture, the loops below would
+    // have to read it again after every byte written, and could not be made of
+    // vector instructions.
+    const int width = picture.width;
     for (int y = 0; y < picture.height; ++y) {
         const std::uint8_t* row = picture.data + size_t(y) * size_t(picture.rowBytes);
-        std::uint8_t* out = grey.pixels.data() + size_t(y) * size_t(picture.width);
-        // Two plain loops: the inverting one is made of vector instructions.
-        for (int x = 0; x < picture.width; ++x) {
+        std::uint8_t* out = grey.pixels.data() + size_t(y) * size_t(width);
+        // Two plain loops, each made of vector instructions.
+        for (int x = 0; x < width; ++x) {
             const std::uint8_t* px = row + 4 * x;
             out[x] = std::uint8_t((px[2] * 306 + px[1] * 601 + px[0] * 117 + 0x200) >> 10);
         }
         if (invert)
-            for (int x = 0; x < picture.width; ++x) out[x] = std::uint8_t(255 - out[x]);
+            for (int x = 0; x < width; ++x) out[x] = std::uint8_t(255 - out[x]);
     }
     return grey;
 }
@@ -555,11 +559,6 @@ struct CellGrid {
           rows(rows),
           darkest(size_t(columns) * size_t(rows), 255),
           lightest(darkest.size(), 0) {}
-
-    void take(size_t cell, std::uint8_t dark, std::uint8_t light) {
-        darkest[cell] = std::min(darkest[cell], dark);
-        lightest[cell] = std::max(lightest[cell], light);
-    }
 };
 
 bool holds(const SearchArea& outer, const SearchArea& inner) {
@@ -640,26 +639,53 @@ std::vector<SearchArea> markedAreas(const GreyPicture& picture) {
     const int columns = (picture.width + kCell - 1) / kCell;
     const int rows = (picture.height + kCell - 1) / kCell;
     CellGrid plain(columns, rows), widened(columns, rows);
-    for (int y = 0; y < picture.height; ++y) {
-        const std::uint8_t* row = picture.pixels.data() + size_t(y) * size_t(picture.width);
-        const int cellRow = y / kCell;
-        // A cell's first row is also the last of the widened cell above.
-        const bool alsoAbove = y % kCell == 0 && cellRow > 0;
+    // A row of cells at a time, in plain loops the compiler makes of vector
+    // instructions: the darkest and lightest of each column of pixels down the
+    // cells, then of each run of 8 columns, in three steps of doubling length.
+    // Past the picture's right edge each line holds what changes nothing.
+    const size_t width = size_t(picture.width);
+    std::vector<std::uint8_t> dark(width + kCell, 255), light(width + kCell, 0);
+    std::vector<std::uint8_t> wideDark(dark), wideLight(light);
+    const auto runsOfEight = [width](std::vector<std::uint8_t>& line, auto pick) {
+        for (size_t step = 1; step < size_t(kCell); step *= 2)
+            for (size_t x = 0; x < width; ++x) line[x] = pick(line[x], line[x + step]);
+    };
+    const auto darker = [](std::uint8_t a, std::uint8_t b) { return std::min(a, b); };
+    const auto lighter = [](std::uint8_t a, std::uint8_t b) { return std::max(a, b); };
+    for (int cellRow = 0; cellRow < rows; ++cellRow) {
+        const int top = cellRow * kCell, bottom = std::min(top + kCell, picture.height);
+        const std::uint8_t* row = picture.pixels.data() + size_t(top) * width;
+        std::copy(row, row + width, dark.begin());
+        std::copy(row, row + width, light.begin());
+        for (int y = top + 1; y < bottom; ++y) {
+            row = picture.pixels.data() + size_t(y) * width;
+            for (size_t x = 0; x < width; ++x) {
+                dark[x] = std::min(dark[x], row[x]);
+                light[x] = std::max(light[x], row[x]);
+            }
+        }
+        // A widened cell takes in the first row of the cell below it too,
+        std::copy(dark.begin(), dark.begin() + std::ptrdiff_t(width), wideDark.begin());
+        std::copy(light.begin(), light.begin() + std::ptrdiff_t(width), wideLight.begin());
+        if (bottom < picture.height) {
+            row = picture.pixels.data() + size_t(bottom) * width;
+            for (size_t x = 0; x < width; ++x) {
+                wideDark[x] = std::min(wideDark[x], row[x]);
+                wideLight[x] = std::max(wideLight[x], row[x]);
+            }
+        }
+        runsOfEight(dark, darker);
+        runsOfEight(light, lighter);
+        runsOfEight(wideDark, darker);
+        runsOfEight(wideLight, lighter);
         for (int column = 0; column < columns; ++column) {
-            const int end = std::min((column + 1) * kCell, picture.width);
-            std::uint8_t dark = 255, light = 0;
-            for (int x = column * kCell; x < end; ++x) {
-                dark = std::min(dark, row[x]);
-                light = std::max(light, row[x]);
-            }
+            const size_t x = size_t(column) * kCell;
             const size_t cell = size_t(cellRow) * size_t(columns) + size_t(column);
-            plain.take(cell, dark, light);
-            if (end < picture.width) {
-                dark = std::min(dark, row[end]);
-                light = std::max(light, row[end]);
-            }
-            widened.take(cell, dark, light);
-            if (alsoAbove) widened.take(cell - size_t(columns), dark, light);
+            plain.darkest[cell] = dark[x];
+            plain.lightest[cell] = light[x];
+            // and the first column of the cell right of it: the run of 8 one on.
+            widened.darkest[cell] = std::min(wideDark[x], wideDark[x + 1]);
+            widened.lightest[cell] = std::max(wideLight[x], wideLight[x + 1]);
         }
     }
     std::vector<SearchArea> areas;
