@@ -161,12 +161,18 @@ public:
             newest.clear();
             const size_t roundStart = searched_.size();
             std::vector<SearchArea> fruitless;
-            for (const SearchArea& area : markedAreas(*painted_)) {
+            std::vector<NearlyAgain> nearly;
+            for (const SearchArea& area : markedAreas(*painted_, &nearly)) {
                 // Smallest first: once one fits neither budget, no other does.
                 if (area.size() > std::max(budget_, secondLookBudget_)) break;
                 if (area.size() > budgetFor(area)) continue;
                 if (!search(area, newest)) fruitless.push_back(area);
             }
+            // The same marks a few pixels closer round them, where the part of
+            // the widened cells gave nothing.
+            for (const NearlyAgain& again : nearly)
+                if (std::find(fruitless.begin(), fruitless.end(), again.widened) != fruitless.end())
+                    search(again.area, newest);
             // Parts that gave nothing may be pieces of one code, split where its
             // spaces are wide (a PDF417's, when its modules are large): each two
             // that overlap are read together.

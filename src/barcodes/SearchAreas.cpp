@@ -571,7 +571,7 @@ bool holds(const SearchArea& outer, const SearchArea& inner) {
 // them, but for those that hold one of `areas` or lie in one of nearly their
 // size (the same marks again, a cell more or less).
 void addAreasOfMarks(const CellGrid& grid, bool secondLook, const GreyPicture& picture,
-                     std::vector<SearchArea>& areas) {
+                     std::vector<SearchArea>& areas, std::vector<NearlyAgain>* nearly) {
     const size_t earlier = areas.size();
     const int columns = grid.columns, rows = grid.rows;
     // 1 marked, not yet grouped; 0 otherwise.
@@ -621,9 +621,13 @@ void addAreasOfMarks(const CellGrid& grid, bool secondLook, const GreyPicture& p
             const long long larger = std::max(other.size(), area.size());
             return 3 * smaller >= 2 * larger && (holds(other, area) || holds(area, other));
         };
-        if (2 * area.size() < pictureSize &&
-            std::none_of(areas.begin(), areas.begin() + std::ptrdiff_t(earlier), again))
+        if (2 * area.size() >= pictureSize) continue;
+        const auto twin =
+            std::find_if(areas.begin(), areas.begin() + std::ptrdiff_t(earlier), again);
+        if (twin == areas.begin() + std::ptrdiff_t(earlier))
             areas.push_back(area);
+        else if (nearly && !(*twin == area))
+            nearly->push_back({area, *twin});
     }
 }
 
@@ -635,7 +639,7 @@ void addAreasOfMarks(const CellGrid& grid, bool secondLook, const GreyPicture& p
 // only the widened cells show them; but widened cells also join codes a few
 // pixels apart into one group too large to read on its own, which the plain
 // cells keep apart.
-std::vector<SearchArea> markedAreas(const GreyPicture& picture) {
+std::vector<SearchArea> markedAreas(const GreyPicture& picture, std::vector<NearlyAgain>* nearly) {
     const int columns = (picture.width + kCell - 1) / kCell;
     const int rows = (picture.height + kCell - 1) / kCell;
     CellGrid plain(columns, rows), widened(columns, rows);
@@ -689,8 +693,8 @@ std::vector<SearchArea> markedAreas(const GreyPicture& picture) {
         }
     }
     std::vector<SearchArea> areas;
-    addAreasOfMarks(widened, false, picture, areas);
-    addAreasOfMarks(plain, true, picture, areas);
+    addAreasOfMarks(widened, false, picture, areas, nullptr);
+    addAreasOfMarks(plain, true, picture, areas, nearly);
     std::stable_sort(areas.begin(), areas.end(),
                      [](const SearchArea& a, const SearchArea& b) { return a.size() < b.size(); });
     return areas;

@@ -76,7 +76,15 @@ void paintOut(GreyPicture& picture, const std::array<int, 8>& corners);
 // The parts of the picture with marks on them, one per group of marks that lie
 // close together (the inside of a thick bar counts as marked), each with a
 // margin of ground around it, smallest first. A part holding most of the
-// picture is left out: it is the picture itself again.
-std::vector<SearchArea> markedAreas(const GreyPicture& picture);
+// picture is left out: it is the picture itself again. A part of the plain
+// cells (a second look) that is nearly a part of the widened ones is not among
+// them but in `nearly`, with that part: the library looks for a matrix code
+// from the middle of what it is given, and a part a few pixels smaller round
+// the same marks may read where the larger gave nothing.
+struct NearlyAgain {
+    SearchArea area, widened;
+};
+std::vector<SearchArea> markedAreas(const GreyPicture& picture,
+                                    std::vector<NearlyAgain>* nearly = nullptr);
 
 }  // namespace barcodes
