@@ -608,6 +608,9 @@ TEST(BarcodeReader, MatrixCodesAreReadWhereverTheyStand) {
     const Laid qr{
         codePicture(69, QStringLiteral("Vexlo QR"), 3, false), {600, 40}, 1 << 13, "Vexlo QR"};
     const QImage maxiCode = zintPicture(BARCODE_MAXICODE, "Vexlo MaxiCode", 2);
+    const auto small = [](int symbology, int format, const char* text, QPoint at) {
+        return Laid{zintPicture(symbology, text, 2), at, format, text};
+    };
     const Case cases[] = {
         {"square Data Matrix, 32 modules of 8 pixels", {800, 600}, {square}},
         {"rectangular Data Matrix, 8 by 32 modules of 8 pixels",
@@ -638,6 +641,20 @@ TEST(BarcodeReader, MatrixCodesAreReadWhereverTheyStand) {
         {"MaxiCode beside a QR code",
          {1000, 600},
          {{maxiCode, {40, 40}, 1 << 11, "Vexlo MaxiCode"}, qr}},
+        // Codes two cells and a little apart, the second beginning on a cell's
+        // line: the widened cells before it take in its first pixels and join
+        // the codes into one part, in which the library reads none; the plain
+        // cells keep them apart.
+        {"two Aztec codes 18 pixels apart",
+         {240, 120},
+         {small(BARCODE_AZTEC, 1 << 0, "Aztec one", {40, 40}),
+          small(BARCODE_AZTEC, 1 << 0, "Aztec two", {88, 40})}},
+        {"four Data Matrix codes 20 pixels apart",
+         {240, 240},
+         {small(BARCODE_DATAMATRIX, 1 << 7, "DM one", {40, 40}),
+          small(BARCODE_DATAMATRIX, 1 << 7, "DM two", {88, 40}),
+          small(BARCODE_DATAMATRIX, 1 << 7, "DM three", {40, 88}),
+          small(BARCODE_DATAMATRIX, 1 << 7, "DM four", {88, 88})}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
