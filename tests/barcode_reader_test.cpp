@@ -13,6 +13,7 @@
 #include <cstring>
 #include <memory>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -1406,6 +1407,37 @@ TEST(BarcodeScan, WhatWasReadIsKeptApartFromTheWidenedOutline) {
     EXPECT_GE(top(hits[0].readCorners), 138);
     EXPECT_NEAR(bottom(hits[0].readCorners), 279, 4);
     EXPECT_NEAR(hits[0].readArea, barcodes::outlineArea(hits[0].readCorners), 1);
+}
+
+// A code that wide spaces split into parts giving nothing alone is read from
+// two of them joined, however much of the budget the parts read first spent:
+// second looks have a budget of their own. The library reads one code a read
+// here (a family whose every-code read cannot be trusted), so the first read
+// takes only the small code at the top. The budget is the picture's size (and
+// four times that code); the patches of noise and the split code's parts spend
+// two thirds of it, and with one budget the joined parts would no longer fit.
+TEST(BarcodeScan, ACodeReadOnlyAsTwoPartsJoinedIsFoundPastPartsThatGaveNothing) {
+    QImage page(640, 520, QImage::Format_ARGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    painter.drawImage(40, 20, zintPicture(BARCODE_PDF417, "Top", 2, -1, 1));
+    // Of 6-pixel modules, here the space after the start pattern's narrow bars
+    // parts them from the rest of the code.
+    painter.drawImage(44, 100, zintPicture(BARCODE_PDF417, "Split", 6, 0, 1));
+    std::mt19937 random(7);
+    for (int patch = 0; patch < 3; ++patch)
+        for (int y = 0; y < 128; y += 4)
+            for (int x = 0; x < 128; x += 4)
+                if (random() & 1) painter.fillRect(40 + 200 * patch + x, 330 + y, 4, 4, Qt::black);
+    painter.end();
+    const barcodes::PixelView view{page.constBits(), page.width(), page.height(),
+                                   int(page.bytesPerLine())};
+    std::vector<std::string> texts;
+    barcodes::searchPicture(
+        barcodes::greyPicture(view, false), 1 << 12, false, barcodes::SearchDeadline(),
+        [&texts](const barcodes::ScanHit& hit) { texts.push_back(hit.text); }, 1);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "Top"), 1);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "Split"), 1);
 }
 
 // The parts of a page searched again are whole codes: a code's thick bars, with
