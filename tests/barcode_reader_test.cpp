@@ -13,6 +13,7 @@
 #include <cstring>
 #include <memory>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -608,6 +609,9 @@ TEST(BarcodeReader, MatrixCodesAreReadWhereverTheyStand) {
     const Laid qr{
         codePicture(69, QStringLiteral("Vexlo QR"), 3, false), {600, 40}, 1 << 13, "Vexlo QR"};
     const QImage maxiCode = zintPicture(BARCODE_MAXICODE, "Vexlo MaxiCode", 2);
+    const auto small = [](int symbology, int format, const char* text, QPoint at) {
+        return Laid{zintPicture(symbology, text, 2), at, format, text};
+    };
     const Case cases[] = {
         {"square Data Matrix, 32 modules of 8 pixels", {800, 600}, {square}},
         {"rectangular Data Matrix, 8 by 32 modules of 8 pixels",
@@ -638,6 +642,20 @@ TEST(BarcodeReader, MatrixCodesAreReadWhereverTheyStand) {
         {"MaxiCode beside a QR code",
          {1000, 600},
          {{maxiCode, {40, 40}, 1 << 11, "Vexlo MaxiCode"}, qr}},
+        // Codes two cells and a little apart, the second beginning on a cell's
+        // line: the widened cells before it take in its first pixels and join
+        // the codes into one part, in which the library reads none; the plain
+        // cells keep them apart.
+        {"two Aztec codes 18 pixels apart",
+         {240, 120},
+         {small(BARCODE_AZTEC, 1 << 0, "Aztec one", {40, 40}),
+          small(BARCODE_AZTEC, 1 << 0, "Aztec two", {88, 40})}},
+        {"four Data Matrix codes 20 pixels apart",
+         {240, 240},
+         {small(BARCODE_DATAMATRIX, 1 << 7, "DM one", {40, 40}),
+          small(BARCODE_DATAMATRIX, 1 << 7, "DM two", {88, 40}),
+          small(BARCODE_DATAMATRIX, 1 << 7, "DM three", {40, 88}),
+          small(BARCODE_DATAMATRIX, 1 << 7, "DM four", {88, 88})}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1389,6 +1407,37 @@ TEST(BarcodeScan, WhatWasReadIsKeptApartFromTheWidenedOutline) {
     EXPECT_GE(top(hits[0].readCorners), 138);
     EXPECT_NEAR(bottom(hits[0].readCorners), 279, 4);
     EXPECT_NEAR(hits[0].readArea, barcodes::outlineArea(hits[0].readCorners), 1);
+}
+
+// A code that wide spaces split into parts giving nothing alone is read from
+// two of them joined, however much of the budget the parts read first spent:
+// second looks have a budget of their own. The library reads one code a read
+// here (a family whose every-code read cannot be trusted), so the first read
+// takes only the small code at the top. The budget is the picture's size (and
+// four times that code); the patches of noise and the split code's parts spend
+// two thirds of it, and with one budget the joined parts would no longer fit.
+TEST(BarcodeScan, ACodeReadOnlyAsTwoPartsJoinedIsFoundPastPartsThatGaveNothing) {
+    QImage page(640, 520, QImage::Format_ARGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    painter.drawImage(40, 20, zintPicture(BARCODE_PDF417, "Top", 2, -1, 1));
+    // Of 6-pixel modules, here the space after the start pattern's narrow bars
+    // parts them from the rest of the code.
+    painter.drawImage(44, 100, zintPicture(BARCODE_PDF417, "Split", 6, 0, 1));
+    std::mt19937 random(7);
+    for (int patch = 0; patch < 3; ++patch)
+        for (int y = 0; y < 128; y += 4)
+            for (int x = 0; x < 128; x += 4)
+                if (random() & 1) painter.fillRect(40 + 200 * patch + x, 330 + y, 4, 4, Qt::black);
+    painter.end();
+    const barcodes::PixelView view{page.constBits(), page.width(), page.height(),
+                                   int(page.bytesPerLine())};
+    std::vector<std::string> texts;
+    barcodes::searchPicture(
+        barcodes::greyPicture(view, false), 1 << 12, false, barcodes::SearchDeadline(),
+        [&texts](const barcodes::ScanHit& hit) { texts.push_back(hit.text); }, 1);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "Top"), 1);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "Split"), 1);
 }
 
 // The parts of a page searched again are whole codes: a code's thick bars, with

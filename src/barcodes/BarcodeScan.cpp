@@ -127,7 +127,8 @@ public:
     // Codes are numbered from `nextId` on, which one search continues from another.
     CodeSearch(const GreyPicture& picture, int formats, bool everyCode,
                const SearchDeadline& deadline, int& nextId,
-               const std::function<void(const ScanHit&)>& found)
+               const std::function<void(const ScanHit&)>& found,
+               int budgetDivisor = kSearchBudgetDivisor)
         : original_(picture),
           everyCode_(everyCode),
           deadline_(deadline),
@@ -148,7 +149,8 @@ public:
         stackedHints_.setTryDownscale(false);
         stackedHints_.setTryRotate(false);  // the columns are the transposed copy's rows
         stackedHints_.setFormats(ZXing::BarcodeFormat(stackedFormats_));
-        budget_ = secondLookBudget_ = (long long)original_.width * original_.height / 3;
+        budget_ = secondLookBudget_ =
+            (long long)original_.width * original_.height / std::max(budgetDivisor, 1);
     }
 
     // False when the deadline stopped it.
@@ -498,10 +500,10 @@ bool SearchDeadline::passed() const {
 }
 
 bool searchPicture(const GreyPicture& picture, int formats, bool everyCode,
-                   const SearchDeadline& deadline,
-                   const std::function<void(const ScanHit&)>& found) {
+                   const SearchDeadline& deadline, const std::function<void(const ScanHit&)>& found,
+                   int budgetDivisor) {
     int nextId = 0;
-    return CodeSearch(picture, formats, everyCode, deadline, nextId, found).run();
+    return CodeSearch(picture, formats, everyCode, deadline, nextId, found, budgetDivisor).run();
 }
 
 void scanByFamily(const GreyPicture& picture, const std::string& plan,

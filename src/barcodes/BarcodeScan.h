@@ -84,16 +84,21 @@ static_assert(std::string_view(kChildAddressSanitizerOptions).find("exitcode=86"
 
 struct GreyPicture;
 
+// The parts of a picture searched again may together cover its size divided by
+// this, and four times each code found; second looks at marks as much again.
+constexpr int kSearchBudgetDivisor = 3;
+
 // Every code of `formats` (ZXing's flags, 0 for all) in the picture (as
 // greyPicture makes it), each given to `found` as soon as it is found (again
 // when more of it is found). With `everyCode`, two-dimensional codes are read
 // with ZXing's multi-code read, else its single read (which does not abort).
 // The found codes are painted out of a copy and what is left searched again, so
-// that codes the library misses beside others are found too. False when the
+// that codes the library misses beside others are found too, as far as the
+// budget `budgetDivisor` sets goes (kSearchBudgetDivisor). False when the
 // deadline stopped it.
 bool searchPicture(const GreyPicture& picture, int formats, bool everyCode,
-                   const SearchDeadline& deadline,
-                   const std::function<void(const ScanHit&)>& found);
+                   const SearchDeadline& deadline, const std::function<void(const ScanHit&)>& found,
+                   int budgetDivisor = kSearchBudgetDivisor);
 
 // Searches family by family as `plan` says (one character per family), writing a
 // "F <family>" line before each family and each code's line as soon as it is
