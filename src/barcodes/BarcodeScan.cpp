@@ -237,9 +237,8 @@ private:
     // several at once aborts on some pictures). Rows read one by one are each
     // thresholded as a whole, which a blurred photo under uneven light defeats;
     // the library's read, which looks at rows together, may still read it.
-    // Only where a row read a text no code listed has (textLeftUnlisted).
     void readLeftoverLinear() {
-        if (leftoverFormats_ == 0 || !textLeftUnlisted()) return;
+        if (leftoverFormats_ == 0) return;
         for (int read = 0; read < kLeftoverReads && !deadline_.passed(); ++read) {
             const GreyPicture& left = searched();
             const std::vector<LibraryRead> reads =
@@ -263,26 +262,6 @@ private:
             if (!painted_) painted_ = original_;
             paintOut(*painted_, hit.corners);
         }
-    }
-
-    // Whether a row read a text of the leftover read's formats that no code
-    // listed has. The library reads rows as the row reads do and needs two of
-    // them to agree: what it finds where the rows gave no code is a code whose
-    // rows the finder could not put together (few, far apart), a row read its
-    // text. Without such a text the read would cost a sixth of a search for
-    // nothing.
-    bool textLeftUnlisted() const {
-        const auto listed = [&](const std::pair<int, std::string>& text) {
-            const auto same = [&](const ScanHit& hit) {
-                return hit.format == text.first && hit.text == text.second;
-            };
-            return std::any_of(linearFound_.begin(), linearFound_.end(), same) ||
-                   std::any_of(codes_.begin(), codes_.end(), same);
-        };
-        const auto& texts = linear_->textsRead();
-        return std::any_of(texts.begin(), texts.end(), [&](const auto& text) {
-            return (text.first & leftoverFormats_) != 0 && !listed(text);
-        });
     }
 
     // The latest of each linear code given.

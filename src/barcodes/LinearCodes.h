@@ -65,9 +65,6 @@ public:
     // Whether the deadline stopped a read before its last row.
     bool stopped() const { return stopped_; }
 
-    // The format and text of each code a row read, once each.
-    const std::vector<std::pair<int, std::string>>& textsRead() const { return keys_; }
-
     // The original picture turned over its diagonal: its columns as rows.
     const GreyPicture& transposed() const { return transposed_; }
 
