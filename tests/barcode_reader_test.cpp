@@ -1311,6 +1311,28 @@ TEST(BarcodeReader, ABlurredPhotoOfAnEanIsListed) {
     }
 }
 
+// Rows past the edge of a code on a turned page run on over the first bars of a
+// longer code above that begins with the same characters, and match them: the
+// outline stops at its own code's edge, clear of the longer one.
+TEST(BarcodeReader, AnOutlineOnATurnedPageEndsAtItsOwnCode) {
+    const QImage page(QStringLiteral(VEXLO_TEST_FIXTURES "/pages/turned-code128-stack.png"));
+    ASSERT_FALSE(page.isNull());
+    const QString shorter = QStringLiteral("C128-s44-k01-b736fa55j");
+    // The middle of the longer code above it, and of its own bars.
+    const QPointF longer(581, 94), own(311, 225);
+    int listed = 0;
+    for (const DecoderResult& code : codesOnly(detectBarcodes(page))) {
+        if (code.Text != shorter) continue;
+        ++listed;
+        QPolygonF outline;
+        for (const QPoint& corner : code.points) outline << QPointF(corner);
+        EXPECT_TRUE(outline.containsPoint(own, Qt::OddEvenFill));
+        EXPECT_FALSE(outline.containsPoint(longer, Qt::OddEvenFill))
+            << outline.boundingRect().top();
+    }
+    EXPECT_EQ(listed, 1);
+}
+
 // A search out of time says so, and lists only codes that are there: with no time
 // at all, it stops before its first row.
 TEST(BarcodeReader, ASearchStoppedByItsLimitSaysSo) {

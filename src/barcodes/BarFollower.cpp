@@ -214,8 +214,39 @@ int BarFollower::matchedWindows() const {
 // character or two of its own). Where another code was read over part of the stretch, the windows
 // it covers match by its bars (codes that begin with the same characters): those
 // beside it must match, all but one, and there must be some.
+// Past the edge of a turned code a row runs on along its length, and the end of
+// it that stays on the code is the one where the edge lies further out. A row
+// whose windows match at the other end only, the rest dark, runs onto a
+// neighbour beginning alike (the same first characters), not along the code.
+bool BarFollower::onTheWrongEnd(int offset, double slide) const {
+    // The lean told by how far the rows slid (half pixels), and turned enough
+    // that the edge runs across the code's length by a few pixels.
+    constexpr int kFewestRowsForLean = 16;
+    constexpr double kLeastDrift = 4;
+    if (std::abs(offset) < kFewestRowsForLean) return false;
+    const double lean = slide / offset;
+    if (std::abs(lean) * length_ < kLeastDrift) return false;
+    // +1 where the right end stays on the code, -1 the left.
+    const int stays = (offset < 0) == (lean > 0) ? 1 : -1;
+    double side = 0;
+    int matched = 0;
+    size_t dark = 0, unmatched = 0;
+    for (int w = 0; w < windows_; ++w) {
+        if (windowMatches(best_, w)) {
+            side += w - (windows_ - 1) / 2.0;
+            ++matched;
+            continue;
+        }
+        for (size_t i = windowStart(w); i < windowStart(w + 1); ++i) dark += best_[i] < middle_;
+        unmatched += windowStart(w + 1) - windowStart(w);
+    }
+    if (matched == 0 || 4 * dark < unmatched) return false;
+    return stays * side / matched < -windows_ / 8.0;
+}
+
 bool BarFollower::matchesCode(int offset, double slide, int matched) {
     const double row = row_ + offset, x0 = start_ + slide, slack = double(windowStart(1));
+    if (matched < windows_ - 1 && onTheWrongEnd(offset, slide)) return false;
     if (matched < windows_ &&
         (others_.readOver(row, key_, kOnRowReach, x0, x0 + length_, slack) ||
          others_.codeReadAcross(row, key_, kOnRowReach, x0, x0 + length_, slack)))

@@ -98,6 +98,7 @@ private:
     size_t windowStart(int window) const;
     bool windowMatches(const std::vector<std::uint8_t>& line, int w) const;
     int matchedWindows() const;
+    bool onTheWrongEnd(int offset, double slide) const;
     bool matchesCode(int offset, double slide, int matched);
     void findCovers(int offset, double slide);
     bool coveredAt(double from, double to) const;
