@@ -385,12 +385,6 @@ private:
         return !aHeld && !bHeld;
     }
 
-    static bool holds(const SearchArea& outer, const SearchArea& inner) {
-        return outer.x <= inner.x && outer.y <= inner.y &&
-               outer.x + outer.width >= inner.x + inner.width &&
-               outer.y + outer.height >= inner.y + inner.height;
-    }
-
     // Lists a code not listed yet, and again a listed one found with a fuller
     // outline or read over more of it (whoever reads the list folds the two
     // finds together the same way); false for neither.

@@ -873,11 +873,10 @@ std::vector<ScanHit> LinearCodeFinder::find(const GreyPicture& source, const Sea
     // rows it was read on.
     for (Code& candidate : candidates) {
         bool shortened = false;
+        const SearchArea box = outlineBox(candidate.hit.corners);
         const auto endShort = [&](const Code& other) {
-            if (&other != &candidate &&
-                (other.hit.text != candidate.hit.text ||
-                 other.hit.format != candidate.hit.format) &&
-                overlap(outlineBox(candidate.hit.corners), outlineBox(other.hit.readCorners)))
+            if (&other != &candidate && overlap(box, outlineBox(other.hit.readCorners)) &&
+                (other.hit.text != candidate.hit.text || other.hit.format != candidate.hit.format))
                 shortened = endShortOf(candidate, other.hit.readCorners) || shortened;
         };
         std::for_each(candidates.begin(), candidates.end(), endShort);

@@ -450,6 +450,12 @@ std::array<int, 8> wholeOutline(const GreyPicture& picture, const std::array<int
                      middleLine.at(to, reach[1]), middleLine.at(from, reach[1]));
 }
 
+bool holds(const SearchArea& outer, const SearchArea& inner) {
+    return outer.x <= inner.x && outer.y <= inner.y &&
+           outer.x + outer.width >= inner.x + inner.width &&
+           outer.y + outer.height >= inner.y + inner.height;
+}
+
 bool overlap(const SearchArea& a, const SearchArea& b) {
     return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
            b.y < a.y + a.height;
@@ -560,12 +566,6 @@ struct CellGrid {
           darkest(size_t(columns) * size_t(rows), 255),
           lightest(darkest.size(), 0) {}
 };
-
-bool holds(const SearchArea& outer, const SearchArea& inner) {
-    return outer.x <= inner.x && outer.y <= inner.y &&
-           outer.x + outer.width >= inner.x + inner.width &&
-           outer.y + outer.height >= inner.y + inner.height;
-}
 
 // The parts around each group of marked cells of `grid`, as markedAreas gives
 // them, but for those that hold one of `areas` or lie in one of nearly their

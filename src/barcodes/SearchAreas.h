@@ -35,6 +35,8 @@ struct SearchArea {
 
 // Whether two areas share a pixel.
 bool overlap(const SearchArea& a, const SearchArea& b);
+// Whether `outer` holds all of `inner`.
+bool holds(const SearchArea& outer, const SearchArea& inner);
 // The smallest area holding both, a second look.
 SearchArea joined(const SearchArea& a, const SearchArea& b);
 
