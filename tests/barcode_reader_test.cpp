@@ -1333,6 +1333,18 @@ TEST(BarcodeReader, AnOutlineOnATurnedPageEndsAtItsOwnCode) {
     EXPECT_EQ(listed, 1);
 }
 
+// The library looks for a matrix code from the middle of what it is given: where
+// the part of the picture round an Aztec code holds other marks too and reads
+// nothing, the part a few pixels closer round it does.
+TEST(BarcodeReader, AMatrixCodeIsReadInThePartCloserRoundIt) {
+    const QImage page(QStringLiteral(VEXLO_TEST_FIXTURES "/pages/aztec-beside-qr-sheet.png"));
+    ASSERT_FALSE(page.isNull());
+    int listed = 0;
+    for (const DecoderResult& code : codesOnly(detectBarcodes(page)))
+        listed += code.BarCodeFormat == 1 && code.Text.startsWith(QStringLiteral("AZ-s17-k10-"));
+    EXPECT_EQ(listed, 1);
+}
+
 // A search out of time says so, and lists only codes that are there: with no time
 // at all, it stops before its first row.
 TEST(BarcodeReader, ASearchStoppedByItsLimitSaysSo) {
