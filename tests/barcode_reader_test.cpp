@@ -1312,25 +1312,50 @@ TEST(BarcodeReader, ABlurredPhotoOfAnEanIsListed) {
 }
 
 // Rows past the edge of a code on a turned page run on over the first bars of a
-// longer code above that begins with the same characters, and match them: the
-// outline stops at its own code's edge, clear of the longer one.
+// longer code beside it that begins with the same characters, and match them:
+// the outline stops at its own code's edge, clear of the longer one. Above it, a
+// long code that straight rows do not read; below it, one past its far edge too.
 TEST(BarcodeReader, AnOutlineOnATurnedPageEndsAtItsOwnCode) {
-    const QImage page(QStringLiteral(VEXLO_TEST_FIXTURES "/pages/turned-code128-stack.png"));
-    ASSERT_FALSE(page.isNull());
-    const QString shorter = QStringLiteral("C128-s44-k01-b736fa55j");
-    // The middle of the longer code above it, and of its own bars.
-    const QPointF longer(581, 94), own(311, 225);
-    int listed = 0;
-    for (const DecoderResult& code : codesOnly(detectBarcodes(page))) {
-        if (code.Text != shorter) continue;
-        ++listed;
-        QPolygonF outline;
-        for (const QPoint& corner : code.points) outline << QPointF(corner);
-        EXPECT_TRUE(outline.containsPoint(own, Qt::OddEvenFill));
-        EXPECT_FALSE(outline.containsPoint(longer, Qt::OddEvenFill))
-            << outline.boundingRect().top();
+    struct Case {
+        const char* fixture;
+        const char* shorter;
+        QPointF own, onLonger;  // the middle of its bars, a point on the longer code's
+    };
+    const Case cases[] = {
+        {"turned-code128-stack.png", "C128-s44-k01-b736fa55j", {311, 225}, {581, 94}},
+        {"turned-code128-column.png", "C128-s44-k03-h96", {268, 99}, {150, 208}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const QImage page(QStringLiteral(VEXLO_TEST_FIXTURES "/pages/") +
+                          QString::fromLatin1(c.fixture));
+        ASSERT_FALSE(page.isNull());
+        int listed = 0;
+        for (const DecoderResult& code : codesOnly(detectBarcodes(page))) {
+            if (code.Text != QString::fromLatin1(c.shorter)) continue;
+            ++listed;
+            QPolygonF outline;
+            for (const QPoint& corner : code.points) outline << QPointF(corner);
+            EXPECT_TRUE(outline.containsPoint(c.own, Qt::OddEvenFill));
+            EXPECT_FALSE(outline.containsPoint(c.onLonger, Qt::OddEvenFill))
+                << outline.boundingRect().top() << ".." << outline.boundingRect().bottom();
+        }
+        EXPECT_EQ(listed, 1);
     }
-    EXPECT_EQ(listed, 1);
+}
+
+// Rows sheared along the codes of a turned sheet of labels (read where bars stand
+// beside a code) cross a code's bars on a slant, and one of them misreads it as
+// a code of digits: a read lying on a code found is no code, in whichever plane.
+TEST(BarcodeReader, AMisreadAlongATurnedLabelIsNotListed) {
+    const QImage page(QStringLiteral(VEXLO_TEST_FIXTURES "/pages/turned-label-sheet.png"));
+    ASSERT_FALSE(page.isNull());
+    QStringList listed;
+    for (const DecoderResult& code : codesOnly(detectBarcodes(page))) listed << code.Text;
+    listed.sort();
+    EXPECT_EQ(listed.join(QLatin1Char(' ')).toStdString(),
+              "8HE3SG6U9 AKDKMH40URENKE EYC6Q4OCI7-N7 X2CZ8F2K3 X2CZ8F2K3 X2CZ8F2K3 X2CZ8F2K3 "
+              "YS1VJBXB");
 }
 
 // The library looks for a matrix code from the middle of what it is given: where

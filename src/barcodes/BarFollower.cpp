@@ -118,6 +118,7 @@ BarFollower::End BarFollower::end(int direction) {
     if (!valid_) return last;
     const int mostPlain = std::max(kScratchLines, length_ / kPlainLinesPerLength);
     double slide = 0;
+    bothEnds_ = 0;
     for (int offset = direction, misses = 0, plain = 0;; offset += direction) {
         int mostMatched = -1;
         const double expected = slide + lean_ * direction;
@@ -134,6 +135,7 @@ BarFollower::End BarFollower::end(int direction) {
         }
         if (mostMatched < 0) break;  // off the picture
         if (matchesCode(offset, bestSlide, mostMatched)) {
+            if (windowMatches(best_, 0) && windowMatches(best_, windows_ - 1)) bothEnds_ = offset;
             misses = plain = 0;
             slide = bestSlide;
             last = {double(offset), slide};
@@ -218,14 +220,21 @@ int BarFollower::matchedWindows() const {
 // it that stays on the code is the one where the edge lies further out. A row
 // whose windows match at the other end only, the rest dark, runs onto a
 // neighbour beginning alike (the same first characters), not along the code.
+// And once past the edge at both ends (as many rows past the last row that showed
+// both as the edge drifts across the code's length), no row crosses the code at
+// all: one that matches at an end, the rest dark, lies on such a neighbour.
 bool BarFollower::onTheWrongEnd(int offset, double slide) const {
     // The lean told by how far the rows slid (half pixels), and turned enough
     // that the edge runs across the code's length by a few pixels.
     constexpr int kFewestRowsForLean = 16;
     constexpr double kLeastDrift = 4;
+    // Rows past the far edge before a row is taken to lie off the code: its
+    // ends blur over a row or two, and are not matched on every row.
+    constexpr double kEdgeRows = 2 * kScratchLines + 2;
     if (std::abs(offset) < kFewestRowsForLean) return false;
     const double lean = slide / offset;
-    if (std::abs(lean) * length_ < kLeastDrift) return false;
+    const double drift = std::abs(lean) * length_;
+    if (drift < kLeastDrift) return false;
     // +1 where the right end stays on the code, -1 the left.
     const int stays = (offset < 0) == (lean > 0) ? 1 : -1;
     double side = 0;
@@ -241,7 +250,8 @@ bool BarFollower::onTheWrongEnd(int offset, double slide) const {
         unmatched += windowStart(w + 1) - windowStart(w);
     }
     if (matched == 0 || 4 * dark < unmatched) return false;
-    return stays * side / matched < -windows_ / 8.0;
+    return std::abs(offset - bothEnds_) > drift + kEdgeRows ||
+           stays * side / matched < -windows_ / 8.0;
 }
 
 bool BarFollower::matchesCode(int offset, double slide, int matched) {

@@ -115,6 +115,7 @@ private:
     std::vector<std::uint8_t> line_, best_, darkBars_;
     std::vector<std::pair<double, double>> covers_;
     int middle_ = 128, windows_ = 0;
+    int bothEnds_ = 0;  // the last row followed that showed both ends of the code
     bool byWindow_, valid_ = false;
 };
 

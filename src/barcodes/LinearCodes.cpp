@@ -795,29 +795,34 @@ bool LinearCodeFinder::endShortOf(Code& code, const std::array<int, 8>& otherRea
 }
 
 bool LinearCodeFinder::partReadOf(const Code& candidate, const Code& code) const {
-    if (candidate.plane != code.plane || code.darkBars.empty()) return false;
-    const GreyPicture& picture = *planes_[size_t(code.plane)].pixels;
+    // A read in another plane across the same way (a part of the picture sheared
+    // along a turned code) may lie on the code's bars as well.
+    const Plane &from = planes_[size_t(candidate.plane)], &to = planes_[size_t(code.plane)];
+    if (from.transposed != to.transposed || code.darkBars.empty()) return false;
+    const GreyPicture& picture = *to.pixels;
+    const int readWidth = from.pixels->width;
     // Only what lies on the code counts: the rows of a turned code run past its
     // first and last rows at one end.
-    const CodeRectangle onCode(code, code.top, code.bottom, planes_[size_t(code.plane)].shear != 0);
+    const CodeRectangle onCode(code, code.top, code.bottom, to.shear != 0);
     size_t onTheBars = 0, checked = 0;
     // A few of its reads, spread over it, are enough.
     const size_t every = std::max<size_t>(1, candidate.reads.size() / 8);
     for (size_t r = 0; r < candidate.reads.size(); r += every) {
         const auto& [row, low, high] = candidate.reads[r];
-        const int y = nearest(row);
-        if (y < 0 || y >= picture.height) continue;
-        // Where the code's middle row begins, moved along its bars to this one.
-        const double shift = code.middleStart + code.lean * (row - code.middleRow);
         size_t inside = 0, agreeing = 0;
-        for (int x = std::max(0, int(low)); x <= std::min(picture.width - 1, int(high)); ++x) {
-            const int at = nearest(x - shift);
-            if (at < 0 || at >= int(code.darkBars.size()) || !onCode.holds({double(x), row}, 1))
-                continue;
+        for (int x = std::max(0, int(low)); x <= std::min(readWidth - 1, int(high)); ++x) {
+            // The read's pixel in the code's plane.
+            const double alongX = from.left + x - to.left;
+            const Vec at{alongX, from.top + row + from.shear * x - to.top - to.shear * alongX};
+            const int px = nearest(at.x), py = nearest(at.y);
+            if (px < 0 || py < 0 || px >= picture.width || py >= picture.height) continue;
+            // Where the code's middle row begins, moved along its bars to this one.
+            const int bar = nearest(at.x - code.middleStart - code.lean * (at.y - code.middleRow));
+            if (bar < 0 || bar >= int(code.darkBars.size()) || !onCode.holds(at, 1)) continue;
             ++inside;
             const bool dark =
-                picture.pixels[size_t(y) * size_t(picture.width) + size_t(x)] < code.middle;
-            agreeing += dark == bool(code.darkBars[size_t(at)]);
+                picture.pixels[size_t(py) * size_t(picture.width) + size_t(px)] < code.middle;
+            agreeing += dark == bool(code.darkBars[size_t(bar)]);
         }
         ++checked;
         if (2 * inside >= size_t(high - low) && double(agreeing) >= kOnTheBars * double(inside))
