@@ -1358,16 +1358,33 @@ TEST(BarcodeReader, AMisreadAlongATurnedLabelIsNotListed) {
               "YS1VJBXB");
 }
 
-// The library looks for a matrix code from the middle of what it is given: where
-// the part of the picture round an Aztec code holds other marks too and reads
-// nothing, the part a few pixels closer round it does.
-TEST(BarcodeReader, AMatrixCodeIsReadInThePartCloserRoundIt) {
-    const QImage page(QStringLiteral(VEXLO_TEST_FIXTURES "/pages/aztec-beside-qr-sheet.png"));
-    ASSERT_FALSE(page.isNull());
-    int listed = 0;
-    for (const DecoderResult& code : codesOnly(detectBarcodes(page)))
-        listed += code.BarCodeFormat == 1 && code.Text.startsWith(QStringLiteral("AZ-s17-k10-"));
-    EXPECT_EQ(listed, 1);
+// A matrix code close beside other codes is listed once.
+TEST(BarcodeReader, AMatrixCodeCloseBesideOtherCodesIsRead) {
+    struct Case {
+        const char* fixture;
+        int format;
+        const char* textStart;
+    };
+    const Case cases[] = {
+        // The library looks for a matrix code from the middle of what it is given:
+        // where the part of the picture round an Aztec code holds other marks too
+        // and reads nothing, the part a few pixels closer round it does.
+        {"aztec-beside-qr-sheet.png", 1, "AZ-s17-k10-"},
+        // Three pixels below a turned ITF: the ITF's paint, grown past its
+        // outline, takes the Data Matrix's top edge; painted out closely, it reads.
+        {"datamatrix-below-itf.png", 1 << 7, "DM-s20-k06-"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const QImage page(QStringLiteral(VEXLO_TEST_FIXTURES "/pages/") +
+                          QString::fromLatin1(c.fixture));
+        ASSERT_FALSE(page.isNull());
+        int listed = 0;
+        for (const DecoderResult& code : codesOnly(detectBarcodes(page)))
+            listed += code.BarCodeFormat == c.format &&
+                      code.Text.startsWith(QString::fromLatin1(c.textStart));
+        EXPECT_EQ(listed, 1);
+    }
 }
 
 // A search out of time says so, and lists only codes that are there: with no time

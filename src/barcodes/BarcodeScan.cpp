@@ -56,6 +56,10 @@ bool placedNowhere(const std::array<int, 8>& corners) {
 
 // Searches of what is left after codes were painted out, at most.
 constexpr int kRepeatRounds = 4;
+// A part beside a painted code is read again closely painted where this many of
+// its pixels are darker by this much so (a matrix code's edge, not a speck).
+constexpr int kShownMore = 64;
+constexpr size_t kShownPixels = 16;
 // A code found again is listed again when its outline holds this much more.
 constexpr double kFuller = 1.1;
 
@@ -117,8 +121,9 @@ namespace {
 // is given, so the picture and its reduced copy are read for two-dimensional
 // codes and their finds merged here; then the codes found are painted out and
 // each part of the picture where marks are left is read on its own (two
-// neighbouring parts together, when neither gave anything), until a round finds
-// nothing new. The parts read again may together cover a third of the picture
+// neighbouring parts together, when neither gave anything; one beside a painted
+// code again with the codes painted out closely), until a round finds nothing
+// new. The parts read again may together cover a third of the picture
 // and four times the codes found, and their second looks as much again, so that
 // a picture with one code costs little more than one read. Past the deadline
 // nothing more is read.
@@ -159,7 +164,7 @@ public:
         for (int round = 0; round < kRepeatRounds && !deadline_.passed(); ++round) {
             // A copy to paint in, made only now: the first read needs none.
             if (!painted_) painted_ = original_;
-            for (const ScanHit& hit : newest) paintOut(*painted_, hit.corners);
+            for (const ScanHit& hit : newest) paint(hit);
             newest.clear();
             const size_t roundStart = searched_.size();
             std::vector<SearchArea> fruitless;
@@ -175,6 +180,7 @@ public:
             for (const NearlyAgain& again : nearly)
                 if (std::find(fruitless.begin(), fruitless.end(), again.widened) != fruitless.end())
                     search(again.area, newest);
+            for (const SearchArea& area : fruitless) searchClosely(area, newest);
             // Parts that gave nothing may be pieces of one code, split where its
             // spaces are wide (a PDF417's, when its modules are large): each two
             // that overlap are read together.
@@ -186,7 +192,7 @@ public:
             if (newest.empty()) break;
         }
         if (painted_)
-            for (const ScanHit& hit : newest) paintOut(*painted_, hit.corners);
+            for (const ScanHit& hit : newest) paint(hit);
         readLeftoverLinear();
         return !deadline_.passed();
     }
@@ -260,7 +266,7 @@ private:
             found_(hit);
             keepLinear(hit);
             if (!painted_) painted_ = original_;
-            paintOut(*painted_, hit.corners);
+            paint(hit);
         }
     }
 
@@ -364,6 +370,57 @@ private:
         return !hits.empty();
     }
 
+    // Paints a found code out of what is left to search.
+    void paint(const ScanHit& hit) {
+        paintOut(*painted_, hit.corners);
+        paintedCodes_.push_back({hit.corners, paintedBox(hit.corners)});
+    }
+
+    // A part that gave nothing beside a code painted out, again with the codes
+    // painted out only to their outlines where that shows more of it: the paint,
+    // grown past an outline that may lie a module inside its code, takes the
+    // edge of a matrix code a few pixels from it, which is then read no more.
+    void searchClosely(const SearchArea& area, std::vector<ScanHit>& newest) {
+        if (wholeFormats_ == 0 || area.secondLook || area.size() > secondLookBudget_ ||
+            deadline_.passed())
+            return;
+        GreyPicture part;
+        part.width = area.width;
+        part.height = area.height;
+        part.pixels.resize(size_t(area.size()));
+        for (int y = 0; y < area.height; ++y)
+            std::copy_n(
+                original_.pixels.begin() +
+                    std::ptrdiff_t(size_t(area.y + y) * size_t(original_.width) + size_t(area.x)),
+                area.width, part.pixels.begin() + std::ptrdiff_t(size_t(y) * size_t(area.width)));
+        bool beside = false;
+        for (const auto& [corners, box] : paintedCodes_) {
+            if (!overlap(box, area)) continue;
+            std::array<int, 8> inPart = corners;
+            for (size_t i = 0; i < inPart.size(); i += 2) {
+                inPart[i] -= area.x;
+                inPart[i + 1] -= area.y;
+            }
+            paintOut(part, inPart, true);
+            beside = true;
+        }
+        if (!beside) return;
+        // Only where the close paint leaves marks the grown one took.
+        const GreyPicture& left = *painted_;
+        size_t shown = 0;
+        for (int y = 0; y < area.height; ++y)
+            for (int x = 0; x < area.width; ++x)
+                shown += part.pixels[size_t(y) * size_t(area.width) + size_t(x)] + kShownMore <
+                         left.pixels[size_t(area.y + y) * size_t(left.width) + size_t(area.x + x)];
+        if (shown < kShownPixels) return;
+        secondLookBudget_ -= area.size();
+        std::vector<ScanHit> fresh;
+        readWhole(
+            ZXing::ImageView(part.pixels.data(), part.width, part.height, ZXing::ImageFormat::Lum),
+            1, area, fresh);
+        newest.insert(newest.end(), fresh.begin(), fresh.end());
+    }
+
     // Whether two parts that gave nothing are worth reading together. The plain
     // cells split what the widened ones join: the marks of a plain part that a
     // widened part read this round (from searched_[first] on) holds were read
@@ -431,6 +488,8 @@ private:
     std::vector<ScanHit> codes_;
     std::vector<ScanHit> linearFound_;
     std::vector<SearchArea> searched_;
+    // The outlines painted out, and the boxes their paint lies in.
+    std::vector<std::pair<std::array<int, 8>, SearchArea>> paintedCodes_;
     int leftoverFormats_ = 0;
     ZXing::DecodeHints leftoverHints_;
 };

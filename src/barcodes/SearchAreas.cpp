@@ -521,16 +521,30 @@ std::array<int, 8> marksOutline(const GreyPicture& picture, const SearchArea& ar
                      {box.left, box.bottom});
 }
 
-void paintOut(GreyPicture& picture, const std::array<int, 8>& corners) {
+namespace {
+
+// The outline paintOut paints inside: a little past the code's, which may lie a
+// module inside the code, or closely, a pixel past it.
+std::array<int, 8> paintedOutline(const std::array<int, 8>& corners, bool closely) {
     const Box box = boxOf(corners);
-    // A little past the outline, which may lie a module inside the code.
-    const int grow = 2 + std::min(box.right - box.left, box.bottom - box.top) / 32;
+    const int grow = closely ? 1 : 2 + std::min(box.right - box.left, box.bottom - box.top) / 32;
     const int middleX = (box.left + box.right) / 2, middleY = (box.top + box.bottom) / 2;
     std::array<int, 8> grown = corners;
     for (size_t i = 0; i < grown.size(); i += 2) {
         grown[i] += sign(grown[i] - middleX) * grow;
         grown[i + 1] += sign(grown[i + 1] - middleY) * grow;
     }
+    return grown;
+}
+
+}  // namespace
+
+SearchArea paintedBox(const std::array<int, 8>& corners) {
+    return outlineBox(paintedOutline(corners, false));
+}
+
+void paintOut(GreyPicture& picture, const std::array<int, 8>& corners, bool closely) {
+    const std::array<int, 8> grown = paintedOutline(corners, closely);
     const std::uint8_t ground = groundAlong(picture, grown);
     // Row by row, from the leftmost to the rightmost crossing of the outline.
     const Box area = boxOf(grown);

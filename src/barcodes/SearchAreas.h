@@ -73,7 +73,11 @@ std::array<int, 8> marksOutline(const GreyPicture& picture, const SearchArea& ar
 // the code's thickness (not of its length: a code beside a long one stays),
 // filled with the ground around it, so that a search of what is left meets it
 // no more.
-void paintOut(GreyPicture& picture, const std::array<int, 8>& corners);
+// Closely, only a pixel past the outline: a code a few pixels from it keeps its
+// edge.
+void paintOut(GreyPicture& picture, const std::array<int, 8>& corners, bool closely = false);
+// The box paintOut (not closely) paints in.
+SearchArea paintedBox(const std::array<int, 8>& corners);
 
 // The parts of the picture with marks on them, one per group of marks that lie
 // close together (the inside of a thick bar counts as marked), each with a
