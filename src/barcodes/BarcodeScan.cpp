@@ -60,6 +60,9 @@ constexpr int kRepeatRounds = 4;
 // its pixels are darker by this much so (a matrix code's edge, not a speck).
 constexpr int kShownMore = 64;
 constexpr size_t kShownPixels = 16;
+// Blocks of marks where a matrix code may stand read round each, at most, in a
+// part that gave nothing.
+constexpr int kBlocksRead = 4;
 // A code found again is listed again when its outline holds this much more.
 constexpr double kFuller = 1.1;
 
@@ -71,6 +74,7 @@ constexpr int kStackedFormats =
 constexpr int kStackedRowStep = 6;
 // Reads of the whole picture for linear codes no row read found, at most.
 constexpr int kLeftoverReads = 4;
+constexpr int kLeftoverMargin = 32;  // pixels of ground round what is left
 // A DataBar is this many modules long: a shorter part of a row holds none.
 constexpr int kDataBarModules = 96;
 
@@ -180,7 +184,10 @@ public:
             for (const NearlyAgain& again : nearly)
                 if (std::find(fruitless.begin(), fruitless.end(), again.widened) != fruitless.end())
                     search(again.area, newest);
-            for (const SearchArea& area : fruitless) searchClosely(area, newest);
+            for (const SearchArea& area : fruitless) {
+                searchClosely(area, newest);
+                searchAtBlocks(area, newest);
+            }
             // Parts that gave nothing may be pieces of one code, split where its
             // spaces are wide (a PDF417's, when its modules are large): each two
             // that overlap are read together.
@@ -191,8 +198,14 @@ public:
                         search(joined(fruitless[i], fruitless[j]), newest);
             if (newest.empty()) break;
         }
-        if (painted_)
+        if (painted_) {
             for (const ScanHit& hit : newest) paint(hit);
+            // Blocks in no part read: in marks that spread over most of the
+            // picture (a photograph behind the codes).
+            newest.clear();
+            searchAtBlocks({0, 0, original_.width, original_.height}, newest, true);
+            for (const ScanHit& hit : newest) paint(hit);
+        }
         readLeftoverLinear();
         return !deadline_.passed();
     }
@@ -247,10 +260,15 @@ private:
         if (leftoverFormats_ == 0) return;
         for (int read = 0; read < kLeftoverReads && !deadline_.passed(); ++read) {
             const GreyPicture& left = searched();
-            const std::vector<LibraryRead> reads =
-                libraryReads(ZXing::ImageView(left.pixels.data(), left.width, left.height,
-                                              ZXing::ImageFormat::Lum),
-                             leftoverHints_, 1, 1, {0, 0, left.width, left.height}, true);
+            // Only as far as marks are left (often a line of text or none), with
+            // room for a quiet zone round them.
+            const SearchArea marked = markedBox(left, kLeftoverMargin);
+            if (marked.width == 0) return;
+            const std::vector<LibraryRead> reads = libraryReads(
+                ZXing::ImageView(
+                    left.pixels.data() + size_t(marked.y) * size_t(left.width) + size_t(marked.x),
+                    marked.width, marked.height, ZXing::ImageFormat::Lum, left.width),
+                leftoverHints_, 1, 1, marked, true);
             if (reads.empty()) return;
             ScanHit hit = reads.front().hit;
             hit.readCorners = hit.corners;
@@ -419,6 +437,49 @@ private:
             ZXing::ImageView(part.pixels.data(), part.width, part.height, ZXing::ImageFormat::Lum),
             1, area, fresh);
         newest.insert(newest.end(), fresh.begin(), fresh.end());
+    }
+
+    // A part that gave nothing read again round each block of marks in it where a
+    // matrix code may stand, off the part's middle lines (or near its edge): the library follows
+    // those lines out from its middle to find a Data Matrix or an Aztec code, and
+    // what they do not cross it does not find. Each block is read in the middle
+    // of a part of its own, with room round it.
+    // With `notInPartsRead`, only blocks no part read holds.
+    void searchAtBlocks(const SearchArea& area, std::vector<ScanHit>& newest,
+                        bool notInPartsRead = false) {
+        if (wholeFormats_ == 0 || deadline_.passed()) return;
+        const GreyPicture& left = searched();
+        const int middleX = area.x + area.width / 2, middleY = area.y + area.height / 2;
+        int read = 0;
+        for (const SearchArea& block : matrixLikeBlocks(left, area)) {
+            if (read == kBlocksRead || deadline_.passed()) break;
+            if (notInPartsRead &&
+                std::any_of(searched_.begin(), searched_.end(),
+                            [&](const SearchArea& part) { return holds(part, block); }))
+                continue;
+            // Read already where the middle lines cross the block well inside it.
+            if (std::abs(2 * (middleX - block.x) - block.width) < block.width / 2 ||
+                std::abs(2 * (middleY - block.y) - block.height) < block.height / 2)
+                continue;
+            const int x = block.x + block.width / 2, y = block.y + block.height / 2;
+            const int room = std::max(block.width, block.height);
+            const int halfWidth = std::min({block.width / 2 + room, x, left.width - x});
+            const int halfHeight = std::min({block.height / 2 + room, y, left.height - y});
+            const SearchArea part{x - halfWidth, y - halfHeight, 2 * halfWidth, 2 * halfHeight,
+                                  true};
+            if (part.size() > secondLookBudget_ ||
+                std::find(searched_.begin(), searched_.end(), part) != searched_.end())
+                continue;
+            secondLookBudget_ -= part.size();
+            searched_.push_back(part);
+            ++read;
+            std::vector<ScanHit> fresh;
+            readWhole(ZXing::ImageView(
+                          left.pixels.data() + size_t(part.y) * size_t(left.width) + size_t(part.x),
+                          part.width, part.height, ZXing::ImageFormat::Lum, left.width),
+                      1, part, fresh);
+            newest.insert(newest.end(), fresh.begin(), fresh.end());
+        }
     }
 
     // Whether two parts that gave nothing are worth reading together. The plain

@@ -569,6 +569,121 @@ void paintOut(GreyPicture& picture, const std::array<int, 8>& corners, bool clos
 
 namespace {
 
+// Calls `cell(column, row, darkest, lightest, first)` for each whole cell of
+// `area`, `first` pointing at its first pixel: each pixel column's darkest and
+// lightest over a row of cells first, in loops the compiler makes vector ones.
+template <typename Cell>
+void eachCell(const GreyPicture& picture, const SearchArea& area, const Cell& cell) {
+    const int columns = area.width / kCell, rows = area.height / kCell;
+    const size_t span = size_t(columns) * kCell;
+    std::vector<std::uint8_t> darkest(span), lightest(span);
+    for (int cy = 0; cy < rows; ++cy) {
+        const std::uint8_t* top = picture.pixels.data() +
+                                  size_t(area.y + cy * kCell) * size_t(picture.width) +
+                                  size_t(area.x);
+        std::copy_n(top, span, darkest.begin());
+        std::copy_n(top, span, lightest.begin());
+        for (int y = 1; y < kCell; ++y) {
+            const std::uint8_t* line = top + size_t(y) * size_t(picture.width);
+            for (size_t x = 0; x < span; ++x) {
+                darkest[x] = std::min(darkest[x], line[x]);
+                lightest[x] = std::max(lightest[x], line[x]);
+            }
+        }
+        for (int cx = 0; cx < columns; ++cx) {
+            const auto from = std::ptrdiff_t(cx) * kCell;
+            cell(cx, cy,
+                 int(*std::min_element(darkest.begin() + from, darkest.begin() + from + kCell)),
+                 int(*std::max_element(lightest.begin() + from, lightest.begin() + from + kCell)),
+                 top + from);
+        }
+    }
+}
+
+}  // namespace
+
+SearchArea markedBox(const GreyPicture& picture, int margin) {
+    Box box{picture.width, picture.height, -1, -1};
+    eachCell(picture, {0, 0, picture.width, picture.height},
+             [&](int cx, int cy, int darkest, int lightest, const std::uint8_t*) {
+                 if (lightest - darkest < kContrast) return;
+                 box.left = std::min(box.left, cx * kCell);
+                 box.top = std::min(box.top, cy * kCell);
+                 box.right = std::max(box.right, (cx + 1) * kCell);
+                 box.bottom = std::max(box.bottom, (cy + 1) * kCell);
+             });
+    if (box.right < 0) return {};
+    // The last part cell of each row and column is no cell: taken in whole.
+    if (box.right + kCell > picture.width) box.right = picture.width;
+    if (box.bottom + kCell > picture.height) box.bottom = picture.height;
+    const int left = std::max(0, box.left - margin), top = std::max(0, box.top - margin);
+    return {left, top, std::min(picture.width, box.right + margin) - left,
+            std::min(picture.height, box.bottom + margin) - top};
+}
+
+std::vector<SearchArea> matrixLikeBlocks(const GreyPicture& picture, const SearchArea& area) {
+    // A cell changes both ways when the fewer of its changes along rows and down
+    // columns are at least this many, and this part of the more.
+    constexpr int kFewestChanges = 4, kOneWayPart = 4;
+    constexpr int kSmallestBlock = 3;  // cells each way
+    const int columns = area.width / kCell, rows = area.height / kCell;
+    if (columns < kSmallestBlock || rows < kSmallestBlock) return {};
+    std::vector<std::uint8_t> twoWay(size_t(columns) * size_t(rows));
+    eachCell(picture, area,
+             [&](int cx, int cy, int darkest, int lightest, const std::uint8_t* first) {
+                 if (lightest - darkest < kContrast) return;
+                 const int middle = (darkest + lightest) / 2;
+                 const auto isDark = [&](int x, int y) {
+                     return first[size_t(y) * size_t(picture.width) + size_t(x)] < middle;
+                 };
+                 int along = 0, down = 0;
+                 for (int y = 0; y < kCell; ++y)
+                     for (int x = 0; x < kCell; ++x) {
+                         const bool here = isDark(x, y);
+                         if (x + 1 < kCell) along += here != isDark(x + 1, y);
+                         if (y + 1 < kCell) down += here != isDark(x, y + 1);
+                     }
+                 const int fewer = std::min(along, down), more = std::max(along, down);
+                 twoWay[size_t(cy) * size_t(columns) + size_t(cx)] =
+                     fewer >= kFewestChanges && kOneWayPart * fewer >= more;
+             });
+    // Blocks of such cells side by side.
+    std::vector<SearchArea> blocks;
+    std::vector<int> stack;
+    for (size_t seed = 0; seed < twoWay.size(); ++seed) {
+        if (twoWay[seed] != 1) continue;
+        twoWay[seed] = 2;
+        stack.assign(1, int(seed));
+        int left = columns, top = rows, right = -1, bottom = -1, cells = 0;
+        while (!stack.empty()) {
+            const int cell = stack.back();
+            stack.pop_back();
+            const int cx = cell % columns, cy = cell / columns;
+            ++cells;
+            left = std::min(left, cx), right = std::max(right, cx);
+            top = std::min(top, cy), bottom = std::max(bottom, cy);
+            for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                const int nx = cx + dx, ny = cy + dy;
+                if (nx < 0 || ny < 0 || nx >= columns || ny >= rows) continue;
+                const size_t next = size_t(ny) * size_t(columns) + size_t(nx);
+                if (twoWay[next] != 1) continue;
+                twoWay[next] = 2;
+                stack.push_back(int(next));
+            }
+        }
+        const int width = right - left + 1, height = bottom - top + 1;
+        if (width < kSmallestBlock || height < kSmallestBlock || 2 * cells < width * height)
+            continue;
+        blocks.push_back(
+            {area.x + left * kCell, area.y + top * kCell, width * kCell, height * kCell, true});
+    }
+    std::sort(blocks.begin(), blocks.end(),
+              [](const SearchArea& a, const SearchArea& b) { return a.size() > b.size(); });
+    return blocks;
+}
+
+namespace {
+
 // The darkest and the lightest pixel of each cell, row by row.
 struct CellGrid {
     int columns = 0, rows = 0;

@@ -79,6 +79,16 @@ void paintOut(GreyPicture& picture, const std::array<int, 8>& corners, bool clos
 // The box paintOut (not closely) paints in.
 SearchArea paintedBox(const std::array<int, 8>& corners);
 
+// The upright box round every mark of the picture (its cells with contrast),
+// `margin` pixels more each way; an empty area when there are none.
+SearchArea markedBox(const GreyPicture& picture, int margin);
+
+// Blocks of cells in `area` whose pixels change between dark and light both
+// along the rows and down the columns, at least three cells each way and mostly
+// filled: where a matrix code may stand (a linear code's bars change one way, a
+// line of text is thinner). Picture coordinates, largest first.
+std::vector<SearchArea> matrixLikeBlocks(const GreyPicture& picture, const SearchArea& area);
+
 // The parts of the picture with marks on them, one per group of marks that lie
 // close together (the inside of a thick bar counts as marked), each with a
 // margin of ground around it, smallest first. A part holding most of the
