@@ -1373,6 +1373,12 @@ TEST(BarcodeReader, AMatrixCodeCloseBesideOtherCodesIsRead) {
         // Three pixels below a turned ITF: the ITF's paint, grown past its
         // outline, takes the Data Matrix's top edge; painted out closely, it reads.
         {"datamatrix-below-itf.png", 1 << 7, "DM-s20-k06-"},
+        // A Data Matrix under an EAN's digits, beside an ITF, off the middle
+        // lines of the part round all three: read round its own block of marks.
+        {"datamatrix-beside-ean-text.png", 1 << 7, "DM-s20-k03-"},
+        // On a sheet over a photograph, whose marks join into a part too large
+        // to read: the block of marks it makes is read round, in no part read.
+        {"datamatrix-on-photo-sheet.png", 1 << 7, "DM-s26-k02-"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fixture);
