@@ -472,6 +472,11 @@ QImage turnedPage(QImage page, double turn, int quality, std::vector<PlacedCode>
     return page;
 }
 
+// A picture of the fixtures' pages.
+QImage pageFixture(const char* name) {
+    return QImage(QStringLiteral(VEXLO_TEST_FIXTURES "/pages/") + QString::fromLatin1(name));
+}
+
 QImage codePicture(int row, const QString& data, double scale, bool showText) {
     barcodes::BarcodeRequest request;
     request.symbologyIndex = row + 1;
@@ -1327,8 +1332,7 @@ TEST(BarcodeReader, AnOutlineOnATurnedPageEndsAtItsOwnCode) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fixture);
-        const QImage page(QStringLiteral(VEXLO_TEST_FIXTURES "/pages/") +
-                          QString::fromLatin1(c.fixture));
+        const QImage page = pageFixture(c.fixture);
         ASSERT_FALSE(page.isNull());
         int listed = 0;
         for (const DecoderResult& code : codesOnly(detectBarcodes(page))) {
@@ -1348,7 +1352,7 @@ TEST(BarcodeReader, AnOutlineOnATurnedPageEndsAtItsOwnCode) {
 // beside a code) cross a code's bars on a slant, and one of them misreads it as
 // a code of digits: a read lying on a code found is no code, in whichever plane.
 TEST(BarcodeReader, AMisreadAlongATurnedLabelIsNotListed) {
-    const QImage page(QStringLiteral(VEXLO_TEST_FIXTURES "/pages/turned-label-sheet.png"));
+    const QImage page = pageFixture("turned-label-sheet.png");
     ASSERT_FALSE(page.isNull());
     QStringList listed;
     for (const DecoderResult& code : codesOnly(detectBarcodes(page))) listed << code.Text;
@@ -1382,8 +1386,7 @@ TEST(BarcodeReader, AMatrixCodeCloseBesideOtherCodesIsRead) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fixture);
-        const QImage page(QStringLiteral(VEXLO_TEST_FIXTURES "/pages/") +
-                          QString::fromLatin1(c.fixture));
+        const QImage page = pageFixture(c.fixture);
         ASSERT_FALSE(page.isNull());
         int listed = 0;
         for (const DecoderResult& code : codesOnly(detectBarcodes(page)))
