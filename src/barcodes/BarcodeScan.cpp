@@ -74,7 +74,6 @@ constexpr int kStackedFormats =
 constexpr int kStackedRowStep = 6;
 // Reads of the whole picture for linear codes no row read found, at most.
 constexpr int kLeftoverReads = 4;
-constexpr int kLeftoverMargin = 32;  // pixels of ground round what is left
 // A DataBar is this many modules long: a shorter part of a row holds none.
 constexpr int kDataBarModules = 96;
 
@@ -260,15 +259,10 @@ private:
         if (leftoverFormats_ == 0) return;
         for (int read = 0; read < kLeftoverReads && !deadline_.passed(); ++read) {
             const GreyPicture& left = searched();
-            // Only as far as marks are left (often a line of text or none), with
-            // room for a quiet zone round them.
-            const SearchArea marked = markedBox(left, kLeftoverMargin);
-            if (marked.width == 0) return;
-            const std::vector<LibraryRead> reads = libraryReads(
-                ZXing::ImageView(
-                    left.pixels.data() + size_t(marked.y) * size_t(left.width) + size_t(marked.x),
-                    marked.width, marked.height, ZXing::ImageFormat::Lum, left.width),
-                leftoverHints_, 1, 1, marked, true);
+            const std::vector<LibraryRead> reads =
+                libraryReads(ZXing::ImageView(left.pixels.data(), left.width, left.height,
+                                              ZXing::ImageFormat::Lum),
+                             leftoverHints_, 1, 1, {0, 0, left.width, left.height}, true);
             if (reads.empty()) return;
             ScanHit hit = reads.front().hit;
             hit.readCorners = hit.corners;

@@ -602,25 +602,6 @@ void eachCell(const GreyPicture& picture, const SearchArea& area, const Cell& ce
 
 }  // namespace
 
-SearchArea markedBox(const GreyPicture& picture, int margin) {
-    Box box{picture.width, picture.height, -1, -1};
-    eachCell(picture, {0, 0, picture.width, picture.height},
-             [&](int cx, int cy, int darkest, int lightest, const std::uint8_t*) {
-                 if (lightest - darkest < kContrast) return;
-                 box.left = std::min(box.left, cx * kCell);
-                 box.top = std::min(box.top, cy * kCell);
-                 box.right = std::max(box.right, (cx + 1) * kCell);
-                 box.bottom = std::max(box.bottom, (cy + 1) * kCell);
-             });
-    if (box.right < 0) return {};
-    // The last part cell of each row and column is no cell: taken in whole.
-    if (box.right + kCell > picture.width) box.right = picture.width;
-    if (box.bottom + kCell > picture.height) box.bottom = picture.height;
-    const int left = std::max(0, box.left - margin), top = std::max(0, box.top - margin);
-    return {left, top, std::min(picture.width, box.right + margin) - left,
-            std::min(picture.height, box.bottom + margin) - top};
-}
-
 std::vector<SearchArea> matrixLikeBlocks(const GreyPicture& picture, const SearchArea& area) {
     // A cell changes both ways when the fewer of its changes along rows and down
     // columns are at least this many, and this part of the more.

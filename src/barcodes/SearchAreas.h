@@ -79,10 +79,6 @@ void paintOut(GreyPicture& picture, const std::array<int, 8>& corners, bool clos
 // The box paintOut (not closely) paints in.
 SearchArea paintedBox(const std::array<int, 8>& corners);
 
-// The upright box round every mark of the picture (its cells with contrast),
-// `margin` pixels more each way; an empty area when there are none.
-SearchArea markedBox(const GreyPicture& picture, int margin);
-
 // Blocks of cells in `area` whose pixels change between dark and light both
 // along the rows and down the columns, at least three cells each way and mostly
 // filled: where a matrix code may stand (a linear code's bars change one way, a
