@@ -1316,19 +1316,27 @@ TEST(BarcodeReader, ABlurredPhotoOfAnEanIsListed) {
     }
 }
 
-// Rows past the edge of a code on a turned page run on over the first bars of a
-// longer code beside it that begins with the same characters, and match them:
-// the outline stops at its own code's edge, clear of the longer one. Above it, a
-// long code that straight rows do not read; below it, one past its far edge too.
-TEST(BarcodeReader, AnOutlineOnATurnedPageEndsAtItsOwnCode) {
+// An outline ends at its own code, clear of a code beside it that the library
+// or the rows across it run on to.
+TEST(BarcodeReader, AnOutlineEndsAtItsOwnCode) {
     struct Case {
         const char* fixture;
-        const char* shorter;
-        QPointF own, onLonger;  // the middle of its bars, a point on the longer code's
+        const char* text;
+        QPointF own, onOther;  // the middle of its own marks, a point on the other code's
     };
     const Case cases[] = {
+        // On a turned page, rows past a Code 128's edge run on over the first bars
+        // of a longer code above that begins with the same characters, which
+        // straight rows do not read; below, one past its far edge too.
         {"turned-code128-stack.png", "C128-s44-k01-b736fa55j", {311, 225}, {581, 94}},
         {"turned-code128-column.png", "C128-s44-k03-h96", {268, 99}, {150, 208}},
+        // The library's PDF417 detector runs on to another PDF417 stacked 6 px
+        // above, and to one 5 px beside it at one end.
+        {"pdf417-stacked-sheet.png", "PDF-s33-k05-0f7437k63j6121jcbk8d7a", {968, 463}, {968, 275}},
+        {"pdf417-side-by-side.png",
+         "PDF-s25-k01-bbb661d78jd09bj2kdgjc2ehhg3c12cfe12fk190cj",
+         {255, 312},
+         {98, 278}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fixture);
@@ -1336,13 +1344,14 @@ TEST(BarcodeReader, AnOutlineOnATurnedPageEndsAtItsOwnCode) {
         ASSERT_FALSE(page.isNull());
         int listed = 0;
         for (const DecoderResult& code : codesOnly(detectBarcodes(page))) {
-            if (code.Text != QString::fromLatin1(c.shorter)) continue;
-            ++listed;
+            if (code.Text != QString::fromLatin1(c.text)) continue;
             QPolygonF outline;
             for (const QPoint& corner : code.points) outline << QPointF(corner);
-            EXPECT_TRUE(outline.containsPoint(c.own, Qt::OddEvenFill));
-            EXPECT_FALSE(outline.containsPoint(c.onLonger, Qt::OddEvenFill))
-                << outline.boundingRect().top() << ".." << outline.boundingRect().bottom();
+            if (!outline.containsPoint(c.own, Qt::OddEvenFill)) continue;  // another copy
+            ++listed;
+            const QRectF box = outline.boundingRect();
+            EXPECT_FALSE(outline.containsPoint(c.onOther, Qt::OddEvenFill))
+                << box.left() << ".." << box.right() << ", " << box.top() << ".." << box.bottom();
         }
         EXPECT_EQ(listed, 1);
     }

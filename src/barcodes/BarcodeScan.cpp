@@ -63,6 +63,8 @@ constexpr size_t kShownPixels = 16;
 // Blocks of marks where a matrix code may stand read round each, at most, in a
 // part that gave nothing.
 constexpr int kBlocksRead = 4;
+// Ground round a piece of an outline read again on its own.
+constexpr int kPieceMargin = 16;
 // A code found again is listed again when its outline holds this much more.
 constexpr double kFuller = 1.1;
 
@@ -154,6 +156,8 @@ public:
         stackedFormats_ = wanted & kStackedFormats;
         hints_.setTryDownscale(false);
         hints_.setFormats(ZXing::BarcodeFormat(wholeFormats_));
+        pieceHints_.setTryDownscale(false);
+        pieceHints_.setFormats(ZXing::BarcodeFormat::PDF417);
         stackedHints_.setTryDownscale(false);
         stackedHints_.setTryRotate(false);  // the columns are the transposed copy's rows
         stackedHints_.setFormats(ZXing::BarcodeFormat(stackedFormats_));
@@ -361,11 +365,51 @@ private:
                  std::vector<ScanHit>& fresh) {
         ScanHit hit = read;
         hit.readCorners = read.corners;
-        hit.corners = unplaced != 0 ? completedOutline(searched(), read.corners, unplaced, area)
-                                    : wholeOutline(searched(), read.corners, isLinear(read.format));
+        const std::array<int, 8> own =
+            read.format == int(ZXing::BarcodeFormat::PDF417) && unplaced == 0 ? ownPiece(read)
+                                                                              : read.corners;
+        hit.corners = unplaced != 0 ? completedOutline(searched(), own, unplaced, area)
+                                    : wholeOutline(searched(), own, isLinear(read.format));
         // Corners the library could not place lie on those of the part read.
-        hit.readArea = std::min(outlineArea(read.corners), outlineArea(hit.corners));
+        hit.readArea = std::min(outlineArea(own), outlineArea(hit.corners));
         if (take(hit)) fresh.push_back(hit);
+    }
+
+    // The library's PDF417 detector runs on down a code's start and stop columns
+    // across the white to another PDF417 stacked below it, and outlines the two
+    // as one: the code's own outline is then the piece, between lines of ground
+    // across it, that reads its text alone. What the library read over is still
+    // painted out and may still be searched as much again as for a code found
+    // (the search goes on as it would without the piece).
+    // So also where the detector ran on to a PDF417 beside it at one end only:
+    // the outline is then squared off, if the squared outline reads alone.
+    std::array<int, 8> ownPiece(const ScanHit& read) {
+        const GreyPicture& picture = searched();
+        std::vector<std::array<int, 8>> pieces = piecesApart(picture, read.corners);
+        if (const std::optional<std::array<int, 8>> squared = squaredOff(read.corners))
+            pieces.insert(pieces.begin(), *squared);
+        for (const std::array<int, 8>& piece : pieces) {
+            const SearchArea box = outlineBox(piece);
+            const int x = std::max(0, box.x - kPieceMargin), y = std::max(0, box.y - kPieceMargin);
+            const SearchArea part{x, y,
+                                  std::min(picture.width, box.x + box.width + kPieceMargin) - x,
+                                  std::min(picture.height, box.y + box.height + kPieceMargin) - y};
+            for (const LibraryRead& alone :
+                 libraryReads(ZXing::ImageView(
+                                  picture.pixels.data() + size_t(part.y) * size_t(picture.width) +
+                                      size_t(part.x),
+                                  part.width, part.height, ZXing::ImageFormat::Lum, picture.width),
+                              pieceHints_, 1, 1, part, true))
+                if (alone.hit.text == read.text && alone.unplaced == 0) {
+                    const long long more = 4 * (outlineBox(read.corners).size() -
+                                                outlineBox(alone.hit.corners).size());
+                    budget_ += std::max(more, 0LL);
+                    secondLookBudget_ += std::max(more, 0LL);
+                    readPastPiece_.push_back(read.corners);
+                    return alone.hit.corners;
+                }
+        }
+        return read.corners;
     }
 
     // Reads a part not read yet, within the budget and the time; false when it
@@ -386,6 +430,12 @@ private:
     void paint(const ScanHit& hit) {
         paintOut(*painted_, hit.corners);
         paintedCodes_.push_back({hit.corners, paintedBox(hit.corners)});
+        // And what the library read over past its own piece (ownPiece).
+        for (const std::array<int, 8>& over : readPastPiece_) {
+            paintOut(*painted_, over);
+            paintedCodes_.push_back({over, paintedBox(over)});
+        }
+        readPastPiece_.clear();
     }
 
     // A part that gave nothing beside a code painted out, again with the codes
@@ -538,13 +588,15 @@ private:
     std::function<void(const ScanHit&)> found_;
     std::optional<LinearCodeFinder> linear_;
     int wholeFormats_ = 0, stackedFormats_ = 0;
-    ZXing::DecodeHints hints_, stackedHints_;
+    ZXing::DecodeHints hints_, stackedHints_, pieceHints_;
     long long budget_ = 0, secondLookBudget_ = 0;
     std::vector<ScanHit> codes_;
     std::vector<ScanHit> linearFound_;
     std::vector<SearchArea> searched_;
     // The outlines painted out, and the boxes their paint lies in.
     std::vector<std::pair<std::array<int, 8>, SearchArea>> paintedCodes_;
+    // What the library read over past a PDF417's own piece, painted with the next code.
+    std::vector<std::array<int, 8>> readPastPiece_;
     int leftoverFormats_ = 0;
     ZXing::DecodeHints leftoverHints_;
 };

@@ -567,6 +567,105 @@ void paintOut(GreyPicture& picture, const std::array<int, 8>& corners, bool clos
     }
 }
 
+std::optional<std::array<int, 8>> squaredOff(const std::array<int, 8>& corners) {
+    const auto side = [&](size_t from) {
+        const size_t to = (from + 1) % 4;
+        return std::hypot(corners[2 * to] - corners[2 * from],
+                          corners[2 * to + 1] - corners[2 * from + 1]);
+    };
+    const auto uneven = [](double a, double b) { return 2 * std::max(a, b) >= 3 * std::min(a, b); };
+    if (!uneven(side(0), side(2)) && !uneven(side(1), side(3))) return std::nullopt;
+    constexpr double kSquareEnough = 0.05;  // the cosine of the corners' angle
+    std::optional<std::array<int, 8>> squarest;
+    double leastSkew = 1e300, leastArea = 1e300;
+    for (size_t moved = 0; moved < 4; ++moved) {
+        // The corner opposite the moved one, and its two neighbours.
+        const size_t before = (moved + 3) % 4, after = (moved + 1) % 4, opposite = (moved + 2) % 4;
+        std::array<int, 8> outline = corners;
+        outline[2 * moved] = corners[2 * before] + corners[2 * after] - corners[2 * opposite];
+        outline[2 * moved + 1] =
+            corners[2 * before + 1] + corners[2 * after + 1] - corners[2 * opposite + 1];
+        // How far its corners are from right angles (a parallelogram's are alike).
+        const double ax = outline[2] - outline[0], ay = outline[3] - outline[1];
+        const double bx = outline[6] - outline[0], by = outline[7] - outline[1];
+        const double lengths = std::hypot(ax, ay) * std::hypot(bx, by);
+        if (lengths == 0) continue;
+        // Of outlines as square, the smallest: two corners moved either way
+        // square it, one over the code only.
+        const double skew = std::abs(ax * bx + ay * by) / lengths,
+                     area = std::abs(ax * by - ay * bx);
+        if (skew < leastSkew - kSquareEnough ||
+            (skew < leastSkew + kSquareEnough && area < leastArea)) {
+            leastSkew = std::min(leastSkew, skew);
+            leastArea = area;
+            squarest = outline;
+        }
+    }
+    return squarest;
+}
+
+std::vector<std::array<int, 8>> piecesApart(const GreyPicture& picture,
+                                            const std::array<int, 8>& corners) {
+    // Lines of ground this many pixels high at least, a few pixels inside the
+    // outline's ends (which the library may place on the ground beside them).
+    constexpr double kFewestPlainLines = 3, kEndLines = 6;
+    const Point first{double(corners[0]), double(corners[1])},
+        along{double(corners[2] - corners[0]), double(corners[3] - corners[1])},
+        last{double(corners[6]), double(corners[7])},
+        alongLast{double(corners[4] - corners[6]), double(corners[5] - corners[7])};
+    const double height = std::hypot(last.x - first.x, last.y - first.y),
+                 length = std::max(std::hypot(along.x, along.y), 1.0);
+    if (height < 4 * kEndLines) return {};
+    const int lines = int(height), samples = int(length);
+    const auto lineAt = [&](double line) {
+        const double t = line / lines;
+        const double x0 = first.x + t * (last.x - first.x), y0 = first.y + t * (last.y - first.y);
+        return std::array<double, 4>{x0, y0, x0 + along.x + t * (alongLast.x - along.x),
+                                     y0 + along.y + t * (alongLast.y - along.y)};
+    };
+    // Dark and light by the halfway grey of the whole outline.
+    int darkest = 255, lightest = 0;
+    std::vector<int> values(size_t(lines + 1) * size_t(samples + 1));
+    for (int line = 0; line <= lines; ++line) {
+        const std::array<double, 4> ends = lineAt(line);
+        for (int sample = 0; sample <= samples; ++sample) {
+            const double s = double(sample) / samples;
+            const int x = int(std::lround(ends[0] + s * (ends[2] - ends[0]))),
+                      y = int(std::lround(ends[1] + s * (ends[3] - ends[1])));
+            const int v = x >= 0 && y >= 0 && x < picture.width && y < picture.height
+                              ? int(picture.pixels[size_t(y) * size_t(picture.width) + size_t(x)])
+                              : 255;
+            values[size_t(line) * size_t(samples + 1) + size_t(sample)] = v;
+            darkest = std::min(darkest, v);
+            lightest = std::max(lightest, v);
+        }
+    }
+    const int middle = (darkest + lightest) / 2;
+    std::vector<std::pair<int, int>> cuts;  // first and last plain line of each gap
+    for (int line = int(kEndLines), plainFrom = -1; line <= lines - int(kEndLines); ++line) {
+        const auto row = values.begin() + std::ptrdiff_t(size_t(line) * size_t(samples + 1));
+        const bool plain = std::all_of(row, row + samples + 1, [&](int v) { return v >= middle; });
+        if (plain && plainFrom < 0) plainFrom = line;
+        if ((!plain || line == lines - int(kEndLines)) && plainFrom >= 0) {
+            if (line - plainFrom >= kFewestPlainLines) cuts.emplace_back(plainFrom, line - 1);
+            plainFrom = -1;
+        }
+    }
+    if (cuts.empty()) return {};
+    std::vector<std::array<int, 8>> pieces;
+    double from = 0;
+    cuts.emplace_back(lines + 1, lines + 1);
+    for (const auto& [plainFrom, plainTo] : cuts) {
+        const std::array<double, 4> top = lineAt(from), bottom = lineAt(plainFrom - 1);
+        pieces.push_back({int(std::lround(top[0])), int(std::lround(top[1])),
+                          int(std::lround(top[2])), int(std::lround(top[3])),
+                          int(std::lround(bottom[2])), int(std::lround(bottom[3])),
+                          int(std::lround(bottom[0])), int(std::lround(bottom[1]))});
+        from = plainTo + 1;
+    }
+    return pieces;
+}
+
 namespace {
 
 // Calls `cell(column, row, darkest, lightest, first)` for each whole cell of

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "barcodes/BarcodeScan.h"
@@ -78,6 +79,21 @@ std::array<int, 8> marksOutline(const GreyPicture& picture, const SearchArea& ar
 void paintOut(GreyPicture& picture, const std::array<int, 8>& corners, bool closely = false);
 // The box paintOut (not closely) paints in.
 SearchArea paintedBox(const std::array<int, 8>& corners);
+
+// The pieces that lines of ground across an outline split it into, where each
+// line runs parallel to its first side (corners as the library gives them, its
+// first side along the code's rows), between lines with marks on them: two
+// codes stacked with white between them that the library outlined as one.
+// None when no such line crosses it.
+std::vector<std::array<int, 8>> piecesApart(const GreyPicture& picture,
+                                            const std::array<int, 8>& corners);
+
+// An outline whose opposite sides differ by half the shorter or more (no flat
+// print looks so from any side) with the corner that makes it so moved to where
+// the other three put it, of the four ways the one with the squarest corners
+// (the smallest of those as square);
+// none when the outline is no such.
+std::optional<std::array<int, 8>> squaredOff(const std::array<int, 8>& corners);
 
 // Blocks of cells in `area` whose pixels change between dark and light both
 // along the rows and down the columns, at least three cells each way and mostly
