@@ -127,11 +127,12 @@ namespace {
 // codes and their finds merged here; then the codes found are painted out and
 // each part of the picture where marks are left is read on its own (two
 // neighbouring parts together, when neither gave anything; one beside a painted
-// code again with the codes painted out closely), until a round finds nothing
-// new. The parts read again may together cover a third of the picture
-// and four times the codes found, and their second looks as much again, so that
-// a picture with one code costs little more than one read. Past the deadline
-// nothing more is read.
+// code again with the codes painted out closely; one round each block of marks
+// in it that a matrix code may be), until a round finds nothing new. The parts
+// read again may together cover a third of the picture and four times the
+// codes found, and their second looks as much again, so that a picture with
+// one code costs little more than one read. Past the deadline nothing more is
+// read.
 class CodeSearch {
 public:
     // Codes are numbered from `nextId` on, which one search continues from another.
@@ -484,11 +485,11 @@ private:
     }
 
     // A part that gave nothing read again round each block of marks in it where a
-    // matrix code may stand, off the part's middle lines (or near its edge): the library follows
-    // those lines out from its middle to find a Data Matrix or an Aztec code, and
-    // what they do not cross it does not find. Each block is read in the middle
-    // of a part of its own, with room round it.
-    // With `notInPartsRead`, only blocks no part read holds.
+    // matrix code may stand, off the part's middle lines or near their ends: the
+    // library follows those lines out from the middle to find a Data Matrix or an
+    // Aztec code, and what they do not cross well inside it does not find. Each
+    // block is read in the middle of a part of its own, with room round it; with
+    // `notInPartsRead`, only blocks no part read holds.
     void searchAtBlocks(const SearchArea& area, std::vector<ScanHit>& newest,
                         bool notInPartsRead = false) {
         if (wholeFormats_ == 0 || deadline_.passed()) return;
