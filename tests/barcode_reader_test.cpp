@@ -1337,6 +1337,9 @@ TEST(BarcodeReader, AnOutlineEndsAtItsOwnCode) {
          "PDF-s25-k01-bbb661d78jd09bj2kdgjc2ehhg3c12cfe12fk190cj",
          {255, 312},
          {98, 278}},
+        // Two copies of a PDF417 with another between them, which the library
+        // outlines as one: each copy is listed, at its own place.
+        {"pdf417-copies-column.png", "PDF-s33-k05-hk16fehcc0kjk", {556, 83}, {556, 200}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fixture);

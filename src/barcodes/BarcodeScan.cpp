@@ -364,33 +364,40 @@ private:
     // Lists what the library read over `read.corners` in `area`, its outline made whole.
     void addFind(const ScanHit& read, int unplaced, const SearchArea& area,
                  std::vector<ScanHit>& fresh) {
-        ScanHit hit = read;
-        hit.readCorners = read.corners;
-        const std::array<int, 8> own =
-            read.format == int(ZXing::BarcodeFormat::PDF417) && unplaced == 0 ? ownPiece(read)
-                                                                              : read.corners;
-        hit.corners = unplaced != 0 ? completedOutline(searched(), own, unplaced, area)
-                                    : wholeOutline(searched(), own, isLinear(read.format));
-        // Corners the library could not place lie on those of the part read.
-        hit.readArea = std::min(outlineArea(own), outlineArea(hit.corners));
-        if (take(hit)) fresh.push_back(hit);
+        const std::vector<std::array<int, 8>> outlines =
+            read.format == int(ZXing::BarcodeFormat::PDF417) && unplaced == 0
+                ? ownPieces(read)
+                : std::vector<std::array<int, 8>>{read.corners};
+        for (const std::array<int, 8>& own : outlines) {
+            ScanHit hit = read;
+            hit.readCorners = read.corners;
+            hit.corners = unplaced != 0 ? completedOutline(searched(), own, unplaced, area)
+                                        : wholeOutline(searched(), own, isLinear(read.format));
+            // Corners the library could not place lie on those of the part read.
+            hit.readArea = std::min(outlineArea(own), outlineArea(hit.corners));
+            if (take(hit)) fresh.push_back(hit);
+        }
     }
 
     // The library's PDF417 detector runs on down a code's start and stop columns
     // across the white to another PDF417 stacked below it, and outlines the two
-    // as one: the code's own outline is then the piece, between lines of ground
-    // across it, that reads its text alone. What the library read over is still
-    // painted out and may still be searched as much again as for a code found
-    // (the search goes on as it would without the piece).
-    // So also where the detector ran on to a PDF417 beside it at one end only:
-    // the outline is then squared off, if the squared outline reads alone.
-    std::array<int, 8> ownPiece(const ScanHit& read) {
+    // as one; or to one beside it, at one end only. The code's own outlines are
+    // then the pieces, between lines of ground across it or squared off, that
+    // read its text alone (copies stacked with another code between them are
+    // read as one, at the outline of each). What the library read over is still
+    // painted out, and may still be searched as much again as for a code found:
+    // the search goes on as it would without the pieces.
+    std::vector<std::array<int, 8>> ownPieces(const ScanHit& read) {
         const GreyPicture& picture = searched();
         std::vector<std::array<int, 8>> pieces = piecesApart(picture, read.corners);
-        if (const std::optional<std::array<int, 8>> squared = squaredOff(read.corners))
-            pieces.insert(pieces.begin(), *squared);
-        for (const std::array<int, 8>& piece : pieces) {
-            const SearchArea box = outlineBox(piece);
+        const std::optional<std::array<int, 8>> squared = squaredOff(read.corners);
+        if (squared) pieces.insert(pieces.begin(), *squared);
+        std::vector<std::array<int, 8>> own;
+        long long more = 4 * outlineBox(read.corners).size();
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            // The squared outline, where it reads, is the code's.
+            if (squared && i == 1 && !own.empty()) break;
+            const SearchArea box = outlineBox(pieces[i]);
             const int x = std::max(0, box.x - kPieceMargin), y = std::max(0, box.y - kPieceMargin);
             const SearchArea part{x, y,
                                   std::min(picture.width, box.x + box.width + kPieceMargin) - x,
@@ -402,15 +409,15 @@ private:
                                   part.width, part.height, ZXing::ImageFormat::Lum, picture.width),
                               pieceHints_, 1, 1, part, true))
                 if (alone.hit.text == read.text && alone.unplaced == 0) {
-                    const long long more = 4 * (outlineBox(read.corners).size() -
-                                                outlineBox(alone.hit.corners).size());
-                    budget_ += std::max(more, 0LL);
-                    secondLookBudget_ += std::max(more, 0LL);
-                    readPastPiece_.push_back(read.corners);
-                    return alone.hit.corners;
+                    own.push_back(alone.hit.corners);
+                    more -= 4 * outlineBox(alone.hit.corners).size();
                 }
         }
-        return read.corners;
+        if (own.empty()) return {read.corners};
+        budget_ += std::max(more, 0LL);
+        secondLookBudget_ += std::max(more, 0LL);
+        readPastPiece_.push_back(read.corners);
+        return own;
     }
 
     // Reads a part not read yet, within the budget and the time; false when it
