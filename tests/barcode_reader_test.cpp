@@ -1360,18 +1360,34 @@ TEST(BarcodeReader, AnOutlineEndsAtItsOwnCode) {
     }
 }
 
-// Rows sheared along the codes of a turned sheet of labels (read where bars stand
-// beside a code) cross a code's bars on a slant, and one of them misreads it as
-// a code of digits: a read lying on a code found is no code, in whichever plane.
-TEST(BarcodeReader, AMisreadAlongATurnedLabelIsNotListed) {
-    const QImage page = pageFixture("turned-label-sheet.png");
-    ASSERT_FALSE(page.isNull());
-    QStringList listed;
-    for (const DecoderResult& code : codesOnly(detectBarcodes(page))) listed << code.Text;
-    listed.sort();
-    EXPECT_EQ(listed.join(QLatin1Char(' ')).toStdString(),
-              "8HE3SG6U9 AKDKMH40URENKE EYC6Q4OCI7-N7 X2CZ8F2K3 X2CZ8F2K3 X2CZ8F2K3 X2CZ8F2K3 "
-              "YS1VJBXB");
+// Rows sheared along the codes of a turned sheet (read where bars stand beside a
+// code) add what straight rows missed, and nothing else.
+TEST(BarcodeReader, RowsAlongTurnedCodesListEachCodeOnce) {
+    struct Case {
+        const char* fixture;
+        const char* listed;  // the texts listed, sorted
+    };
+    const Case cases[] = {
+        // They cross a label's bars on a slant, and one of them misreads it as a
+        // code of digits: a read lying on a code found is no code, in whichever plane.
+        {"turned-label-sheet.png",
+         "8HE3SG6U9 AKDKMH40URENKE EYC6Q4OCI7-N7 X2CZ8F2K3 X2CZ8F2K3 X2CZ8F2K3 X2CZ8F2K3 YS1VJBXB"},
+        // They read an ITF a few rows past where its straight rows end: the code
+        // found again, not a copy below it.
+        {"itf-turned-sheet.png",
+         "37000843190702 370133420571 37028558 37037395445172 37037395445172 37037395445172 "
+         "3704285353 370556680637 370556680637 370556680637 370556680637 370630315943 3707026045 "
+         "37089894 37092849 3710979093 37116821887103"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const QImage page = pageFixture(c.fixture);
+        ASSERT_FALSE(page.isNull());
+        QStringList listed;
+        for (const DecoderResult& code : codesOnly(detectBarcodes(page))) listed << code.Text;
+        listed.sort();
+        EXPECT_EQ(listed.join(QLatin1Char(' ')).toStdString(), c.listed);
+    }
 }
 
 // A matrix code close beside other codes is listed once.

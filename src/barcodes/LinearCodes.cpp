@@ -185,9 +185,9 @@ bool fitLean(const std::vector<std::array<double, 3>>& reads, double& lean, doub
 // Outlines this close meet (a code found twice, a piece of it past a blot); the
 // upright box grown by both their margins is the quick test before the exact one.
 constexpr int kMeetMargin = 2;
-SearchArea grown(SearchArea box) {
-    constexpr int kBoth = 2 * kMeetMargin;
-    return {box.x - kBoth, box.y - kBoth, box.width + 2 * kBoth, box.height + 2 * kBoth};
+SearchArea grown(SearchArea box, int margin = kMeetMargin) {
+    const int both = 2 * margin;
+    return {box.x - both, box.y - both, box.width + 2 * both, box.height + 2 * both};
 }
 
 }  // namespace
@@ -894,8 +894,14 @@ std::vector<ScanHit> LinearCodeFinder::find(const GreyPicture& source, const Sea
         bool another = true;
         for (Code& code : found_) {
             const ScanHit &known = code.hit, &hit = candidate.hit;
-            if (!overlap(grown(outlineBox(known.corners)), outlineBox(hit.corners)) ||
-                !outlinesMeet(known.corners, hit.corners, kMeetMargin))
+            const bool sameText = hit.text == known.text && hit.format == known.format;
+            // Rows sheared along a turned code may read it a few rows past where
+            // its straight rows end: the code found again, not beside it.
+            const int margin = sameText && candidate.plane != code.plane
+                                   ? std::max(kMeetMargin, int(code.rowLength / 64))
+                                   : kMeetMargin;
+            if (!overlap(grown(outlineBox(known.corners), margin), outlineBox(hit.corners)) ||
+                !outlinesMeet(known.corners, hit.corners, margin))
                 continue;
             // Along the code's own bars: an equal copy beside it, a few pixels
             // off on a turned page, is another code.
@@ -903,7 +909,7 @@ std::vector<ScanHit> LinearCodeFinder::find(const GreyPicture& source, const Sea
                 std::abs(candidate.middleStart - (code.firstBar + code.lean * candidate.middleRow));
             const bool alongItsBars = candidate.plane != code.plane ||
                                       offBars <= std::max(kShortestLine / 2.0, code.rowLength / 16);
-            if (hit.text == known.text && hit.format == known.format && alongItsBars) {
+            if (sameText && alongItsBars) {
                 // More of a code found before (a piece past a blot): one outline round both.
                 another = false;
                 // Found again in another plane, it still tells part reads there.
