@@ -162,7 +162,7 @@ public:
         stackedHints_.setTryDownscale(false);
         stackedHints_.setTryRotate(false);  // the columns are the transposed copy's rows
         stackedHints_.setFormats(ZXing::BarcodeFormat(stackedFormats_));
-        budget_ = secondLookBudget_ =
+        budget_ = secondLookBudget_ = againBudget_ =
             (long long)original_.width * original_.height / std::max(budgetDivisor, 1);
     }
 
@@ -416,6 +416,7 @@ private:
         if (own.empty()) return {read.corners};
         budget_ += std::max(more, 0LL);
         secondLookBudget_ += std::max(more, 0LL);
+        againBudget_ += std::max(more, 0LL);
         readPastPiece_.push_back(read.corners);
         return own;
     }
@@ -451,7 +452,7 @@ private:
     // grown past an outline that may lie a module inside its code, takes the
     // edge of a matrix code a few pixels from it, which is then read no more.
     void searchClosely(const SearchArea& area, std::vector<ScanHit>& newest) {
-        if (wholeFormats_ == 0 || area.secondLook || area.size() > secondLookBudget_ ||
+        if (wholeFormats_ == 0 || area.secondLook || area.size() > againBudget_ ||
             deadline_.passed())
             return;
         GreyPicture part;
@@ -483,7 +484,7 @@ private:
                 shown += part.pixels[size_t(y) * size_t(area.width) + size_t(x)] + kShownMore <
                          left.pixels[size_t(area.y + y) * size_t(left.width) + size_t(area.x + x)];
         if (shown < kShownPixels) return;
-        secondLookBudget_ -= area.size();
+        againBudget_ -= area.size();
         std::vector<ScanHit> fresh;
         readWhole(
             ZXing::ImageView(part.pixels.data(), part.width, part.height, ZXing::ImageFormat::Lum),
@@ -519,10 +520,10 @@ private:
             const int halfHeight = std::min({block.height / 2 + room, y, left.height - y});
             const SearchArea part{x - halfWidth, y - halfHeight, 2 * halfWidth, 2 * halfHeight,
                                   true};
-            if (part.size() > secondLookBudget_ ||
+            if (part.size() > againBudget_ ||
                 std::find(searched_.begin(), searched_.end(), part) != searched_.end())
                 continue;
-            secondLookBudget_ -= part.size();
+            againBudget_ -= part.size();
             searched_.push_back(part);
             ++read;
             std::vector<ScanHit> fresh;
@@ -582,6 +583,7 @@ private:
         const long long more = 4 * outlineBox(hit.corners).size();
         budget_ += more;
         secondLookBudget_ += more;
+        againBudget_ += more;
     }
 
     // The picture as it came, on which linear codes are followed, and what is
@@ -597,7 +599,10 @@ private:
     std::optional<LinearCodeFinder> linear_;
     int wholeFormats_ = 0, stackedFormats_ = 0;
     ZXing::DecodeHints hints_, stackedHints_, pieceHints_;
-    long long budget_ = 0, secondLookBudget_ = 0;
+    // Reads again of parts that gave nothing (closely painted, round blocks of
+    // marks) have a budget of their own as well, and take nothing from the looks
+    // that find the rest.
+    long long budget_ = 0, secondLookBudget_ = 0, againBudget_ = 0;
     std::vector<ScanHit> codes_;
     std::vector<ScanHit> linearFound_;
     std::vector<SearchArea> searched_;
