@@ -54,6 +54,13 @@ bool placedNowhere(const std::array<int, 8>& corners) {
     return true;
 }
 
+// The library's view of a part of a picture.
+ZXing::ImageView viewOf(const GreyPicture& picture, const SearchArea& part) {
+    return ZXing::ImageView(
+        picture.pixels.data() + size_t(part.y) * size_t(picture.width) + size_t(part.x), part.width,
+        part.height, ZXing::ImageFormat::Lum, picture.width);
+}
+
 // Searches of what is left after codes were painted out, at most.
 constexpr int kRepeatRounds = 4;
 // A part beside a painted code is read again closely painted where this many of
@@ -230,9 +237,7 @@ private:
             }
         }
         if (deadline_.passed()) return fresh;
-        ZXing::ImageView view(
-            searched().pixels.data() + size_t(area.y) * size_t(searched().width) + size_t(area.x),
-            area.width, area.height, ZXing::ImageFormat::Lum, searched().width);
+        ZXing::ImageView view = viewOf(searched(), area);
         if (stackedFormats_ != 0 && !painted_) readStacked(fresh);
         if (wholeFormats_ == 0 || deadline_.passed() || (!everyCode_ && !fresh.empty()))
             return fresh;
@@ -403,11 +408,7 @@ private:
                                   std::min(picture.width, box.x + box.width + kPieceMargin) - x,
                                   std::min(picture.height, box.y + box.height + kPieceMargin) - y};
             for (const LibraryRead& alone :
-                 libraryReads(ZXing::ImageView(
-                                  picture.pixels.data() + size_t(part.y) * size_t(picture.width) +
-                                      size_t(part.x),
-                                  part.width, part.height, ZXing::ImageFormat::Lum, picture.width),
-                              pieceHints_, 1, 1, part, true))
+                 libraryReads(viewOf(picture, part), pieceHints_, 1, 1, part, true))
                 if (alone.hit.text == read.text && alone.unplaced == 0) {
                     own.push_back(alone.hit.corners);
                     more -= 4 * outlineBox(alone.hit.corners).size();
@@ -527,10 +528,7 @@ private:
             searched_.push_back(part);
             ++read;
             std::vector<ScanHit> fresh;
-            readWhole(ZXing::ImageView(
-                          left.pixels.data() + size_t(part.y) * size_t(left.width) + size_t(part.x),
-                          part.width, part.height, ZXing::ImageFormat::Lum, left.width),
-                      1, part, fresh);
+            readWhole(viewOf(left, part), 1, part, fresh);
             newest.insert(newest.end(), fresh.begin(), fresh.end());
         }
     }

@@ -668,6 +668,40 @@ std::vector<std::array<int, 8>> piecesApart(const GreyPicture& picture,
 
 namespace {
 
+// Calls `group(left, top, right, bottom, cells)` (in cells) for each group of
+// the cells marked in `marked` (`columns` a row), cells at most `reach` apart
+// each way belonging to one, or with `sideBySide` only cells next to each other
+// along a row or a column. Clears `marked`.
+template <typename Group>
+void eachGroup(std::vector<std::uint8_t>& marked, int columns, int rows, int reach, bool sideBySide,
+               const Group& group) {
+    std::vector<int> stack;
+    for (int start = 0; start < int(marked.size()); ++start) {
+        if (!marked[size_t(start)]) continue;
+        marked[size_t(start)] = 0;
+        stack.assign(1, start);
+        int left = columns, top = rows, right = -1, bottom = -1, cells = 0;
+        while (!stack.empty()) {
+            const int cell = stack.back();
+            stack.pop_back();
+            const int cx = cell % columns, cy = cell / columns;
+            ++cells;
+            left = std::min(left, cx), right = std::max(right, cx);
+            top = std::min(top, cy), bottom = std::max(bottom, cy);
+            for (int ny = std::max(cy - reach, 0); ny <= std::min(cy + reach, rows - 1); ++ny)
+                for (int nx = std::max(cx - reach, 0); nx <= std::min(cx + reach, columns - 1);
+                     ++nx) {
+                    if (sideBySide && nx != cx && ny != cy) continue;
+                    const size_t next = size_t(ny) * size_t(columns) + size_t(nx);
+                    if (!marked[next]) continue;
+                    marked[next] = 0;
+                    stack.push_back(int(next));
+                }
+        }
+        group(left, top, right, bottom, cells);
+    }
+}
+
 // Calls `cell(column, row, darkest, lightest, first)` for each whole cell of
 // `area`, `first` pointing at its first pixel: each pixel column's darkest and
 // lightest over a row of cells first, in loops the compiler makes vector ones.
@@ -729,34 +763,14 @@ std::vector<SearchArea> matrixLikeBlocks(const GreyPicture& picture, const Searc
              });
     // Blocks of such cells side by side.
     std::vector<SearchArea> blocks;
-    std::vector<int> stack;
-    for (size_t seed = 0; seed < twoWay.size(); ++seed) {
-        if (twoWay[seed] != 1) continue;
-        twoWay[seed] = 2;
-        stack.assign(1, int(seed));
-        int left = columns, top = rows, right = -1, bottom = -1, cells = 0;
-        while (!stack.empty()) {
-            const int cell = stack.back();
-            stack.pop_back();
-            const int cx = cell % columns, cy = cell / columns;
-            ++cells;
-            left = std::min(left, cx), right = std::max(right, cx);
-            top = std::min(top, cy), bottom = std::max(bottom, cy);
-            for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
-                const int nx = cx + dx, ny = cy + dy;
-                if (nx < 0 || ny < 0 || nx >= columns || ny >= rows) continue;
-                const size_t next = size_t(ny) * size_t(columns) + size_t(nx);
-                if (twoWay[next] != 1) continue;
-                twoWay[next] = 2;
-                stack.push_back(int(next));
-            }
-        }
-        const int width = right - left + 1, height = bottom - top + 1;
-        if (width < kSmallestBlock || height < kSmallestBlock || 2 * cells < width * height)
-            continue;
-        blocks.push_back(
-            {area.x + left * kCell, area.y + top * kCell, width * kCell, height * kCell, true});
-    }
+    eachGroup(
+        twoWay, columns, rows, 1, true, [&](int left, int top, int right, int bottom, int cells) {
+            const int width = right - left + 1, height = bottom - top + 1;
+            if (width < kSmallestBlock || height < kSmallestBlock || 2 * cells < width * height)
+                return;
+            blocks.push_back(
+                {area.x + left * kCell, area.y + top * kCell, width * kCell, height * kCell, true});
+        });
     std::sort(blocks.begin(), blocks.end(),
               [](const SearchArea& a, const SearchArea& b) { return a.size() > b.size(); });
     return blocks;
@@ -793,51 +807,32 @@ void addAreasOfMarks(const CellGrid& grid, bool secondLook, const GreyPicture& p
     for (size_t cell = 0; cell < marked.size(); ++cell) marked[cell] |= bars[cell];
 
     const long long pictureSize = (long long)picture.width * picture.height;
-    std::vector<int> group;
-    for (int start = 0; start < int(marked.size()); ++start) {
-        if (!marked[size_t(start)]) continue;
-        marked[size_t(start)] = 0;
-        group.assign(1, start);
-        int left = columns, top = rows, right = -1, bottom = -1;
-        while (!group.empty()) {
-            const int cell = group.back();
-            group.pop_back();
-            const int cx = cell % columns, cy = cell / columns;
-            left = std::min(left, cx), right = std::max(right, cx);
-            top = std::min(top, cy), bottom = std::max(bottom, cy);
-            for (int ny = std::max(cy - kGapCells, 0); ny <= std::min(cy + kGapCells, rows - 1);
-                 ++ny)
-                for (int nx = std::max(cx - kGapCells, 0);
-                     nx <= std::min(cx + kGapCells, columns - 1); ++nx) {
-                    const size_t next = size_t(ny) * size_t(columns) + size_t(nx);
-                    if (!marked[next]) continue;
-                    marked[next] = 0;
-                    group.push_back(int(next));
-                }
-        }
-        const int width = (right - left + 1) * kCell, height = (bottom - top + 1) * kCell;
-        if (std::max(width, height) < kSmallestCode) continue;
-        // A margin of ground around the marks, as a code's own quiet zone.
-        const int margin = 2 * kCell + std::max(width, height) / 10;
-        SearchArea area;
-        area.secondLook = secondLook;
-        area.x = std::max(left * kCell - margin, 0);
-        area.y = std::max(top * kCell - margin, 0);
-        area.width = std::min(left * kCell + width + margin, picture.width) - area.x;
-        area.height = std::min(top * kCell + height + margin, picture.height) - area.y;
-        const auto again = [&](const SearchArea& other) {
-            const long long smaller = std::min(other.size(), area.size());
-            const long long larger = std::max(other.size(), area.size());
-            return 3 * smaller >= 2 * larger && (holds(other, area) || holds(area, other));
-        };
-        if (2 * area.size() >= pictureSize) continue;
-        const auto twin =
-            std::find_if(areas.begin(), areas.begin() + std::ptrdiff_t(earlier), again);
-        if (twin == areas.begin() + std::ptrdiff_t(earlier))
-            areas.push_back(area);
-        else if (nearly && !(*twin == area))
-            nearly->push_back({area, *twin});
-    }
+    eachGroup(marked, columns, rows, kGapCells, false,
+              [&](int left, int top, int right, int bottom, int) {
+                  const int width = (right - left + 1) * kCell, height = (bottom - top + 1) * kCell;
+                  if (std::max(width, height) < kSmallestCode) return;
+                  // A margin of ground around the marks, as a code's own quiet zone.
+                  const int margin = 2 * kCell + std::max(width, height) / 10;
+                  SearchArea area;
+                  area.secondLook = secondLook;
+                  area.x = std::max(left * kCell - margin, 0);
+                  area.y = std::max(top * kCell - margin, 0);
+                  area.width = std::min(left * kCell + width + margin, picture.width) - area.x;
+                  area.height = std::min(top * kCell + height + margin, picture.height) - area.y;
+                  const auto again = [&](const SearchArea& other) {
+                      const long long smaller = std::min(other.size(), area.size());
+                      const long long larger = std::max(other.size(), area.size());
+                      return 3 * smaller >= 2 * larger &&
+                             (holds(other, area) || holds(area, other));
+                  };
+                  if (2 * area.size() >= pictureSize) return;
+                  const auto twin =
+                      std::find_if(areas.begin(), areas.begin() + std::ptrdiff_t(earlier), again);
+                  if (twin == areas.begin() + std::ptrdiff_t(earlier))
+                      areas.push_back(area);
+                  else if (nearly && !(*twin == area))
+                      nearly->push_back({area, *twin});
+              });
 }
 
 }  // namespace
