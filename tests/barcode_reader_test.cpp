@@ -863,6 +863,29 @@ TEST(BarcodeReader, CodesInsideOrBetweenCopiesOfAnotherAreListed) {
         if (turn != 0) c.fit = kTurnedFit;
         cases.push_back(c);
     }
+    {
+        // Rows of a long code without a quiet zone (which nothing reads, its bars
+        // touching the next column's) between rows of copies of a shorter one,
+        // touching, two columns: the long code's bars happen to match the short
+        // one's at both its ends, but run on over its quiet zone.
+        Case c{"rows of copies between touching rows of an unread code", {}, {}, {}};
+        const QImage unread = codePicture(10, QStringLiteral("8F8LLY0CMX7QPBR2JTA"), 1.5, false),
+                     copy = codePicture(10, QStringLiteral("30C2TLKU11VN7"), 1.5, false);
+        const int pitch = std::max(unread.width(), copy.width());
+        c.page = QImage(2 * pitch, 6 * copy.height(), QImage::Format_RGB32);
+        c.page.fill(Qt::white);
+        QPainter painter(&c.page);
+        for (int column = 0; column < 2; ++column)
+            for (int row = 0; row < 6; ++row) {
+                const QPoint at(column * pitch, row * copy.height());
+                painter.drawImage(at, row % 2 ? copy : unread);
+                if (row % 2 == 0) continue;
+                c.placed.push_back({copy, QTransform::fromTranslate(at.x(), at.y())});
+                c.codes.push_back({1 << 4, QStringLiteral("30C2TLKU11VN7")});
+            }
+        painter.end();
+        cases.push_back(c);
+    }
     // Serial, lot and part numbers of one product stacked a few pixels apart, as
     // they come off one printer: alike at both ends (the same length, the same
     // first characters and code set), each its own code, upright and turned as

@@ -111,6 +111,45 @@ BarFollower::BarFollower(const GreyPicture& picture, double start, double row, i
     darkBars_.resize(line_.size());
     for (size_t i = 0; i < line_.size(); ++i) darkBars_[i] = line_[i] < middle_;
     valid_ = true;
+    if (!byWindow_) findQuietZones();
+}
+
+// The light run just past each end of the middle row, as long as a window at
+// most, after the dark of a bar's last pixels that the read's ends may leave.
+void BarFollower::findQuietZones() {
+    constexpr int kBarEdge = 3;
+    const int most = int(windowStart(1));
+    if (sampleStretch(0, 0, length_, most + kBarEdge, beside_)) {
+        int first = 0;
+        while (first < kBarEdge && beside_[size_t(first)] < middle_) ++first;
+        int count = 0;
+        while (first + count < int(beside_.size()) && beside_[size_t(first + count)] >= middle_)
+            ++count;
+        quietAfter_ = {length_ + first, std::min(count, most)};
+    }
+    if (sampleStretch(0, 0, -(most + kBarEdge), most + kBarEdge, beside_)) {
+        int last = int(beside_.size()) - 1;
+        while (last >= int(beside_.size()) - kBarEdge && beside_[size_t(last)] < middle_) --last;
+        int count = 0;
+        while (last - count >= 0 && beside_[size_t(last - count)] >= middle_) ++count;
+        count = std::min(count, most);
+        quietBefore_ = {last - count + 1 - (most + kBarEdge), count};
+    }
+}
+
+// The row is light where the middle row shows the code's quiet zone: a row of
+// another code, whose bars run on past this one's ends, is no row of it however
+// its bars there happen to match this code's end windows.
+bool BarFollower::quietZonesShow(int offset, double slide) {
+    constexpr int kLeastQuiet = 6;
+    for (const Quiet& quiet : {quietBefore_, quietAfter_}) {
+        if (quiet.count < kLeastQuiet) continue;
+        if (!sampleStretch(offset, slide, quiet.from, quiet.count, beside_)) continue;
+        const auto dark = std::count_if(beside_.begin(), beside_.end(),
+                                        [this](std::uint8_t v) { return v < middle_; });
+        if (5 * dark > quiet.count) return false;
+    }
+    return true;
 }
 
 BarFollower::End BarFollower::end(int direction) {
@@ -154,24 +193,32 @@ BarFollower::End BarFollower::end(int direction) {
 // The samples of the row `offset` rows from the middle one, slid `slide` along;
 // false when it leaves the picture.
 bool BarFollower::sampleLine(int offset, std::vector<std::uint8_t>& samples, double slide) const {
-    const double x = start_ + slide;
+    if (!sampleStretch(offset, slide, 0, length_, samples)) return false;
+    if (byWindow_) darkOrLight(samples);
+    return true;
+}
+
+// `count` samples of that row from the code's sample `from` on (before its
+// first when negative); false when they leave the picture.
+bool BarFollower::sampleStretch(int offset, double slide, int from, int count,
+                                std::vector<std::uint8_t>& samples) const {
+    const double x = start_ + slide + from;
     const int y = nearest(row_ + offset), x0 = int(std::floor(x));
     // Slid half a pixel, each sample is the mean of two: a code turned a little
     // drifts along by less than a pixel a row.
     const bool half = std::abs(x - x0 - 0.5) < 0.25;
     const int left = half ? x0 : nearest(x);
-    if (y < 0 || y >= picture_.height || left < 0 || left + length_ + int(half) > picture_.width)
+    if (y < 0 || y >= picture_.height || left < 0 || left + count + int(half) > picture_.width)
         return false;
-    const std::uint8_t* from =
+    const std::uint8_t* pixels =
         picture_.pixels.data() + size_t(y) * size_t(picture_.width) + size_t(left);
     if (!half) {
-        samples.assign(from, from + length_);
+        samples.assign(pixels, pixels + count);
     } else {
-        samples.resize(size_t(length_));
-        for (int i = 0; i < length_; ++i)
-            samples[size_t(i)] = std::uint8_t((from[i] + from[i + 1] + 1) / 2);
+        samples.resize(size_t(count));
+        for (int i = 0; i < count; ++i)
+            samples[size_t(i)] = std::uint8_t((pixels[i] + pixels[i + 1] + 1) / 2);
     }
-    if (byWindow_) darkOrLight(samples);
     return true;
 }
 
@@ -307,10 +354,11 @@ bool BarFollower::isPlain() const {
     return dark * kPlainDarkPart <= best_.size();
 }
 
-// Both of the code's ends show on the best row tried, with its own bars: whatever
-// hides its middle (a sticker of text, a logo, a code without its quiet zone) it
-// goes on under there, even where some read of other text lies over an end (a
-// part read at the sticker's edge); a code below of other text ends otherwise.
+// Both of the code's ends show on the best row tried, with its own bars and the
+// quiet zone past them: whatever hides its middle (a sticker of text, a logo, a
+// code without its quiet zone) it goes on under there, even where some read of
+// other text lies over an end (a part read at the sticker's edge); a code below
+// of other text ends otherwise.
 // Or one end shows, clear of other codes, and wherever else the row differs from
 // the code it is white or another code read there.
 bool BarFollower::isCovered(int offset, double slide) {
@@ -320,7 +368,8 @@ bool BarFollower::isCovered(int offset, double slide) {
     // Code 39 or Code 128 of the same module, whose first and last characters are
     // those of every code of its kind.
     if (windowMatches(best_, 0) && windowMatches(best_, windows_ - 1))
-        return !others_.codeReadAcross(row_ + offset, key_, kOnRowReach, x0, x0 + length_,
+        return quietZonesShow(offset, slide) &&
+               !others_.codeReadAcross(row_ + offset, key_, kOnRowReach, x0, x0 + length_,
                                        double(windowStart(1)));
     findCovers(offset, slide);
     // The other end may be under the white (a scratch crossing a turned code).

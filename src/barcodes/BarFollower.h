@@ -94,6 +94,10 @@ public:
 
 private:
     bool sampleLine(int offset, std::vector<std::uint8_t>& samples, double slide = 0) const;
+    bool sampleStretch(int offset, double slide, int from, int count,
+                       std::vector<std::uint8_t>& samples) const;
+    void findQuietZones();
+    bool quietZonesShow(int offset, double slide);
     void darkOrLight(std::vector<std::uint8_t>& samples) const;
     size_t windowStart(int window) const;
     bool windowMatches(const std::vector<std::uint8_t>& line, int w) const;
@@ -112,7 +116,13 @@ private:
     int key_;
     double nearOther_;  // rows
     double lean_ = 0;
-    std::vector<std::uint8_t> line_, best_, darkBars_;
+    std::vector<std::uint8_t> line_, best_, darkBars_, beside_;
+    // Where the middle row is light just past each end of the code (its quiet
+    // zone), from the code's first sample on; none where it is not.
+    struct Quiet {
+        int from = 0, count = 0;
+    };
+    Quiet quietBefore_, quietAfter_;
     std::vector<std::pair<double, double>> covers_;
     int middle_ = 128, windows_ = 0;
     int bothEnds_ = 0;  // the last row followed that showed both ends of the code
