@@ -266,7 +266,11 @@ private:
     // thresholded as a whole, which a blurred photo under uneven light defeats;
     // the library's read, which looks at rows together, may still read it.
     void readLeftoverLinear() {
-        if (leftoverFormats_ == 0) return;
+        // Only where rows read a text twice that made no code there: the library
+        // thresholds its rows as the finder's are and, like it, asks for two
+        // rows of a text, so elsewhere its read, a tenth of the time a small
+        // picture takes, finds nothing new.
+        if (leftoverFormats_ == 0 || !linear_->readsWithoutCode()) return;
         for (int read = 0; read < kLeftoverReads && !deadline_.passed(); ++read) {
             const GreyPicture& left = searched();
             const std::vector<LibraryRead> reads =
