@@ -1363,6 +1363,10 @@ TEST(BarcodeReader, AnOutlineEndsAtItsOwnCode) {
         // Two copies of a PDF417 with another between them, which the library
         // outlines as one: each copy is listed, at its own place.
         {"pdf417-copies-column.png", "PDF-s33-k05-hk16fehcc0kjk", {556, 83}, {556, 200}},
+        // Copies of an EAN-13 4 px apart, whose guard bars run on below the
+        // others: rows across them show only the code's own bars at its ends
+        // and middle, which is no label stuck over it.
+        {"ean13-copies-guard-bars.png", "2089959590167", {277, 266}, {277, 500}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fixture);
