@@ -184,7 +184,9 @@ public:
             const size_t roundStart = searched_.size();
             std::vector<SearchArea> fruitless;
             std::vector<NearlyAgain> nearly;
-            for (const SearchArea& area : markedAreas(*painted_, &nearly)) {
+            const std::vector<SearchArea> areas = markedAreas(*painted_, &nearly);
+            marksLeft_ = !areas.empty();
+            for (const SearchArea& area : areas) {
                 // Smallest first: once one fits neither budget, no other does.
                 if (area.size() > std::max(budget_, secondLookBudget_)) break;
                 if (area.size() > budgetFor(area)) continue;
@@ -209,6 +211,8 @@ public:
                         search(joined(fruitless[i], fruitless[j]), newest);
             if (newest.empty()) break;
         }
+        // The last round's finds may have been painted over marks of more.
+        if (!newest.empty()) marksLeft_ = true;
         if (painted_) {
             for (const ScanHit& hit : newest) paint(hit);
             // Blocks in no part read: in marks that spread over most of the
@@ -266,11 +270,10 @@ private:
     // thresholded as a whole, which a blurred photo under uneven light defeats;
     // the library's read, which looks at rows together, may still read it.
     void readLeftoverLinear() {
-        // Only where rows read a text twice that made no code there: the library
-        // thresholds its rows as the finder's are and, like it, asks for two
-        // rows of a text, so elsewhere its read, a tenth of the time a small
-        // picture takes, finds nothing new.
-        if (leftoverFormats_ == 0 || !linear_->readsWithoutCode()) return;
+        // Where no marks are left once the codes found are painted out, there
+        // are no bars for it to read, and its read would cost a tenth of a small
+        // picture's time for nothing.
+        if (leftoverFormats_ == 0 || !marksLeft_) return;
         for (int read = 0; read < kLeftoverReads && !deadline_.passed(); ++read) {
             const GreyPicture& left = searched();
             const std::vector<LibraryRead> reads =
@@ -613,6 +616,7 @@ private:
     // What the library read over past a PDF417's own piece, painted with the next code.
     std::vector<std::array<int, 8>> readPastPiece_;
     int leftoverFormats_ = 0;
+    bool marksLeft_ = true;  // marks left once the codes found were painted out
     ZXing::DecodeHints leftoverHints_;
 };
 

@@ -831,36 +831,6 @@ bool LinearCodeFinder::partReadOf(const Code& candidate, const Code& code) const
     return checked > 0 && 2 * onTheBars > checked;
 }
 
-// Whether two rows or more read one text where no code of it was found in the
-// plane: `codes` of the plane's hits, sorted by key as codesOf leaves them.
-bool LinearCodeFinder::readWithoutCode(int plane, const std::vector<LineHit>& hits,
-                                       const std::vector<Code>& codes) const {
-    const auto holds = [&](const Code& code, const LineHit& hit) {
-        const auto& [format, text] = keys_[size_t(hit.key)];
-        const double firstBar = code.firstBar + code.lean * hit.row;
-        return code.plane == plane && code.hit.format == format && code.hit.text == text &&
-               hit.row >= code.top - kReduction && hit.row <= code.bottom + kReduction &&
-               std::abs((hit.low() + hit.high()) / 2 - (firstBar + code.rowLength / 2)) <=
-                   code.rowLength / 2;
-    };
-    for (size_t first = 0; first < hits.size();) {
-        int rows = 0;
-        double lastRow = -1;
-        size_t end = first;
-        for (; end < hits.size() && hits[end].key == hits[first].key; ++end) {
-            const LineHit& hit = hits[end];
-            const auto held = [&](const Code& code) { return holds(code, hit); };
-            if (hit.row == lastRow || std::any_of(codes.begin(), codes.end(), held) ||
-                std::any_of(found_.begin(), found_.end(), held))
-                continue;
-            lastRow = hit.row;
-            if (++rows == 2) return true;
-        }
-        first = end;
-    }
-    return false;
-}
-
 std::vector<ScanHit> LinearCodeFinder::find(const GreyPicture& source, const SearchArea& area) {
     std::vector<Code> candidates;
     for (const bool transposed : {false, true}) {
@@ -869,7 +839,6 @@ std::vector<ScanHit> LinearCodeFinder::find(const GreyPicture& source, const Sea
         readPlane(transposed, source, area, hits);
         std::vector<Code> codes =
             codesOf(transposed, rowStep(transposed ? area.width : area.height), hits);
-        readsWithoutCode_ = readsWithoutCode_ || readWithoutCode(transposed, hits, codes);
         std::move(codes.begin(), codes.end(), std::back_inserter(candidates));
     }
     // Along turned bars that no code read explains (beside a code found, or

@@ -65,13 +65,6 @@ public:
     // Whether the deadline stopped a read before its last row.
     bool stopped() const { return stopped_; }
 
-    // Whether some text was read on two rows or more, of the picture or of its
-    // columns, where no code of it was made: rows too far apart for one
-    // threshold to show the bars between them (a blurred photo under uneven
-    // light), which the library's read of the whole picture may still pair into
-    // a code.
-    bool readsWithoutCode() const { return readsWithoutCode_; }
-
     // The original picture turned over its diagonal: its columns as rows.
     const GreyPicture& transposed() const { return transposed_; }
 
@@ -134,8 +127,6 @@ private:
     // code of `whole`, sorted.
     std::vector<std::pair<int, int>> partReads() const;
     std::vector<Code> codesOf(int plane, int rowStep, std::vector<LineHit>& hits) const;
-    bool readWithoutCode(int plane, const std::vector<LineHit>& hits,
-                         const std::vector<Code>& codes) const;
     std::vector<Code> alongTurnedCodes(const std::vector<Code>& found);
     std::vector<Code> alongTurnedBars(const std::vector<Code>& found);
     std::vector<Code> alongRowsOf(int base, const SearchArea& box, double lean);
@@ -156,7 +147,6 @@ private:
     int& nextId_;
     const SearchDeadline& deadline_;
     bool stopped_ = false;
-    bool readsWithoutCode_ = false;
     std::vector<std::pair<int, std::string>> keys_;     // format and text of each code read
     std::map<std::pair<int, std::string>, int> keyOf_;  // and back
     std::vector<Code> found_;
