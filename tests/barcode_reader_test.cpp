@@ -1417,12 +1417,29 @@ TEST(BarcodeReader, RowsAlongTurnedCodesListEachCodeOnce) {
     }
 }
 
+// A tall upright code with a label stuck over its left end is one code: rows
+// across the label, which show only its right end, slide half a pixel now and
+// then as well as not, which tells no turn of the code.
+TEST(BarcodeReader, AnUprightCodeWithALabelOverOneEndIsListedOnce) {
+    const QImage page = pageFixture("code128-label-over-left-end.png");
+    ASSERT_FALSE(page.isNull());
+    const QList<DecoderResult> found = codesOnly(detectBarcodes(page));
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found[0].Text, QStringLiteral("12TUXQB0VCM3OHXCIFHNNW5"));
+    QPolygonF outline;
+    for (const QPoint& corner : found[0].points) outline << QPointF(corner);
+    // Above the label and below it.
+    EXPECT_TRUE(outline.containsPoint({472, 60}, Qt::OddEvenFill));
+    EXPECT_TRUE(outline.containsPoint({472, 260}, Qt::OddEvenFill));
+}
+
 // A matrix code close beside other codes is listed once.
 TEST(BarcodeReader, AMatrixCodeCloseBesideOtherCodesIsRead) {
     struct Case {
         const char* fixture;
         int format;
         const char* textStart;
+        int copies = 1;
     };
     const Case cases[] = {
         // The library looks for a matrix code from the middle of what it is given:
@@ -1438,6 +1455,10 @@ TEST(BarcodeReader, AMatrixCodeCloseBesideOtherCodesIsRead) {
         // On a sheet over a photograph, whose marks join into a part too large
         // to read: the block of marks it makes is read round, in no part read.
         {"datamatrix-on-photo-sheet.png", 1 << 7, "DM-s26-k02-"},
+        // Three copies of a PDF417 there, one beside an unread Aztec code: no
+        // block of marks shows a PDF417 (its rows are taller than a cell), and
+        // the library reads it in what is left of the whole picture.
+        {"pdf417-on-photo-sheet.png", 1 << 12, "PDF-s26-k01-", 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fixture);
@@ -1447,7 +1468,7 @@ TEST(BarcodeReader, AMatrixCodeCloseBesideOtherCodesIsRead) {
         for (const DecoderResult& code : codesOnly(detectBarcodes(page)))
             listed += code.BarCodeFormat == c.format &&
                       code.Text.startsWith(QString::fromLatin1(c.textStart));
-        EXPECT_EQ(listed, 1);
+        EXPECT_EQ(listed, c.copies);
     }
 }
 

@@ -296,13 +296,15 @@ int BarFollower::matchedWindows() const {
 // all: one that matches at an end, the rest dark, lies on such a neighbour.
 bool BarFollower::onTheWrongEnd(int offset, double slide) const {
     // The lean told by how far the rows slid (half pixels), and turned enough
-    // that the edge runs across the code's length by a few pixels.
+    // that the edge runs across the code's length by a few pixels. Half a pixel
+    // slid tells none: an upright code's rows match as well so, now and then.
     constexpr int kFewestRowsForLean = 16;
+    constexpr double kLeastSlide = 1;
     constexpr double kLeastDrift = 4;
     // Rows past the far edge before a row is taken to lie off the code: its
     // ends blur over a row or two, and are not matched on every row.
     constexpr double kEdgeRows = 2 * kScratchLines + 2;
-    if (std::abs(offset) < kFewestRowsForLean) return false;
+    if (std::abs(offset) < kFewestRowsForLean || std::abs(slide) < kLeastSlide) return false;
     const double lean = slide / offset;
     const double drift = std::abs(lean) * length_;
     if (drift < kLeastDrift) return false;

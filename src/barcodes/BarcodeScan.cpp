@@ -184,7 +184,7 @@ public:
             const size_t roundStart = searched_.size();
             std::vector<SearchArea> fruitless;
             std::vector<NearlyAgain> nearly;
-            const std::vector<SearchArea> areas = markedAreas(*painted_, &nearly);
+            const std::vector<SearchArea> areas = markedAreas(*painted_, &nearly, &marksOverMost_);
             marksLeft_ = !areas.empty();
             for (const SearchArea& area : areas) {
                 // Smallest first: once one fits neither budget, no other does.
@@ -220,6 +220,7 @@ public:
             newest.clear();
             searchAtBlocks({0, 0, original_.width, original_.height}, newest, true);
             for (const ScanHit& hit : newest) paint(hit);
+            readWhatIsLeftWhole();
         }
         readLeftoverLinear();
         return !deadline_.passed();
@@ -262,6 +263,20 @@ private:
                                     ZXing::ImageFormat::Lum);
         }
         return fresh;
+    }
+
+    // Marks joined into a part of most of the picture (codes on labels over a
+    // photograph) are in no part read: where the library read two-dimensional
+    // codes already, it reads what is left of the whole picture once for more,
+    // as a PDF417 that no block of marks shows (its rows are taller than a
+    // cell) may lie there. Elsewhere such marks are bars or noise that the
+    // first read of the whole picture saw as they are.
+    void readWhatIsLeftWhole() {
+        if (wholeFormats_ == 0 || !marksOverMost_ || codes_.empty() || deadline_.passed()) return;
+        const SearchArea whole{0, 0, original_.width, original_.height};
+        std::vector<ScanHit> fresh;
+        readWhole(viewOf(*painted_, whole), 1, whole, fresh);
+        for (const ScanHit& hit : fresh) paint(hit);
     }
 
     // The library's own read of the whole picture for linear codes, of what is
@@ -616,7 +631,8 @@ private:
     // What the library read over past a PDF417's own piece, painted with the next code.
     std::vector<std::array<int, 8>> readPastPiece_;
     int leftoverFormats_ = 0;
-    bool marksLeft_ = true;  // marks left once the codes found were painted out
+    bool marksLeft_ = true;       // marks left once the codes found were painted out
+    bool marksOverMost_ = false;  // and joined into a part of most of the picture
     ZXing::DecodeHints leftoverHints_;
 };
 

@@ -794,7 +794,8 @@ struct CellGrid {
 // them, but for those that hold one of `areas` or lie in one of nearly their
 // size (the same marks again, a cell more or less).
 void addAreasOfMarks(const CellGrid& grid, bool secondLook, const GreyPicture& picture,
-                     std::vector<SearchArea>& areas, std::vector<NearlyAgain>* nearly) {
+                     std::vector<SearchArea>& areas, std::vector<NearlyAgain>* nearly,
+                     bool* overMost) {
     const size_t earlier = areas.size();
     const int columns = grid.columns, rows = grid.rows;
     // 1 marked, not yet grouped; 0 otherwise.
@@ -825,7 +826,10 @@ void addAreasOfMarks(const CellGrid& grid, bool secondLook, const GreyPicture& p
                       return 3 * smaller >= 2 * larger &&
                              (holds(other, area) || holds(area, other));
                   };
-                  if (2 * area.size() >= pictureSize) return;
+                  if (2 * area.size() >= pictureSize) {
+                      if (overMost) *overMost = true;
+                      return;
+                  }
                   const auto twin =
                       std::find_if(areas.begin(), areas.begin() + std::ptrdiff_t(earlier), again);
                   if (twin == areas.begin() + std::ptrdiff_t(earlier))
@@ -843,7 +847,9 @@ void addAreasOfMarks(const CellGrid& grid, bool secondLook, const GreyPicture& p
 // only the widened cells show them; but widened cells also join codes a few
 // pixels apart into one group too large to read on its own, which the plain
 // cells keep apart.
-std::vector<SearchArea> markedAreas(const GreyPicture& picture, std::vector<NearlyAgain>* nearly) {
+std::vector<SearchArea> markedAreas(const GreyPicture& picture, std::vector<NearlyAgain>* nearly,
+                                    bool* overMost) {
+    if (overMost) *overMost = false;
     const int columns = (picture.width + kCell - 1) / kCell;
     const int rows = (picture.height + kCell - 1) / kCell;
     CellGrid plain(columns, rows), widened(columns, rows);
@@ -897,8 +903,8 @@ std::vector<SearchArea> markedAreas(const GreyPicture& picture, std::vector<Near
         }
     }
     std::vector<SearchArea> areas;
-    addAreasOfMarks(widened, false, picture, areas, nullptr);
-    addAreasOfMarks(plain, true, picture, areas, nearly);
+    addAreasOfMarks(widened, false, picture, areas, nullptr, overMost);
+    addAreasOfMarks(plain, true, picture, areas, nearly, overMost);
     std::stable_sort(areas.begin(), areas.end(),
                      [](const SearchArea& a, const SearchArea& b) { return a.size() < b.size(); });
     return areas;

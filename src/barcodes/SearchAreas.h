@@ -108,11 +108,13 @@ std::vector<SearchArea> matrixLikeBlocks(const GreyPicture& picture, const Searc
 // cells (a second look) that is nearly a part of the widened ones is not among
 // them but in `nearly`, with that part: the library looks for a matrix code
 // from the middle of what it is given, and a part a few pixels smaller round
-// the same marks may read where the larger gave nothing.
+// the same marks may read where the larger gave nothing. `overMost` tells
+// whether marks were left out so.
 struct NearlyAgain {
     SearchArea area, widened;
 };
 std::vector<SearchArea> markedAreas(const GreyPicture& picture,
-                                    std::vector<NearlyAgain>* nearly = nullptr);
+                                    std::vector<NearlyAgain>* nearly = nullptr,
+                                    bool* overMost = nullptr);
 
 }  // namespace barcodes
