@@ -1363,6 +1363,13 @@ TEST(BarcodeReader, AnOutlineEndsAtItsOwnCode) {
         // Two copies of a PDF417 with another between them, which the library
         // outlines as one: each copy is listed, at its own place.
         {"pdf417-copies-column.png", "PDF-s33-k05-hk16fehcc0kjk", {556, 83}, {556, 200}},
+        // On a sheet of them in rows and columns 6 px apart, it outlines a code
+        // over two copies of another above it, read on their own; and once the
+        // column is painted out, it runs on slantwise across the sheet.
+        {"pdf417-sheet-rows-and-columns.png",
+         "PDF-s33-k03-ae0bad5k6160aea5fk46d",
+         {1270, 493},
+         {654, 297}},
         // Copies of an EAN-13 4 px apart, whose guard bars run on below the
         // others: rows across them show only the code's own bars at its ends
         // and middle, which is no label stuck over it.

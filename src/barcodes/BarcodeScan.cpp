@@ -74,6 +74,7 @@ constexpr int kBlocksRead = 4;
 constexpr int kPieceMargin = 16;
 // A code found again is listed again when its outline holds this much more.
 constexpr double kFuller = 1.1;
+constexpr double kRunOn = 2;
 
 // DataBar and DataBar Expanded: the library pairs the halves of their stacked
 // kinds across rows, so they are read over many rows at once too, every sixth
@@ -404,6 +405,16 @@ private:
             hit.readArea = std::min(outlineArea(own), outlineArea(hit.corners));
             if (take(hit)) fresh.push_back(hit);
         }
+        // Pieces of its outline that read another code alone: painted out with
+        // what the library read over, they are listed now or never.
+        std::vector<ScanHit> others;
+        others.swap(otherPieces_);
+        for (ScanHit& other : others) {
+            other.readCorners = other.corners;
+            other.corners = wholeOutline(searched(), other.corners, false);
+            other.readArea = std::min(outlineArea(other.readCorners), outlineArea(other.corners));
+            if (take(other)) fresh.push_back(other);
+        }
     }
 
     // The library's PDF417 detector runs on down a code's start and stop columns
@@ -411,15 +422,18 @@ private:
     // as one; or to one beside it, at one end only. The code's own outlines are
     // then the pieces, between lines of ground across it or squared off, that
     // read its text alone (copies stacked with another code between them are
-    // read as one, at the outline of each). What the library read over is still
-    // painted out, and may still be searched as much again as for a code found:
-    // the search goes on as it would without the pieces.
+    // read as one, at the outline of each); a piece that reads another code
+    // alone is that code, listed with the code's own (painted out with the rest,
+    // it would be lost). What the library read over is still painted out, and
+    // may still be searched as much again as for a code found: the search goes
+    // on as it would without the pieces.
     std::vector<std::array<int, 8>> ownPieces(const ScanHit& read) {
         const GreyPicture& picture = searched();
         std::vector<std::array<int, 8>> pieces = piecesApart(picture, read.corners);
         const std::optional<std::array<int, 8>> squared = squaredOff(read.corners);
         if (squared) pieces.insert(pieces.begin(), *squared);
         std::vector<std::array<int, 8>> own;
+        std::vector<ScanHit> others;
         long long more = 4 * outlineBox(read.corners).size();
         for (size_t i = 0; i < pieces.size(); ++i) {
             // The squared outline, where it reads, is the code's.
@@ -430,13 +444,18 @@ private:
                                   std::min(picture.width, box.x + box.width + kPieceMargin) - x,
                                   std::min(picture.height, box.y + box.height + kPieceMargin) - y};
             for (const LibraryRead& alone :
-                 libraryReads(viewOf(picture, part), pieceHints_, 1, 1, part, true))
-                if (alone.hit.text == read.text && alone.unplaced == 0) {
+                 libraryReads(viewOf(picture, part), pieceHints_, 1, 1, part, true)) {
+                if (alone.unplaced != 0) continue;
+                if (alone.hit.text == read.text) {
                     own.push_back(alone.hit.corners);
                     more -= 4 * outlineBox(alone.hit.corners).size();
+                } else {
+                    others.push_back(alone.hit);
                 }
+            }
         }
         if (own.empty()) return {read.corners};
+        otherPieces_ = std::move(others);
         budget_ += std::max(more, 0LL);
         secondLookBudget_ += std::max(more, 0LL);
         againBudget_ += std::max(more, 0LL);
@@ -582,6 +601,11 @@ private:
     bool take(const ScanHit& hit) {
         for (ScanHit& known : codes_)
             if (sameCode(known, hit)) {
+                // A PDF417 read again over more than twice its outline is one the
+                // library's detector ran on across its neighbours with.
+                if (hit.format == int(ZXing::BarcodeFormat::PDF417) &&
+                    outlineArea(hit.corners) > kRunOn * outlineArea(known.corners))
+                    return false;
                 if (!foldInto(known, hit, kFuller)) return false;
                 found_(known);
                 return true;
@@ -630,6 +654,7 @@ private:
     std::vector<std::pair<std::array<int, 8>, SearchArea>> paintedCodes_;
     // What the library read over past a PDF417's own piece, painted with the next code.
     std::vector<std::array<int, 8>> readPastPiece_;
+    std::vector<ScanHit> otherPieces_;  // and the other codes its pieces read alone
     int leftoverFormats_ = 0;
     bool marksLeft_ = true;       // marks left once the codes found were painted out
     bool marksOverMost_ = false;  // and joined into a part of most of the picture
