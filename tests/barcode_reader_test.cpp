@@ -1370,10 +1370,6 @@ TEST(BarcodeReader, AnOutlineEndsAtItsOwnCode) {
          "PDF-s33-k03-ae0bad5k6160aea5fk46d",
          {1270, 493},
          {654, 297}},
-        // Copies of an EAN-13 4 px apart, whose guard bars run on below the
-        // others: rows across them show only the code's own bars at its ends
-        // and middle, which is no label stuck over it.
-        {"ean13-copies-guard-bars.png", "2089959590167", {277, 266}, {277, 500}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fixture);

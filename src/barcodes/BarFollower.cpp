@@ -152,30 +152,6 @@ bool BarFollower::quietZonesShow(int offset, double slide) {
     return true;
 }
 
-// The row shows nothing but some of the code's own bars, and some of them
-// between white: bars that run on past the others' end (an EAN's guard bars),
-// not a label stuck over the code, which hides it from its edge to its edge.
-bool BarFollower::ownBarsBetweenWhite() const {
-    bool white = false, barsPastWhite = false;
-    for (int w = 0; w < windows_; ++w) {
-        const size_t first = windowStart(w), last = windowStart(w + 1);
-        size_t dark = 0, notOwn = 0;
-        for (size_t i = first; i < last; ++i) {
-            const bool isDark = best_[i] < middle_;
-            dark += isDark;
-            notOwn += isDark && !darkBars_[i];
-        }
-        if (notOwn * kUnexplainedPart > last - first) return false;
-        if (dark * kUnexplainedPart > last - first)
-            barsPastWhite = barsPastWhite || white;
-        else if (barsPastWhite)
-            return true;
-        else
-            white = true;
-    }
-    return false;
-}
-
 BarFollower::End BarFollower::end(int direction) {
     End last;
     if (!valid_) return last;
@@ -394,7 +370,7 @@ bool BarFollower::isCovered(int offset, double slide) {
     // Code 39 or Code 128 of the same module, whose first and last characters are
     // those of every code of its kind.
     if (windowMatches(best_, 0) && windowMatches(best_, windows_ - 1))
-        return quietZonesShow(offset, slide) && !ownBarsBetweenWhite() &&
+        return quietZonesShow(offset, slide) &&
                !others_.codeReadAcross(row_ + offset, key_, kOnRowReach, x0, x0 + length_,
                                        double(windowStart(1)));
     findCovers(offset, slide);

@@ -98,7 +98,6 @@ private:
                        std::vector<std::uint8_t>& samples) const;
     void findQuietZones();
     bool quietZonesShow(int offset, double slide);
-    bool ownBarsBetweenWhite() const;
     void darkOrLight(std::vector<std::uint8_t>& samples) const;
     size_t windowStart(int window) const;
     bool windowMatches(const std::vector<std::uint8_t>& line, int w) const;
