@@ -1462,6 +1462,9 @@ TEST(BarcodeReader, AMatrixCodeCloseBesideOtherCodesIsRead) {
         // block of marks shows a PDF417 (its rows are taller than a cell), and
         // the library reads it in what is left of the whole picture.
         {"pdf417-on-photo-sheet.png", 1 << 12, "PDF-s26-k01-", 3},
+        // Three copies on a sheet of PDF417 10 px apart: one first outlined
+        // over a few of its rows, then read whole, is listed once.
+        {"pdf417-sheet-sliver.png", 1 << 12, "PDF-s33-k07-", 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fixture);

@@ -75,6 +75,7 @@ constexpr int kPieceMargin = 16;
 // A code found again is listed again when its outline holds this much more.
 constexpr double kFuller = 1.1;
 constexpr double kRunOn = 2;
+constexpr int kSliverGap = 4;
 
 // DataBar and DataBar Expanded: the library pairs the halves of their stacked
 // kinds across rows, so they are read over many rows at once too, every sixth
@@ -599,6 +600,24 @@ private:
     // outline or read over more of it (whoever reads the list folds the two
     // finds together the same way); false for neither.
     bool take(const ScanHit& hit) {
+        // A PDF417 listed with a sliver of an outline (a few of its rows) just
+        // beside where it is read now over twice as much is that code: the
+        // listed outline moves.
+        if (hit.format == int(ZXing::BarcodeFormat::PDF417))
+            for (ScanHit& known : codes_) {
+                const SearchArea was = outlineBox(known.corners), now = outlineBox(hit.corners);
+                const SearchArea near{was.x - kSliverGap, was.y - kSliverGap,
+                                      was.width + 2 * kSliverGap, was.height + 2 * kSliverGap};
+                if (known.format != hit.format || known.text != hit.text || overlap(was, now) ||
+                    !overlap(near, now) ||
+                    kRunOn * outlineArea(known.corners) > outlineArea(hit.corners))
+                    continue;
+                known.corners = hit.corners;
+                known.readCorners = hit.readCorners;
+                known.readArea = hit.readArea;
+                found_(known);
+                return true;
+            }
         for (ScanHit& known : codes_)
             if (sameCode(known, hit)) {
                 // A PDF417 read again over more than twice its outline is one the
