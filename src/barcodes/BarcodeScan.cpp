@@ -74,6 +74,10 @@ constexpr int kBlocksRead = 4;
 constexpr int kPieceMargin = 16;
 // A code found again is listed again when its outline holds this much more.
 constexpr double kFuller = 1.1;
+// A PDF417 read again over this many times its outline is one the library's
+// detector ran on across its neighbours with; one read beside a listed sliver
+// of it (a few of its rows, this many pixels off) over as many times as much
+// is where the code is.
 constexpr double kRunOn = 2;
 constexpr int kSliverGap = 4;
 
@@ -600,28 +604,9 @@ private:
     // outline or read over more of it (whoever reads the list folds the two
     // finds together the same way); false for neither.
     bool take(const ScanHit& hit) {
-        // A PDF417 listed with a sliver of an outline (a few of its rows) just
-        // beside where it is read now over twice as much is that code: the
-        // listed outline moves.
-        if (hit.format == int(ZXing::BarcodeFormat::PDF417))
-            for (ScanHit& known : codes_) {
-                const SearchArea was = outlineBox(known.corners), now = outlineBox(hit.corners);
-                const SearchArea near{was.x - kSliverGap, was.y - kSliverGap,
-                                      was.width + 2 * kSliverGap, was.height + 2 * kSliverGap};
-                if (known.format != hit.format || known.text != hit.text || overlap(was, now) ||
-                    !overlap(near, now) ||
-                    kRunOn * outlineArea(known.corners) > outlineArea(hit.corners))
-                    continue;
-                known.corners = hit.corners;
-                known.readCorners = hit.readCorners;
-                known.readArea = hit.readArea;
-                found_(known);
-                return true;
-            }
+        if (movedSliver(hit)) return true;
         for (ScanHit& known : codes_)
             if (sameCode(known, hit)) {
-                // A PDF417 read again over more than twice its outline is one the
-                // library's detector ran on across its neighbours with.
                 if (hit.format == int(ZXing::BarcodeFormat::PDF417) &&
                     outlineArea(hit.corners) > kRunOn * outlineArea(known.corners))
                     return false;
@@ -634,6 +619,28 @@ private:
         growBudgets(hit);
         found_(codes_.back());
         return true;
+    }
+
+    // A PDF417 listed with a sliver of an outline (a few of its rows) just
+    // beside where it is read now over twice as much is that code: the listed
+    // outline moves there, and true.
+    bool movedSliver(const ScanHit& hit) {
+        if (hit.format != int(ZXing::BarcodeFormat::PDF417)) return false;
+        for (ScanHit& known : codes_) {
+            const SearchArea was = outlineBox(known.corners), now = outlineBox(hit.corners);
+            const SearchArea near{was.x - kSliverGap, was.y - kSliverGap,
+                                  was.width + 2 * kSliverGap, was.height + 2 * kSliverGap};
+            if (known.format != hit.format || known.text != hit.text || overlap(was, now) ||
+                !overlap(near, now) ||
+                kRunOn * outlineArea(known.corners) > outlineArea(hit.corners))
+                continue;
+            known.corners = hit.corners;
+            known.readCorners = hit.readCorners;
+            known.readArea = hit.readArea;
+            found_(known);
+            return true;
+        }
+        return false;
     }
 
     // Second looks at marks (finer parts, two parts joined) have a budget of
