@@ -1370,6 +1370,15 @@ TEST(BarcodeReader, AnOutlineEndsAtItsOwnCode) {
          "PDF-s33-k03-ae0bad5k6160aea5fk46d",
          {1270, 493},
          {654, 297}},
+        // A Code 128 24 px below a longer one that begins with the same
+        // characters, over a photograph: the longer one is read on a few of its
+        // rows only, and its other rows match half of the shorter one's windows.
+        {"code128-over-longer-code.jpg", "C128-s08-k06-h468h5kc3j962dg18", {986, 456}, {1481, 169}},
+        // On a sheet of PDF417 9 px apart with their ends in line, the detector
+        // runs on along the column of them from one copy of a code to the next
+        // and on; each copy is listed at its own place.
+        {"pdf417-sheet-copies-in-line.png", "PDF-s33-k07-gh14a8af", {1568, 412}, {1568, 611}},
+        {"pdf417-sheet-copies-in-line.png", "PDF-s33-k07-gh14a8af", {1568, 611}, {1525, 765}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fixture);
@@ -1420,20 +1429,54 @@ TEST(BarcodeReader, RowsAlongTurnedCodesListEachCodeOnce) {
     }
 }
 
-// A tall upright code with a label stuck over its left end is one code: rows
-// across the label, which show only its right end, slide half a pixel now and
-// then as well as not, which tells no turn of the code.
-TEST(BarcodeReader, AnUprightCodeWithALabelOverOneEndIsListedOnce) {
-    const QImage page = pageFixture("code128-label-over-left-end.png");
-    ASSERT_FALSE(page.isNull());
-    const QList<DecoderResult> found = codesOnly(detectBarcodes(page));
-    ASSERT_EQ(found.size(), 1);
-    EXPECT_EQ(found[0].Text, QStringLiteral("12TUXQB0VCM3OHXCIFHNNW5"));
-    QPolygonF outline;
-    for (const QPoint& corner : found[0].points) outline << QPointF(corner);
-    // Above the label and below it.
-    EXPECT_TRUE(outline.containsPoint({472, 60}, Qt::OddEvenFill));
-    EXPECT_TRUE(outline.containsPoint({472, 260}, Qt::OddEvenFill));
+// A tall code with a label stuck over it, or white scratches across it, is one
+// code, listed once with its outline above them and below.
+TEST(BarcodeReader, ATallCodeUnderALabelOrScratchesIsListedOnce) {
+    struct Case {
+        const char* fixture;
+        const char* text;
+        const char* listed;  // the texts listed, sorted
+        QPointF above, below;
+    };
+    const Case cases[] = {
+        // A label over its left end: rows across it, which show only the right
+        // end, slide half a pixel now and then as well as not, which tells no turn.
+        {"code128-label-over-left-end.png",
+         "12TUXQB0VCM3OHXCIFHNNW5",
+         "12TUXQB0VCM3OHXCIFHNNW5",
+         {472, 60},
+         {472, 260}},
+        // A QR code over its middle, whose modules a few rows misread as other
+        // characters of the code: no code of its own there, nor one below the sticker.
+        {"code128-misread-through-qr-sticker.png",
+         "M5LOIHHMN8ZPK34FHN40R3KR9",
+         "M5LOIHHMN8ZPK34FHN40R3KR9 XTIDQVQWSHHPL",
+         {505, 60},
+         {505, 260}},
+        // Turned 5 degrees, with scratches 16 px high: rows across a scratch run
+        // into the bars at one end, which is no mark in the white beyond the code.
+        {"code128-turned-with-scratches.png",
+         "W0BTHOD0AIFF40R-K7WDLD",
+         "W0BTHOD0AIFF40R-K7WDLD",
+         {460, 110},
+         {460, 280}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const QImage page = pageFixture(c.fixture);
+        ASSERT_FALSE(page.isNull());
+        QStringList listed;
+        for (const DecoderResult& code : codesOnly(detectBarcodes(page))) {
+            listed << code.Text;
+            if (code.Text != QString::fromLatin1(c.text)) continue;
+            QPolygonF outline;
+            for (const QPoint& corner : code.points) outline << QPointF(corner);
+            EXPECT_TRUE(outline.containsPoint(c.above, Qt::OddEvenFill));
+            EXPECT_TRUE(outline.containsPoint(c.below, Qt::OddEvenFill));
+        }
+        listed.sort();
+        EXPECT_EQ(listed.join(QLatin1Char(' ')).toStdString(), c.listed);
+    }
 }
 
 // A matrix code close beside other codes is listed once.
@@ -1465,6 +1508,9 @@ TEST(BarcodeReader, AMatrixCodeCloseBesideOtherCodesIsRead) {
         // Three copies on a sheet of PDF417 10 px apart: one first outlined
         // over a few of its rows, then read whole, is listed once.
         {"pdf417-sheet-sliver.png", 1 << 12, "PDF-s33-k07-", 3},
+        // In the white between two copies of a long Code 128 stacked along its
+        // bars 120 px apart, at their ends: the gap is no ground to join them across.
+        {"datamatrix-between-code128-copies.png", 1 << 7, "DM-s25-k01-"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fixture);

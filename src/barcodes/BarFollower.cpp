@@ -25,6 +25,8 @@ constexpr int kWindowLength = 24;
 constexpr int kFewestWindows = 4, kMostWindows = 16;
 // A line with less dark than this part of its samples is plain.
 constexpr int kPlainDarkPart = 32;
+// Nor with more than this part of any window dark.
+constexpr size_t kPlainWindowDarkPart = 8;
 // A row is covered only where, window by window, at most this part of it is
 // dark where the code is light and no other code was read.
 constexpr size_t kUnexplainedPart = 8;
@@ -38,6 +40,9 @@ constexpr double kCoverMargin = 4;
 constexpr double kNearOtherPerLength = 11;
 // A read this many rows away is on the row: rows are read every fourth at most.
 constexpr double kOnRowReach = 4;
+// Rows slid less than this along tell no turn: an upright code's rows match as
+// well slid half a pixel, now and then.
+constexpr double kLeastSlide = 1;
 
 }  // namespace
 
@@ -158,6 +163,9 @@ BarFollower::End BarFollower::end(int direction) {
     const int mostPlain = std::max(kScratchLines, length_ / kPlainLinesPerLength);
     double slide = 0;
     bothEnds_ = 0;
+    // Rows covered since the code's own rows, no plain one between: a sticker
+    // over the code, not ground past its end and then what lies beyond.
+    bool underCover = false, pastOwnRows = true;
     for (int offset = direction, misses = 0, plain = 0;; offset += direction) {
         int mostMatched = -1;
         const double expected = slide + lean_ * direction;
@@ -178,11 +186,15 @@ BarFollower::End BarFollower::end(int direction) {
             misses = plain = 0;
             slide = bestSlide;
             last = {double(offset), slide};
-        } else if (isPlain()) {
+            underCover = false;
+            pastOwnRows = true;
+        } else if (isPlain(bestSlide)) {
+            underCover = pastOwnRows = false;
             if (++plain > mostPlain) break;
-        } else if (isCovered(offset, bestSlide)) {
+        } else if (isCovered(offset, bestSlide, underCover)) {
             misses = plain = 0;
             slide = bestSlide;
+            underCover = pastOwnRows;
         } else if (++misses > kScratchLines) {
             break;
         }
@@ -272,10 +284,8 @@ int BarFollower::matchedWindows() const {
 // all: one that matches at an end, the rest dark, lies on such a neighbour.
 bool BarFollower::onTheWrongEnd(int offset, double slide) const {
     // The lean told by how far the rows slid (half pixels), and turned enough
-    // that the edge runs across the code's length by a few pixels. Half a pixel
-    // slid tells none: an upright code's rows match as well so, now and then.
+    // that the edge runs across the code's length by a few pixels.
     constexpr int kFewestRowsForLean = 16;
-    constexpr double kLeastSlide = 1;
     constexpr double kLeastDrift = 4;
     // Rows past the far edge before a row is taken to lie off the code: its
     // ends blur over a row or two, and are not matched on every row.
@@ -349,11 +359,23 @@ bool BarFollower::coveredAt(double from, double to) const {
     return false;
 }
 
-// The best row tried holds hardly any dark.
-bool BarFollower::isPlain() const {
-    const auto dark = size_t(
-        std::count_if(best_.begin(), best_.end(), [this](std::uint8_t v) { return v < middle_; }));
-    return dark * kPlainDarkPart <= best_.size();
+// The best row tried holds hardly any dark; and, on an upright code, none
+// gathered in one place: a mark in the ground past its end (another code there)
+// is no gap to follow it across. A row across a white scratch on a turned code
+// runs into its bars at one end.
+bool BarFollower::isPlain(double slide) const {
+    const auto isDark = [this](std::uint8_t v) { return v < middle_; };
+    const auto dark = size_t(std::count_if(best_.begin(), best_.end(), isDark));
+    if (dark * kPlainDarkPart > best_.size()) return false;
+    if (std::abs(slide) >= kLeastSlide) return true;
+    for (int w = 0; w < windows_; ++w) {
+        const auto first = best_.begin() + std::ptrdiff_t(windowStart(w)),
+                   last = best_.begin() + std::ptrdiff_t(windowStart(w + 1));
+        if (size_t(std::count_if(first, last, isDark)) * kPlainWindowDarkPart >
+            size_t(last - first))
+            return false;
+    }
+    return true;
 }
 
 // Both of the code's ends show on the best row tried, with its own bars and the
@@ -363,16 +385,19 @@ bool BarFollower::isPlain() const {
 // of other text ends otherwise.
 // Or one end shows, clear of other codes, and wherever else the row differs from
 // the code it is white or another code read there.
-bool BarFollower::isCovered(int offset, double slide) {
+bool BarFollower::isCovered(int offset, double slide, bool underCover) {
     const double x0 = start_ + slide;
     // A code read across the whole row is no sticker, however like this one it
     // looks at both ends: serial numbers of one product stacked close, or any
     // Code 39 or Code 128 of the same module, whose first and last characters are
-    // those of every code of its kind.
+    // those of every code of its kind. But one read on rows reached from a
+    // sticker's rows is this code misread through the sticker (a matrix code's
+    // modules taken for characters): another code begins past white or its own
+    // rows, not in the middle of a sticker.
     if (windowMatches(best_, 0) && windowMatches(best_, windows_ - 1))
         return quietZonesShow(offset, slide) &&
-               !others_.codeReadAcross(row_ + offset, key_, kOnRowReach, x0, x0 + length_,
-                                       double(windowStart(1)));
+               (underCover || !others_.codeReadAcross(row_ + offset, key_, kOnRowReach, x0,
+                                                      x0 + length_, double(windowStart(1))));
     findCovers(offset, slide);
     // The other end may be under the white (a scratch crossing a turned code).
     int ends = 0;

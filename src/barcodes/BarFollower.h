@@ -106,8 +106,8 @@ private:
     bool matchesCode(int offset, double slide, int matched);
     void findCovers(int offset, double slide);
     bool coveredAt(double from, double to) const;
-    bool isPlain() const;
-    bool isCovered(int offset, double slide);
+    bool isPlain(double slide) const;
+    bool isCovered(int offset, double slide, bool underCover);
 
     const GreyPicture& picture_;
     double start_, row_;

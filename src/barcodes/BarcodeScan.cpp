@@ -437,6 +437,14 @@ private:
         std::vector<std::array<int, 8>> pieces = piecesApart(picture, read.corners);
         const std::optional<std::array<int, 8>> squared = squaredOff(read.corners);
         if (squared) pieces.insert(pieces.begin(), *squared);
+        // Squared off to its longer side, the outline's lines of ground run along
+        // the rows of the codes it runs over: the detector runs on along copies
+        // stacked with their ends in line, and the code it read may be any of them.
+        if (squared)
+            if (const auto out = squaredOff(read.corners, true)) {
+                const std::vector<std::array<int, 8>> along = piecesApart(picture, *out);
+                pieces.insert(pieces.end(), along.begin(), along.end());
+            }
         std::vector<std::array<int, 8>> own;
         std::vector<ScanHit> others;
         long long more = 4 * outlineBox(read.corners).size();

@@ -757,7 +757,8 @@ std::vector<LinearCodeFinder::Code> LinearCodeFinder::alongRowsOf(int base, cons
     return codesOf(int(planes_.size()) - 1, step, hits);
 }
 
-bool LinearCodeFinder::endShortOf(Code& code, const std::array<int, 8>& otherRead) const {
+bool LinearCodeFinder::endShortOf(Code& code, const std::array<int, 8>& otherRead,
+                                  bool clearOfRead) const {
     const Plane& plane = planes_[size_t(code.plane)];
     const bool sheared = plane.shear != 0;
     const CodeRectangle whole(code, code.top, code.bottom, sheared);
@@ -780,6 +781,7 @@ bool LinearCodeFinder::endShortOf(Code& code, const std::array<int, 8>& otherRea
     // A code over a part of its length (a sticker over its end) is not beside it.
     const double shared = std::min(alongHigh, whole.length) - std::max(alongLow, 0.0);
     if (!whole.holds(centre, 0) || 2 * shared < whole.length) return false;
+    if (clearOfRead && high >= read.first && low <= read.last) return false;
     const double across = whole.acrossOf(centre);
     if (across < read.first) {
         code.top = std::min(std::max(code.top, read.rowAt(high, code.lean, code.rowLength) + 1),
@@ -874,15 +876,20 @@ std::vector<ScanHit> LinearCodeFinder::find(const GreyPicture& source, const Sea
             ++kept;
         }
     candidates.resize(kept);
-    // Each outline ends at its own code: short of another code read beyond the
-    // rows it was read on.
+    // Each outline ends at its own code: short of another code beyond the rows
+    // it was read on, as far as that code was followed when it lies all beyond
+    // them (a code read on a few of its rows only), else as far as it was read.
     for (Code& candidate : candidates) {
         bool shortened = false;
         const SearchArea box = outlineBox(candidate.hit.corners);
         const auto endShort = [&](const Code& other) {
-            if (&other != &candidate && overlap(box, outlineBox(other.hit.readCorners)) &&
-                (other.hit.text != candidate.hit.text || other.hit.format != candidate.hit.format))
-                shortened = endShortOf(candidate, other.hit.readCorners) || shortened;
+            if (&other == &candidate || !overlap(box, outlineBox(other.hit.corners)) ||
+                (other.hit.text == candidate.hit.text && other.hit.format == candidate.hit.format))
+                return;
+            shortened = endShortOf(candidate, other.hit.corners, true) ||
+                        (overlap(box, outlineBox(other.hit.readCorners)) &&
+                         endShortOf(candidate, other.hit.readCorners, false)) ||
+                        shortened;
         };
         std::for_each(candidates.begin(), candidates.end(), endShort);
         std::for_each(found_.begin(), found_.end(), endShort);

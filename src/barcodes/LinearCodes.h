@@ -134,7 +134,8 @@ private:
     // Ends the code's rows short of another code read over `otherRead` (its
     // corners in the picture), when that lies inside its outline beyond the rows
     // the code was read on, over half its length or more; true when it did.
-    bool endShortOf(Code& code, const std::array<int, 8>& otherRead) const;
+    // With `clearOfRead`, only when all of `otherRead` lies beyond those rows.
+    bool endShortOf(Code& code, const std::array<int, 8>& otherRead, bool clearOfRead) const;
     std::array<int, 8> outlineOf(const Code& code, double top, double bottom) const;
     std::array<int, 8> inPicture(const Code& code, const std::array<double, 8>& corners) const;
 

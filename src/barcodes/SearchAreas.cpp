@@ -567,7 +567,7 @@ void paintOut(GreyPicture& picture, const std::array<int, 8>& corners, bool clos
     }
 }
 
-std::optional<std::array<int, 8>> squaredOff(const std::array<int, 8>& corners) {
+std::optional<std::array<int, 8>> squaredOff(const std::array<int, 8>& corners, bool largest) {
     const auto side = [&](size_t from) {
         const size_t to = (from + 1) % 4;
         return std::hypot(corners[2 * to] - corners[2 * from],
@@ -591,9 +591,9 @@ std::optional<std::array<int, 8>> squaredOff(const std::array<int, 8>& corners) 
         const double lengths = std::hypot(ax, ay) * std::hypot(bx, by);
         if (lengths == 0) continue;
         // Of outlines as square, the smallest: two corners moved either way
-        // square it, one over the code only.
+        // square it, one over the code only (the largest, over more).
         const double skew = std::abs(ax * bx + ay * by) / lengths,
-                     area = std::abs(ax * by - ay * bx);
+                     area = (largest ? -1 : 1) * std::abs(ax * by - ay * bx);
         if (skew < leastSkew - kSquareEnough ||
             (skew < leastSkew + kSquareEnough && area < leastArea)) {
             leastSkew = std::min(leastSkew, skew);

@@ -91,9 +91,10 @@ std::vector<std::array<int, 8>> piecesApart(const GreyPicture& picture,
 // An outline whose opposite sides differ by half the shorter or more (no flat
 // print looks so from any side) with the corner that makes it so moved to where
 // the other three put it, of the four ways the one with the squarest corners
-// (the smallest of those as square);
+// (the smallest of those as square, or with `largest` the largest);
 // none when the outline is no such.
-std::optional<std::array<int, 8>> squaredOff(const std::array<int, 8>& corners);
+std::optional<std::array<int, 8>> squaredOff(const std::array<int, 8>& corners,
+                                             bool largest = false);
 
 // Blocks of cells in `area` whose pixels change between dark and light both
 // along the rows and down the columns, at least three cells each way and mostly
