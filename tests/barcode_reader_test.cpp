@@ -1379,6 +1379,12 @@ TEST(BarcodeReader, AnOutlineEndsAtItsOwnCode) {
         // and on; each copy is listed at its own place.
         {"pdf417-sheet-copies-in-line.png", "PDF-s33-k07-gh14a8af", {1568, 412}, {1568, 611}},
         {"pdf417-sheet-copies-in-line.png", "PDF-s33-k07-gh14a8af", {1568, 611}, {1525, 765}},
+        // Read in a part that cuts it, a PDF417 is outlined from its start
+        // pattern's outer bar on, not over a Data Matrix 2 px past it.
+        {"pdf417-beside-datamatrix.png",
+         "PDF-s26-k02-e8jgege95h54cf0g99j673g",
+         {358, 139},
+         {206, 132}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fixture);

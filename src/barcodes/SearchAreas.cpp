@@ -384,6 +384,10 @@ int unplacedSide(const std::array<int, 8>& corners, int readWidth, int readHeigh
 
 std::array<int, 8> completedOutline(const GreyPicture& picture, const std::array<int, 8>& corners,
                                     int unplaced, const SearchArea& within) {
+    // Bars of the start and stop patterns, in half modules at least (no
+    // codeword's bar is wider than 6 modules), and what lies past the stop's.
+    constexpr int kStartBarHalves = 15, kStopBarHalves = 13;
+    constexpr int kPastStopBar = 12;
     const size_t first = unplaced == 1 ? 0 : 1, last = unplaced == 1 ? 3 : 2;
     LinesAlong lines(picture, corner(corners, first), corner(corners, last), within);
     int near = 0, far = 0;
@@ -405,13 +409,21 @@ std::array<int, 8> completedOutline(const GreyPicture& picture, const std::array
                 return run;
             };
             const int inward = bar != 0 ? (bar > 0 ? 1 : -1) : solidRun(1) >= solidRun(-1) ? 1 : -1;
+            const int barWidth = solidRun(1) + solidRun(-1) + 1;
             bar -= inward * solidRun(-inward);
             fitToBar(lines, bar, middle);
             const int module = moduleBeside(lines, bar, inward, middle);
             // The code runs on from the bar for as long as the lines cross marks,
-            // both ways: ZXing's side may lie inside the code.
+            // both ways: ZXing's side may lie inside the code. But a bar 8
+            // modules wide is the start pattern's outer one, past which lies
+            // its quiet zone, and one 7 wide the stop pattern's first, past which
+            // lie 11 modules of it: what lies further is another code close beside.
             far = reachFrom(lines, bar, inward, module, middle);
             near = reachFrom(lines, bar, -inward, module, middle);
+            const int past = 2 * barWidth >= kStartBarHalves * module  ? 0
+                             : 2 * barWidth >= kStopBarHalves * module ? kPastStopBar
+                                                                       : -1;
+            if (past >= 0) near = bar - inward * std::min(inward * (bar - near), past * module);
         }
     }
     std::array<int, 8> whole{};
