@@ -1374,6 +1374,11 @@ TEST(BarcodeReader, AnOutlineEndsAtItsOwnCode) {
         // characters, over a photograph: the longer one is read on a few of its
         // rows only, and its other rows match half of the shorter one's windows.
         {"code128-over-longer-code.jpg", "C128-s08-k06-h468h5kc3j962dg18", {986, 456}, {1481, 169}},
+        // An upright Code 128 24 px above a longer one beginning alike, which
+        // no row reads (JPEG over a photograph): past the white between them,
+        // the longer one's rows match only half of its windows, an upright
+        // code's own rows past white nearly all.
+        {"code128-over-unread-longer-code.jpg", "C128-s08-k00-k561", {508, 144}, {860, 348}},
         // On a sheet of PDF417 9 px apart with their ends in line, the detector
         // runs on along the column of them from one copy of a code to the next
         // and on; each copy is listed at its own place.

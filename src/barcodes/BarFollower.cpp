@@ -166,6 +166,11 @@ BarFollower::End BarFollower::end(int direction) {
     // Rows covered since the code's own rows, no plain one between: a sticker
     // over the code, not ground past its end and then what lies beyond.
     bool underCover = false, pastOwnRows = true;
+    // Past ground wider than a speck, an upright code's rows match as well as
+    // before it, three quarters of their windows at least: another code
+    // beginning alike, beyond a gap, matches only its first characters' windows
+    // and those its rhythm shares by chance (half, now and then).
+    bool pastGround = false;
     for (int offset = direction, misses = 0, plain = 0;; offset += direction) {
         int mostMatched = -1;
         const double expected = slide + lean_ * direction;
@@ -181,7 +186,10 @@ BarFollower::End BarFollower::end(int direction) {
             if (matched == windows_) break;
         }
         if (mostMatched < 0) break;  // off the picture
-        if (matchesCode(offset, bestSlide, mostMatched)) {
+        const bool upright = std::abs(bestSlide) < kLeastSlide;
+        if ((!pastGround || !upright || 4 * mostMatched >= 3 * windows_) &&
+            matchesCode(offset, bestSlide, mostMatched)) {
+            pastGround = false;
             if (windowMatches(best_, 0) && windowMatches(best_, windows_ - 1)) bothEnds_ = offset;
             misses = plain = 0;
             slide = bestSlide;
@@ -191,6 +199,7 @@ BarFollower::End BarFollower::end(int direction) {
         } else if (isPlain(bestSlide)) {
             underCover = pastOwnRows = false;
             if (++plain > mostPlain) break;
+            pastGround = pastGround || plain > kScratchLines;
         } else if (isCovered(offset, bestSlide, underCover)) {
             misses = plain = 0;
             slide = bestSlide;
