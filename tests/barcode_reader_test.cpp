@@ -564,6 +564,21 @@ TEST(BarcodeReader, PartReadsAndMisreadsOfACodeAreNotListed) {
     }
 }
 
+// The library's EAN and UPC readers read a turned Code 39 of 59 bars and spaces,
+// as many as a UPC-A's, as a valid UPC-A on most rows across it: bars of two
+// widths are no EAN or UPC, and the code is listed as it is, once, and whole.
+TEST(BarcodeReader, ACode39ThatRowsReadAsAUpcAIsListedAsItIs) {
+    const QImage page = pageFixture("code39-misread-as-upca.png");
+    ASSERT_FALSE(page.isNull());
+    const QList<DecoderResult> found = codesOnly(detectBarcodes(page));
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found[0].Text, QStringLiteral("OPLO"));
+    EXPECT_EQ(found[0].BarCodeFormat, 1 << 2);
+    QPolygonF outline;
+    for (const QPoint& corner : found[0].points) outline << QPointF(corner);
+    EXPECT_TRUE(outline.containsPoint({182, 63}, Qt::OddEvenFill));
+}
+
 namespace {
 
 // Zint's symbol with modules of `module` pixels (a MaxiCode's are Zint's own);
@@ -1522,6 +1537,10 @@ TEST(BarcodeReader, AMatrixCodeCloseBesideOtherCodesIsRead) {
         // In the white between two copies of a long Code 128 stacked along its
         // bars 120 px apart, at their ends: the gap is no ground to join them across.
         {"datamatrix-between-code128-copies.png", 1 << 7, "DM-s25-k01-"},
+        // Three copies of a PDF417, two of them stacked 2 px apart, which the
+        // library outlines as one: each piece is read without the first rows of
+        // the other, which keep the library from reading it.
+        {"pdf417-copies-2px-apart.png", 1 << 12, "PDF-s10-k12-", 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fixture);

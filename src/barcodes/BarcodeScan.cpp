@@ -452,10 +452,25 @@ private:
             // The squared outline, where it reads, is the code's.
             if (squared && i == 1 && !own.empty()) break;
             const SearchArea box = outlineBox(pieces[i]);
-            const int x = std::max(0, box.x - kPieceMargin), y = std::max(0, box.y - kPieceMargin);
-            const SearchArea part{x, y,
-                                  std::min(picture.width, box.x + box.width + kPieceMargin) - x,
-                                  std::min(picture.height, box.y + box.height + kPieceMargin) - y};
+            int left = std::max(0, box.x - kPieceMargin), top = std::max(0, box.y - kPieceMargin);
+            int right = std::min(picture.width, box.x + box.width + kPieceMargin),
+                bottom = std::min(picture.height, box.y + box.height + kPieceMargin);
+            // Not into a piece beside it, across a gap narrower than the margin:
+            // the first rows of a copy 2 px away keep the library from reading it.
+            for (const std::array<int, 8>& other : pieces) {
+                const SearchArea near = outlineBox(other);
+                const bool across = near.x < box.x + box.width && box.x < near.x + near.width;
+                const bool along = near.y < box.y + box.height && box.y < near.y + near.height;
+                if (across && near.y >= box.y + box.height)
+                    bottom = std::min(bottom, (box.y + box.height + near.y) / 2);
+                if (across && near.y + near.height <= box.y)
+                    top = std::max(top, (near.y + near.height + box.y) / 2);
+                if (along && near.x >= box.x + box.width)
+                    right = std::min(right, (box.x + box.width + near.x) / 2);
+                if (along && near.x + near.width <= box.x)
+                    left = std::max(left, (near.x + near.width + box.x) / 2);
+            }
+            const SearchArea part{left, top, right - left, bottom - top};
             for (const LibraryRead& alone :
                  libraryReads(viewOf(picture, part), pieceHints_, 1, 1, part, true)) {
                 if (alone.unplaced != 0) continue;

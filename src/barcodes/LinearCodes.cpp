@@ -26,6 +26,40 @@ constexpr int kReducedAbove = 500;
 constexpr int kRowsReadEach = 512;
 constexpr int kWidestRowStep = 4;
 
+// EAN and UPC (ZXing's flags): their digits are bars and spaces of one to four
+// modules, and ZXing's readers of them, which check one digit only, now and then
+// read a code of narrow and wide bars (a Code 39 on a turned label, of as many
+// bars) as one of them.
+constexpr int kEanUpcFormats = (1 << 8) | (1 << 9) | (1 << 14) | (1 << 15);
+
+// Whether the row's bars and spaces from `from` to `to` are of two widths only,
+// narrow and wide: the wide ones, sorted, never step up by half a narrow one or
+// more. An EAN's or UPC's wide ones are two, three and four modules wide.
+bool ofTwoWidthsOnly(const std::uint8_t* row, int from, int to) {
+    constexpr size_t kFewestRuns = 20, kFewestWide = 6;
+    if (to - from < int(2 * kFewestRuns)) return false;
+    const auto [darkest, lightest] = std::minmax_element(row + from, row + to + 1);
+    if (*lightest - *darkest < 2) return false;
+    const int middle = (*darkest + *lightest) / 2;
+    std::vector<int> runs;
+    for (int x = from, start = from; x <= to + 1; ++x)
+        if (x == to + 1 || (row[x] < middle) != (row[start] < middle)) {
+            runs.push_back(x - start);
+            start = x;
+        }
+    // The first and last may run on past the code's ends.
+    if (runs.size() < kFewestRuns + 2) return false;
+    runs.erase(runs.begin());
+    runs.pop_back();
+    std::sort(runs.begin(), runs.end());
+    const int narrow = runs[runs.size() / 4];
+    const auto firstWide = std::upper_bound(runs.begin(), runs.end(), 3 * narrow / 2);
+    if (runs.end() - firstWide < std::ptrdiff_t(kFewestWide)) return false;
+    for (auto wide = firstWide + 1; wide != runs.end(); ++wide)
+        if (2 * (*wide - *(wide - 1)) >= narrow) return false;
+    return true;
+}
+
 int rowStep(int rows) {
     return std::clamp(rows / kRowsReadEach, 1, kWidestRowStep);
 }
@@ -274,8 +308,13 @@ bool LinearCodeFinder::readRows(const std::uint8_t* pixels, int width, int heigh
         // the whole search may.
         stopped_ = stopped_ || deadline_.passed();
         if (stopped_) return false;
-        readRow_(pixels + size_t(y) * size_t(stride), width, reads);
+        const std::uint8_t* row = pixels + size_t(y) * size_t(stride);
+        readRow_(row, width, reads);
         for (const RowRead& read : reads) {
+            if ((read.format & kEanUpcFormats) != 0 &&
+                ofTwoWidthsOnly(row, std::max(0, int(std::min(read.from, read.to))),
+                                std::min(width - 1, int(std::max(read.from, read.to)))))
+                continue;
             // A page of many codes reads many texts: each is looked up, not searched for.
             const auto [known, added] =
                 keyOf_.try_emplace({read.format, read.text}, int(keys_.size()));
