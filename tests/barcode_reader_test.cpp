@@ -1541,6 +1541,11 @@ TEST(BarcodeReader, AMatrixCodeCloseBesideOtherCodesIsRead) {
         // library outlines as one: each piece is read without the first rows of
         // the other, which keep the library from reading it.
         {"pdf417-copies-2px-apart.png", 1 << 12, "PDF-s10-k12-", 3},
+        // A column of PDF417 stacked 9 px apart on a sheet of them, in a part
+        // the library reads nothing in: read in the pieces between the white
+        // lines across the part.
+        {"pdf417-sheet-stacked-column.png", 1 << 12, "PDF-s33-k03-", 1},
+        {"pdf417-sheet-stacked-column.png", 1 << 12, "PDF-s33-k04-", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fixture);

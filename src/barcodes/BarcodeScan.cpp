@@ -72,6 +72,8 @@ constexpr size_t kShownPixels = 16;
 constexpr int kBlocksRead = 4;
 // Ground round a piece of an outline read again on its own.
 constexpr int kPieceMargin = 16;
+// A piece of a part narrower than this either way holds no code.
+constexpr int kSmallestPiece = 24;
 // A code found again is listed again when its outline holds this much more.
 constexpr double kFuller = 1.1;
 // A PDF417 read again over this many times its outline is one the library's
@@ -175,7 +177,7 @@ public:
         stackedHints_.setTryDownscale(false);
         stackedHints_.setTryRotate(false);  // the columns are the transposed copy's rows
         stackedHints_.setFormats(ZXing::BarcodeFormat(stackedFormats_));
-        budget_ = secondLookBudget_ = againBudget_ =
+        budget_ = secondLookBudget_ = againBudget_ = apartBudget_ =
             (long long)original_.width * original_.height / std::max(budgetDivisor, 1);
     }
 
@@ -206,6 +208,7 @@ public:
             for (const SearchArea& area : fruitless) {
                 searchClosely(area, newest);
                 searchAtBlocks(area, newest);
+                searchApart(area, newest);
             }
             // Parts that gave nothing may be pieces of one code, split where its
             // spaces are wide (a PDF417's, when its modules are large): each two
@@ -602,6 +605,42 @@ private:
         }
     }
 
+    // A part that gave nothing, on a page where PDF417 codes were read, read
+    // again in the pieces that lines of ground right across it split it into:
+    // the library reads none of several PDF417 stacked a few pixels apart, where
+    // it reads each alone. Along its rows or down its columns, whichever makes
+    // fewer pieces: lines of ground also run between a PDF417's columns of
+    // codewords. The pieces have a budget of their own.
+    void searchApart(const SearchArea& area, std::vector<ScanHit>& newest) {
+        const auto isPdf417 = [](const ScanHit& code) {
+            return code.format == int(ZXing::BarcodeFormat::PDF417);
+        };
+        if ((wholeFormats_ & int(ZXing::BarcodeFormat::PDF417)) == 0 || area.secondLook ||
+            area.size() > apartBudget_ || deadline_.passed() ||
+            std::none_of(codes_.begin(), codes_.end(), isPdf417))
+            return;
+        const int right = area.x + area.width - 1, bottom = area.y + area.height - 1;
+        std::vector<std::array<int, 8>> pieces = piecesApart(
+            searched(), {area.x, area.y, right, area.y, right, bottom, area.x, bottom});
+        const std::vector<std::array<int, 8>> columns = piecesApart(
+            searched(), {area.x, area.y, area.x, bottom, right, bottom, right, area.y});
+        if (pieces.size() < 2 || (columns.size() >= 2 && columns.size() < pieces.size()))
+            pieces = columns;
+        if (pieces.size() < 2) return;
+        for (const std::array<int, 8>& piece : pieces) {
+            SearchArea part = outlineBox(piece);
+            part.secondLook = true;
+            if (std::min(part.width, part.height) < kSmallestPiece || part.size() > apartBudget_ ||
+                std::find(searched_.begin(), searched_.end(), part) != searched_.end())
+                continue;
+            apartBudget_ -= part.size();
+            searched_.push_back(part);
+            std::vector<ScanHit> fresh;
+            readWhole(viewOf(searched(), part), 1, part, fresh);
+            newest.insert(newest.end(), fresh.begin(), fresh.end());
+        }
+    }
+
     // Whether two parts that gave nothing are worth reading together. The plain
     // cells split what the widened ones join: the marks of a plain part that a
     // widened part read this round (from searched_[first] on) holds were read
@@ -695,7 +734,7 @@ private:
     // Reads again of parts that gave nothing (closely painted, round blocks of
     // marks) have a budget of their own as well, and take nothing from the looks
     // that find the rest.
-    long long budget_ = 0, secondLookBudget_ = 0, againBudget_ = 0;
+    long long budget_ = 0, secondLookBudget_ = 0, againBudget_ = 0, apartBudget_ = 0;
     std::vector<ScanHit> codes_;
     std::vector<ScanHit> linearFound_;
     std::vector<SearchArea> searched_;
