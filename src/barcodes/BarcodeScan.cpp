@@ -620,10 +620,10 @@ private:
             std::none_of(codes_.begin(), codes_.end(), isPdf417))
             return;
         const int right = area.x + area.width - 1, bottom = area.y + area.height - 1;
-        std::vector<std::array<int, 8>> pieces = piecesApart(
-            searched(), {area.x, area.y, right, area.y, right, bottom, area.x, bottom});
-        const std::vector<std::array<int, 8>> columns = piecesApart(
-            searched(), {area.x, area.y, area.x, bottom, right, bottom, right, area.y});
+        std::vector<std::array<int, 8>> pieces =
+            piecesApart(searched(), {area.x, area.y, right, area.y, right, bottom, area.x, bottom});
+        const std::vector<std::array<int, 8>> columns =
+            piecesApart(searched(), {area.x, area.y, area.x, bottom, right, bottom, right, area.y});
         if (pieces.size() < 2 || (columns.size() >= 2 && columns.size() < pieces.size()))
             pieces = columns;
         if (pieces.size() < 2) return;
