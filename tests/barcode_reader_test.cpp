@@ -1399,6 +1399,10 @@ TEST(BarcodeReader, AnOutlineEndsAtItsOwnCode) {
         // and on; each copy is listed at its own place.
         {"pdf417-sheet-copies-in-line.png", "PDF-s33-k07-gh14a8af", {1568, 412}, {1568, 611}},
         {"pdf417-sheet-copies-in-line.png", "PDF-s33-k07-gh14a8af", {1568, 611}, {1525, 765}},
+        // Two copies of a Code 39 on a page turned 10 degrees, 80 px of white
+        // between them along their bars: rows there show one end of a copy,
+        // as across a white scratch, but more of them than a scratch is wide.
+        {"code39-copies-turned-far-apart.png", "S20K03ZF6Y", {385, 347}, {420, 547}},
         // Read in a part that cuts it, a PDF417 is outlined from its start
         // pattern's outer bar on, not over a Data Matrix 2 px past it.
         {"pdf417-beside-datamatrix.png",

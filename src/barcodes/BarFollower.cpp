@@ -170,7 +170,8 @@ BarFollower::End BarFollower::end(int direction) {
     // before it, three quarters of their windows at least: another code
     // beginning alike, beyond a gap, matches only its first characters' windows
     // and those its rhythm shares by chance (half, now and then).
-    bool pastGround = false;
+    bool pastGround = false, oneEnd = false;
+    int oneEndRows = 0;
     for (int offset = direction, misses = 0, plain = 0;; offset += direction) {
         int mostMatched = -1;
         const double expected = slide + lean_ * direction;
@@ -190,6 +191,7 @@ BarFollower::End BarFollower::end(int direction) {
         if ((!pastGround || !upright || 4 * mostMatched >= 3 * windows_) &&
             matchesCode(offset, bestSlide, mostMatched)) {
             pastGround = false;
+            oneEndRows = 0;
             if (windowMatches(best_, 0) && windowMatches(best_, windows_ - 1)) bothEnds_ = offset;
             misses = plain = 0;
             slide = bestSlide;
@@ -200,7 +202,12 @@ BarFollower::End BarFollower::end(int direction) {
             underCover = pastOwnRows = false;
             if (++plain > mostPlain) break;
             pastGround = pastGround || plain > kScratchLines;
-        } else if (isCovered(offset, bestSlide, underCover)) {
+        } else if (isCovered(offset, bestSlide, underCover, oneEnd)) {
+            // Rows that show one end only are a white scratch crossing a turned
+            // code, no wider than plain lines may be: not the ground between
+            // copies of it stacked far apart.
+            if (oneEnd && ++oneEndRows > mostPlain) break;
+            if (!oneEnd) oneEndRows = 0;
             misses = plain = 0;
             slide = bestSlide;
             underCover = pastOwnRows;
@@ -394,7 +401,8 @@ bool BarFollower::isPlain(double slide) const {
 // of other text ends otherwise.
 // Or one end shows, clear of other codes, and wherever else the row differs from
 // the code it is white or another code read there.
-bool BarFollower::isCovered(int offset, double slide, bool underCover) {
+bool BarFollower::isCovered(int offset, double slide, bool underCover, bool& oneEnd) {
+    oneEnd = false;
     const double x0 = start_ + slide;
     // A code read across the whole row is no sticker, however like this one it
     // looks at both ends: serial numbers of one product stacked close, or any
@@ -414,6 +422,7 @@ bool BarFollower::isCovered(int offset, double slide, bool underCover) {
         ends += windowMatches(best_, end) &&
                 !coveredAt(x0 + double(windowStart(end)), x0 + double(windowStart(end + 1)));
     if (ends == 0) return false;
+    oneEnd = true;
     // Window by window, as rows are matched: the edges of bars a turned code
     // shows a pixel off make a little dark where the middle row is light.
     for (int w = 0; w < windows_; ++w) {

@@ -107,7 +107,7 @@ private:
     void findCovers(int offset, double slide);
     bool coveredAt(double from, double to) const;
     bool isPlain(double slide) const;
-    bool isCovered(int offset, double slide, bool underCover);
+    bool isCovered(int offset, double slide, bool underCover, bool& oneEnd);
 
     const GreyPicture& picture_;
     double start_, row_;
