@@ -170,7 +170,7 @@ BarFollower::End BarFollower::end(int direction) {
     // before it, three quarters of their windows at least: another code
     // beginning alike, beyond a gap, matches only its first characters' windows
     // and those its rhythm shares by chance (half, now and then).
-    bool pastGround = false, oneEnd = false;
+    bool pastGround = false;
     int oneEndRows = 0;
     for (int offset = direction, misses = 0, plain = 0;; offset += direction) {
         int mostMatched = -1;
@@ -202,12 +202,13 @@ BarFollower::End BarFollower::end(int direction) {
             underCover = pastOwnRows = false;
             if (++plain > mostPlain) break;
             pastGround = pastGround || plain > kScratchLines;
-        } else if (isCovered(offset, bestSlide, underCover, oneEnd)) {
+        } else if (const Cover cover = coverOf(offset, bestSlide, underCover);
+                   cover != Cover::None) {
             // Rows that show one end only are a white scratch crossing a turned
             // code, no wider than plain lines may be: not the ground between
             // copies of it stacked far apart.
-            if (oneEnd && ++oneEndRows > mostPlain) break;
-            if (!oneEnd) oneEndRows = 0;
+            oneEndRows = cover == Cover::OneEnd ? oneEndRows + 1 : 0;
+            if (oneEndRows > mostPlain) break;
             misses = plain = 0;
             slide = bestSlide;
             underCover = pastOwnRows;
@@ -401,8 +402,7 @@ bool BarFollower::isPlain(double slide) const {
 // of other text ends otherwise.
 // Or one end shows, clear of other codes, and wherever else the row differs from
 // the code it is white or another code read there.
-bool BarFollower::isCovered(int offset, double slide, bool underCover, bool& oneEnd) {
-    oneEnd = false;
+BarFollower::Cover BarFollower::coverOf(int offset, double slide, bool underCover) {
     const double x0 = start_ + slide;
     // A code read across the whole row is no sticker, however like this one it
     // looks at both ends: serial numbers of one product stacked close, or any
@@ -413,16 +413,17 @@ bool BarFollower::isCovered(int offset, double slide, bool underCover, bool& one
     // rows, not in the middle of a sticker.
     if (windowMatches(best_, 0) && windowMatches(best_, windows_ - 1))
         return quietZonesShow(offset, slide) &&
-               (underCover || !others_.codeReadAcross(row_ + offset, key_, kOnRowReach, x0,
-                                                      x0 + length_, double(windowStart(1))));
+                       (underCover || !others_.codeReadAcross(row_ + offset, key_, kOnRowReach, x0,
+                                                              x0 + length_, double(windowStart(1))))
+                   ? Cover::BothEnds
+                   : Cover::None;
     findCovers(offset, slide);
     // The other end may be under the white (a scratch crossing a turned code).
     int ends = 0;
     for (const int end : {0, windows_ - 1})
         ends += windowMatches(best_, end) &&
                 !coveredAt(x0 + double(windowStart(end)), x0 + double(windowStart(end + 1)));
-    if (ends == 0) return false;
-    oneEnd = true;
+    if (ends == 0) return Cover::None;
     // Window by window, as rows are matched: the edges of bars a turned code
     // shows a pixel off make a little dark where the middle row is light.
     for (int w = 0; w < windows_; ++w) {
@@ -431,9 +432,9 @@ bool BarFollower::isCovered(int offset, double slide, bool underCover, bool& one
         for (size_t i = first; i < last; ++i)
             unexplained +=
                 best_[i] < middle_ && !darkBars_[i] && !coveredAt(x0 + double(i), x0 + double(i));
-        if (unexplained * kUnexplainedPart > last - first) return false;
+        if (unexplained * kUnexplainedPart > last - first) return Cover::None;
     }
-    return true;
+    return Cover::OneEnd;
 }
 
 }  // namespace barcodes

@@ -107,7 +107,9 @@ private:
     void findCovers(int offset, double slide);
     bool coveredAt(double from, double to) const;
     bool isPlain(double slide) const;
-    bool isCovered(int offset, double slide, bool underCover, bool& oneEnd);
+    // How a row that does not match the code may still lie on it.
+    enum class Cover { None, BothEnds, OneEnd };
+    Cover coverOf(int offset, double slide, bool underCover);
 
     const GreyPicture& picture_;
     double start_, row_;

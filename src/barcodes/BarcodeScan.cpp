@@ -593,16 +593,22 @@ private:
             const int halfHeight = std::min({block.height / 2 + room, y, left.height - y});
             const SearchArea part{x - halfWidth, y - halfHeight, 2 * halfWidth, 2 * halfHeight,
                                   true};
-            if (part.size() > againBudget_ ||
-                std::find(searched_.begin(), searched_.end(), part) != searched_.end())
-                continue;
-            againBudget_ -= part.size();
-            searched_.push_back(part);
-            ++read;
-            std::vector<ScanHit> fresh;
-            readWhole(viewOf(left, part), 1, part, fresh);
-            newest.insert(newest.end(), fresh.begin(), fresh.end());
+            if (readAgain(part, againBudget_, newest)) ++read;
         }
+    }
+
+    // Reads a part not read yet that `budget` still holds, the library's read of
+    // it alone, and takes it from the budget; false when it did not read it.
+    bool readAgain(const SearchArea& part, long long& budget, std::vector<ScanHit>& newest) {
+        if (part.size() > budget ||
+            std::find(searched_.begin(), searched_.end(), part) != searched_.end())
+            return false;
+        budget -= part.size();
+        searched_.push_back(part);
+        std::vector<ScanHit> fresh;
+        readWhole(viewOf(searched(), part), 1, part, fresh);
+        newest.insert(newest.end(), fresh.begin(), fresh.end());
+        return true;
     }
 
     // A part that gave nothing, on a page where PDF417 codes were read, read
@@ -612,12 +618,7 @@ private:
     // fewer pieces: lines of ground also run between a PDF417's columns of
     // codewords. The pieces have a budget of their own.
     void searchApart(const SearchArea& area, std::vector<ScanHit>& newest) {
-        const auto isPdf417 = [](const ScanHit& code) {
-            return code.format == int(ZXing::BarcodeFormat::PDF417);
-        };
-        if ((wholeFormats_ & int(ZXing::BarcodeFormat::PDF417)) == 0 || area.secondLook ||
-            area.size() > apartBudget_ || deadline_.passed() ||
-            std::none_of(codes_.begin(), codes_.end(), isPdf417))
+        if (!pdf417Listed_ || area.secondLook || area.size() > apartBudget_ || deadline_.passed())
             return;
         const int right = area.x + area.width - 1, bottom = area.y + area.height - 1;
         std::vector<std::array<int, 8>> pieces =
@@ -630,14 +631,8 @@ private:
         for (const std::array<int, 8>& piece : pieces) {
             SearchArea part = outlineBox(piece);
             part.secondLook = true;
-            if (std::min(part.width, part.height) < kSmallestPiece || part.size() > apartBudget_ ||
-                std::find(searched_.begin(), searched_.end(), part) != searched_.end())
-                continue;
-            apartBudget_ -= part.size();
-            searched_.push_back(part);
-            std::vector<ScanHit> fresh;
-            readWhole(viewOf(searched(), part), 1, part, fresh);
-            newest.insert(newest.end(), fresh.begin(), fresh.end());
+            if (std::min(part.width, part.height) >= kSmallestPiece)
+                readAgain(part, apartBudget_, newest);
         }
     }
 
@@ -678,6 +673,7 @@ private:
             }
         codes_.push_back(hit);
         codes_.back().id = ++nextId_;
+        pdf417Listed_ = pdf417Listed_ || hit.format == int(ZXing::BarcodeFormat::PDF417);
         growBudgets(hit);
         found_(codes_.back());
         return true;
@@ -746,6 +742,7 @@ private:
     int leftoverFormats_ = 0;
     bool marksLeft_ = true;       // marks left once the codes found were painted out
     bool marksOverMost_ = false;  // and joined into a part of most of the picture
+    bool pdf417Listed_ = false;   // a PDF417 among the codes listed
     ZXing::DecodeHints leftoverHints_;
 };
 
