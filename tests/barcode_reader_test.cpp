@@ -1270,22 +1270,40 @@ TEST(BarcodeReader, CodesInsideOrBetweenCopiesOfAnotherAreListed) {
     }
 }
 
-// An EAN-13 beginning with 0 is listed as UPC-A, as when it stands alone, also
-// when the picture is read family by family (a DataBar Stacked beside a column
-// of them makes the library's read of all formats at once abort).
+// Pictures read family by family: a DataBar Stacked beside a column of EAN-13s
+// makes the library's read of all formats at once abort.
 namespace {
 
-// A column of seven EAN-13s beginning with 0, and a DataBar Stacked beside it
-// half way down, on which the library's read of all formats at once aborts.
-QImage eanColumnBesideDataBar(QImage* lone = nullptr) {
+// A column of seven EAN-13s beginning with 0.
+std::vector<QImage> upcAColumn() {
     std::vector<QImage> column;
     for (int i = 0; i < 7; ++i) {
         const QString data = QLatin1Char('0') + QString::number(72130206187LL + 1111 * i);
         column.push_back(codePicture(33, data, 1.5, true));
     }
+    return column;
+}
+
+// The pictures one under another, 5 px apart.
+QImage columnOf(const std::vector<QImage>& pictures) {
     std::vector<PlacedCode> placed;
-    if (lone) *lone = pageOf({column[0]}, 0, 5, 0, 0, placed);
-    const QImage page = pageOf(column, 0, 5, 0, 0, placed);
+    return pageOf(pictures, 0, 5, 0, 0, placed);
+}
+
+// The pictures side by side, 40 px apart, their tops in line.
+QImage sideBySide(const QImage& left, const QImage& right) {
+    QImage page(left.width() + 40 + right.width(), std::max(left.height(), right.height()),
+                QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    painter.drawImage(0, 0, left);
+    painter.drawImage(left.width() + 40, 0, right);
+    painter.end();
+    return page;
+}
+
+// The page with a DataBar Stacked (`12345678901231`) beside it half way down.
+QImage besideDataBarStacked(const QImage& page) {
     barcodes::BarcodeRequest request;
     request.symbologyIndex = 81;
     request.data = QStringLiteral("1234567890123");
@@ -1300,26 +1318,40 @@ QImage eanColumnBesideDataBar(QImage* lone = nullptr) {
     return wide;
 }
 
-}  // namespace
-
-TEST(BarcodeReader, EanBeginningWithZeroIsListedOnceAsUpcA) {
-    QImage lone;
-    const QImage wide = eanColumnBesideDataBar(&lone);
-
-    const QList<DecoderResult> alone = codesOnly(detectBarcodes(lone));
-    ASSERT_EQ(alone.size(), 1);
-    EXPECT_EQ(alone[0].BarCodeFormat, 1 << 14);
-    EXPECT_EQ(alone[0].Text, QStringLiteral("721302061871"));
-
-    const QList<DecoderResult> codes = codesOnly(detectBarcodes(wide));
+// The formats and texts listed, sorted.
+std::string listingOf(const QImage& picture) {
     QStringList listed;
-    for (const DecoderResult& code : codes)
+    for (const DecoderResult& code : codesOnly(detectBarcodes(picture)))
         listed << QStringLiteral("%1 %2").arg(code.BarCodeFormat).arg(code.Text);
     listed.sort();
-    EXPECT_EQ(listed, (QStringList{"16384 721302061871", "16384 721302072983", "16384 721302084092",
-                                   "16384 721302095203", "16384 721302106312", "16384 721302117424",
-                                   "16384 721302128536", "32 12345678901231"}))
-        << listed.join(QStringLiteral(", ")).toStdString();
+    return listed.join(QStringLiteral(", ")).toStdString();
+}
+
+const char* const kUpcAColumnListed =
+    "16384 721302061871, 16384 721302072983, 16384 721302084092, 16384 721302095203, "
+    "16384 721302106312, 16384 721302117424, 16384 721302128536";
+
+}  // namespace
+
+// An EAN-13 beginning with 0 is listed as UPC-A, as when it stands alone, also
+// when the picture is read family by family.
+TEST(BarcodeReader, EanBeginningWithZeroIsListedOnceAsUpcA) {
+    const std::vector<QImage> column = upcAColumn();
+    EXPECT_EQ(listingOf(columnOf({column[0]})), "16384 721302061871");
+    EXPECT_EQ(listingOf(besideDataBarStacked(columnOf(column))),
+              std::string(kUpcAColumnListed) + ", 32 12345678901231");
+}
+
+// A scan of an EAN-13 turned 1.5°: its top rows cross the left half and the
+// middle guard only, and those read as a UPC-E (`11821779`), the EAN's first
+// digit being that UPC-E's check digit. It is listed once, as the EAN-13, also
+// when the picture is read family by family, the UPC-E reader on its own.
+TEST(BarcodeReader, ATurnedEanIsNotAlsoListedAsAUpcE) {
+    const QImage scan = pageFixture("ean13-turned-upce-left-half.png");
+    ASSERT_FALSE(scan.isNull());
+    EXPECT_EQ(listingOf(scan), "512 9182177393183");
+    EXPECT_EQ(listingOf(besideDataBarStacked(sideBySide(columnOf(upcAColumn()), scan))),
+              std::string(kUpcAColumnListed) + ", 32 12345678901231, 512 9182177393183");
 }
 
 // A phone photo of a book's EAN-13, blurred to about 2 pixels a module and

@@ -802,9 +802,16 @@ void scanByFamily(const GreyPicture& picture, const std::string& plan,
         const char how = plan[size_t(family)];
         if (how != 'M' && how != 'S') continue;
         writeLine([&] { out << "F " << family << '\n'; });
+        // An EAN or UPC family is searched with the others of its kind, and its
+        // own codes listed: rows across an EAN-13's left half only read as a
+        // UPC-E, which the EAN-13 read on the rows beside them tells for a part
+        // of it. An EAN-13 beginning with 0 is named UPC-A.
+        const int own = 1 << family;
+        const int listed = own == kEan13Format ? own | kUpcAFormat : own;
+        const int searched = (own & kEanUpcFormats) != 0 ? kEanUpcFormats : own;
         const bool whole =
-            CodeSearch(picture, 1 << family, how == 'M', deadline, nextId, [&](const ScanHit& hit) {
-                writeLine([&] { writeHit(out, hit); });
+            CodeSearch(picture, searched, how == 'M', deadline, nextId, [&](const ScanHit& hit) {
+                if ((hit.format & listed) != 0) writeLine([&] { writeHit(out, hit); });
             }).run();
         if (!whole) {
             writeLine([&] { out << kStoppedLine << '\n'; });

@@ -17,6 +17,10 @@ constexpr int kLinearFormats = (1 << 1) | (1 << 2) | (1 << 3) | (1 << 4) | (1 <<
 // EAN-13 beginning with 0.
 constexpr int kEan13Format = 1 << 9;
 constexpr int kUpcAFormat = 1 << 14;
+constexpr int kUpcEFormat = 1 << 15;
+// EAN-8, EAN-13, UPC-A and UPC-E: one kind, told apart by length and by the
+// pattern of the widths of their digits.
+constexpr int kEanUpcFormats = (1 << 8) | kEan13Format | kUpcAFormat | kUpcEFormat;
 
 // Whether codes of the format (ZXing's flag) are read line by line.
 bool isLinear(int format);

@@ -26,15 +26,12 @@ constexpr int kReducedAbove = 500;
 constexpr int kRowsReadEach = 512;
 constexpr int kWidestRowStep = 4;
 
-// EAN and UPC (ZXing's flags): their digits are bars and spaces of one to four
-// modules, and ZXing's readers of them, which check one digit only, now and then
-// read a code of narrow and wide bars (a Code 39 on a turned label, of as many
-// bars) as one of them.
-constexpr int kEanUpcFormats = (1 << 8) | (1 << 9) | (1 << 14) | (1 << 15);
-
 // Whether the row's bars and spaces from `from` to `to` are of two widths only,
 // narrow and wide: the wide ones, sorted, never step up by half a narrow one or
-// more. An EAN's or UPC's wide ones are two, three and four modules wide.
+// more. An EAN's or UPC's digits are bars and spaces of one to four modules, and
+// ZXing's readers of them, which check one digit only, now and then read a code
+// of narrow and wide bars (a Code 39 on a turned label, of as many bars) as one
+// of them.
 bool ofTwoWidthsOnly(const std::uint8_t* row, int from, int to) {
     constexpr size_t kFewestRuns = 20, kFewestWide = 6;
     if (to - from < int(2 * kFewestRuns)) return false;
@@ -230,6 +227,12 @@ bool mayBePartRead(int partFormat, const std::string& part, int format, const st
     return partFormat == kNoFixedLength && format == kNoFixedLength && text.size() > part.size() &&
            (text.compare(0, part.size(), part) == 0 ||
             text.compare(text.size() - part.size(), part.size(), part) == 0);
+}
+
+bool mayBeLeftHalfRead(int partFormat, const std::string& part, int format,
+                       const std::string& text) {
+    return partFormat == kUpcEFormat && format == kEan13Format && text.size() == 13 &&
+           part == '1' + text.substr(1, 6) + text.front();
 }
 
 std::vector<std::uint8_t> reducedByThree(const std::uint8_t* pixels, int width, int height,
@@ -895,11 +898,14 @@ std::vector<ScanHit> LinearCodeFinder::find(const GreyPicture& source, const Sea
     std::stable_sort(candidates.begin(), candidates.end(), [](const Code& a, const Code& b) {
         return (a.plane > 1) != (b.plane > 1) ? b.plane > 1 : a.reads.size() > b.reads.size();
     });
-    // A part read of a code of no fixed length lies inside its outline; it is no
-    // code in whichever plane, and on however many rows it was read.
+    // A part read of a code of no fixed length lies inside its outline, and one
+    // of an EAN-13's left half along its edge; it is no code in whichever plane,
+    // and on however many rows it was read.
     const auto partOfLonger = [&](const Code& candidate) {
         const ScanHit& part = candidate.hit;
         const auto holdsPart = [&](const Code& code) {
+            if (mayBeLeftHalfRead(part.format, part.text, code.hit.format, code.hit.text))
+                return outlinesMeet(part.corners, code.hit.corners, kMeetMargin);
             return mayBePartRead(part.format, part.text, code.hit.format, code.hit.text) &&
                    2 * insidePart(part.corners, code.hit.corners) > 1;
         };

@@ -47,6 +47,14 @@ constexpr int kNoFixedLength = 1 << 10;
 // Whether a read of `part` may be a part read of a code of `text`.
 bool mayBePartRead(int partFormat, const std::string& part, int format, const std::string& text);
 
+// Whether a read of `part` may be what a row across only the left half and the
+// middle guard of a code of `text` reads as (a top or bottom row of a turned
+// EAN-13): the left digits of an EAN-13 beginning with 1 to 9 are as wide as
+// those of a UPC-E of number system 1 whose check digit is that first digit,
+// and its middle guard with the next bar make a UPC-E's end.
+bool mayBeLeftHalfRead(int partFormat, const std::string& part, int format,
+                       const std::string& text);
+
 // A picture reduced by 3 each way, each pixel the mean of its block, as the
 // library reads pictures larger than 500 pixels a side besides the picture itself.
 constexpr int kReduction = 3;
