@@ -1461,6 +1461,24 @@ TEST(BarcodeReader, AnOutlineEndsAtItsOwnCode) {
     }
 }
 
+// A MaxiCode 5 px from an Aztec code on a sheet: read with the blocks of marks
+// near it alone, the library would outline it round all the marks kept, the
+// Aztec code's too. Whatever is listed, only the Aztec's own outline holds it.
+TEST(BarcodeReader, NoCodeIsListedOverAnAztecBesideAMaxiCode) {
+    const QImage page = pageFixture("maxicode-beside-aztec-sheet.png");
+    ASSERT_FALSE(page.isNull());
+    const QPointF aztec(338, 264);
+    int own = 0;
+    for (const DecoderResult& code : codesOnly(detectBarcodes(page))) {
+        QPolygonF outline;
+        for (const QPoint& corner : code.points) outline << QPointF(corner);
+        if (!outline.containsPoint(aztec, Qt::OddEvenFill)) continue;
+        EXPECT_EQ(code.BarCodeFormat, 1) << code.Text.toStdString();
+        own += code.BarCodeFormat == 1;
+    }
+    EXPECT_EQ(own, 1);
+}
+
 // Rows sheared along the codes of a turned sheet (read where bars stand beside a
 // code) add what straight rows missed, and nothing else.
 TEST(BarcodeReader, RowsAlongTurnedCodesListEachCodeOnce) {
@@ -1582,6 +1600,14 @@ TEST(BarcodeReader, AMatrixCodeCloseBesideOtherCodesIsRead) {
         // lines across the part.
         {"pdf417-sheet-stacked-column.png", 1 << 12, "PDF-s33-k03-", 1},
         {"pdf417-sheet-stacked-column.png", 1 << 12, "PDF-s33-k04-", 1},
+        // An Aztec code over a photograph, between a Data Matrix and a PDF417 a
+        // few modules away, that comes out as blocks of marks a cell or two
+        // apart: the library reads it alone, the blocks gathered and all round
+        // them painted white.
+        {"aztec-between-codes-on-photo.jpg", 1, "AZ-s08-k00-"},
+        // Twelve copies of a QR code 8 px apart: of the copies left once the
+        // others are painted out, the library reads some a read.
+        {"qr-grid-equal-copies.png", 1 << 13, "LABEL-000123", 12},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fixture);

@@ -70,6 +70,11 @@ constexpr size_t kShownPixels = 16;
 // Blocks of marks where a matrix code may stand read round each, at most, in a
 // part that gave nothing.
 constexpr int kBlocksRead = 4;
+// Blocks of marks this close are read alone as one: a matrix code on a
+// photograph comes out in pieces a cell or two apart.
+constexpr int kBlockGap = 24;
+// Ground kept round a block read alone, for the cells a block's edge cuts.
+constexpr int kBlockMargin = 8;
 // Ground round a piece of an outline read again on its own.
 constexpr int kPieceMargin = 16;
 // A piece of a part narrower than this either way holds no code.
@@ -172,12 +177,15 @@ public:
         stackedFormats_ = wanted & kStackedFormats;
         hints_.setTryDownscale(false);
         hints_.setFormats(ZXing::BarcodeFormat(wholeFormats_));
+        aloneFormats_ = wholeFormats_ & ~int(ZXing::BarcodeFormat::MaxiCode);
+        aloneHints_ = hints_;
+        aloneHints_.setFormats(ZXing::BarcodeFormat(aloneFormats_));
         pieceHints_.setTryDownscale(false);
         pieceHints_.setFormats(ZXing::BarcodeFormat::PDF417);
         stackedHints_.setTryDownscale(false);
         stackedHints_.setTryRotate(false);  // the columns are the transposed copy's rows
         stackedHints_.setFormats(ZXing::BarcodeFormat(stackedFormats_));
-        budget_ = secondLookBudget_ = againBudget_ = apartBudget_ =
+        budget_ = secondLookBudget_ = againBudget_ = apartBudget_ = aloneBudget_ =
             (long long)original_.width * original_.height / std::max(budgetDivisor, 1);
     }
 
@@ -276,16 +284,20 @@ private:
 
     // Marks joined into a part of most of the picture (codes on labels over a
     // photograph) are in no part read: where the library read two-dimensional
-    // codes already, it reads what is left of the whole picture once for more,
+    // codes already, it reads what is left of the whole picture for more,
     // as a PDF417 that no block of marks shows (its rows are taller than a
     // cell) may lie there. Elsewhere such marks are bars or noise that the
     // first read of the whole picture saw as they are.
     void readWhatIsLeftWhole() {
         if (wholeFormats_ == 0 || !marksOverMost_ || codes_.empty() || deadline_.passed()) return;
         const SearchArea whole{0, 0, original_.width, original_.height};
-        std::vector<ScanHit> fresh;
-        readWhole(viewOf(*painted_, whole), 1, whole, fresh);
-        for (const ScanHit& hit : fresh) paint(hit);
+        // Again while it reads more: of many codes close together it reads some.
+        for (int round = 0; round < kRepeatRounds && !deadline_.passed(); ++round) {
+            std::vector<ScanHit> fresh;
+            readWhole(viewOf(*painted_, whole), 1, whole, fresh);
+            if (fresh.empty()) break;
+            for (const ScanHit& hit : fresh) paint(hit);
+        }
     }
 
     // The library's own read of the whole picture for linear codes, of what is
@@ -391,7 +403,11 @@ private:
     // picture's each way.
     void readWhole(const ZXing::ImageView& view, int scale, const SearchArea& area,
                    std::vector<ScanHit>& fresh) {
-        for (LibraryRead& read : libraryReads(view, hints_, scale, scale, area, !everyCode_)) {
+        readWhole(view, scale, area, fresh, hints_);
+    }
+    void readWhole(const ZXing::ImageView& view, int scale, const SearchArea& area,
+                   std::vector<ScanHit>& fresh, const ZXing::DecodeHints& hints) {
+        for (LibraryRead& read : libraryReads(view, hints, scale, scale, area, !everyCode_)) {
             if (placedNowhere(read.hit.corners)) read.hit.corners = marksOutline(searched(), area);
             addFind(read.hit, read.unplaced, area, fresh);
         }
@@ -569,32 +585,91 @@ private:
     // matrix code may stand, off the part's middle lines or near their ends: the
     // library follows those lines out from the middle to find a Data Matrix or an
     // Aztec code, and what they do not cross well inside it does not find. Each
-    // block is read in the middle of a part of its own, with room round it; with
-    // `notInPartsRead`, only blocks no part read holds.
+    // block is read in the middle of a part of its own, with room round it, and
+    // where that reads nothing, alone; with `notInPartsRead`, only blocks no
+    // part read holds.
     void searchAtBlocks(const SearchArea& area, std::vector<ScanHit>& newest,
                         bool notInPartsRead = false) {
         if (wholeFormats_ == 0 || deadline_.passed()) return;
         const GreyPicture& left = searched();
         const int middleX = area.x + area.width / 2, middleY = area.y + area.height / 2;
         int read = 0;
-        for (const SearchArea& block : matrixLikeBlocks(left, area)) {
+        const std::vector<SearchArea> blocks = matrixLikeBlocks(left, area);
+        for (const SearchArea& block : blocks) {
             if (read == kBlocksRead || deadline_.passed()) break;
             if (notInPartsRead &&
                 std::any_of(searched_.begin(), searched_.end(),
                             [&](const SearchArea& part) { return holds(part, block); }))
                 continue;
             // Read already where the middle lines cross the block well inside it.
-            if (std::abs(2 * (middleX - block.x) - block.width) < block.width / 2 ||
-                std::abs(2 * (middleY - block.y) - block.height) < block.height / 2)
-                continue;
-            const int x = block.x + block.width / 2, y = block.y + block.height / 2;
-            const int room = std::max(block.width, block.height);
-            const int halfWidth = std::min({block.width / 2 + room, x, left.width - x});
-            const int halfHeight = std::min({block.height / 2 + room, y, left.height - y});
-            const SearchArea part{x - halfWidth, y - halfHeight, 2 * halfWidth, 2 * halfHeight,
-                                  true};
-            if (readAgain(part, againBudget_, newest)) ++read;
+            const bool crossed =
+                std::abs(2 * (middleX - block.x) - block.width) < block.width / 2 ||
+                std::abs(2 * (middleY - block.y) - block.height) < block.height / 2;
+            const size_t before = newest.size();
+            if (!crossed) {
+                const int x = block.x + block.width / 2, y = block.y + block.height / 2;
+                const int room = std::max(block.width, block.height);
+                const int halfWidth = std::min({block.width / 2 + room, x, left.width - x});
+                const int halfHeight = std::min({block.height / 2 + room, y, left.height - y});
+                if (readAgain({x - halfWidth, y - halfHeight, 2 * halfWidth, 2 * halfHeight, true},
+                              againBudget_, newest))
+                    ++read;
+            }
+            // Where that reads nothing, or the middle lines crossed it and the
+            // part's read gave nothing: the block alone, then with those near it.
+            if (newest.size() == before) readAlone(block, newest);
+            const SearchArea all = gathered(block, blocks);
+            if (newest.size() == before && !(all == block)) readAlone(all, newest);
         }
+    }
+
+    // The block with the blocks near it, gathered: a matrix code on a photograph
+    // comes out as pieces a cell or two apart.
+    static SearchArea gathered(SearchArea block, const std::vector<SearchArea>& blocks) {
+        for (bool grew = true; grew;) {
+            grew = false;
+            const SearchArea near{block.x - kBlockGap, block.y - kBlockGap,
+                                  block.width + 2 * kBlockGap, block.height + 2 * kBlockGap};
+            for (const SearchArea& other : blocks)
+                if (overlap(near, other) && !holds(block, other)) {
+                    block = joined(block, other);
+                    grew = true;
+                }
+        }
+        return block;
+    }
+
+    // The library's read of a block of marks alone, the rest of the part round
+    // it painted white: beside other codes and over a photograph's marks it
+    // reads none. Not for a MaxiCode, which the library reads only in a picture
+    // of it alone, outlined round all the marks there. On a budget of its own.
+    void readAlone(const SearchArea& block, std::vector<ScanHit>& newest) {
+        const GreyPicture& left = searched();
+        const int room = std::max(block.width, block.height) / 2;
+        const int x0 = std::max(0, block.x - room), y0 = std::max(0, block.y - room);
+        const int x1 = std::min(left.width, block.x + block.width + room),
+                  y1 = std::min(left.height, block.y + block.height + room);
+        const SearchArea part{x0, y0, x1 - x0, y1 - y0, true};
+        if (aloneFormats_ == 0 || part.size() > aloneBudget_ ||
+            std::find(readAlone_.begin(), readAlone_.end(), part) != readAlone_.end())
+            return;
+        aloneBudget_ -= part.size();
+        readAlone_.push_back(part);
+        const SearchArea keep{block.x - kBlockMargin, block.y - kBlockMargin,
+                              block.width + 2 * kBlockMargin, block.height + 2 * kBlockMargin};
+        GreyPicture alone;
+        alone.width = part.width;
+        alone.height = part.height;
+        alone.pixels.assign(size_t(part.size()), 255);
+        for (int y = std::max(keep.y, y0); y < std::min(keep.y + keep.height, y1); ++y)
+            for (int x = std::max(keep.x, x0); x < std::min(keep.x + keep.width, x1); ++x)
+                alone.pixels[size_t(y - y0) * size_t(part.width) + size_t(x - x0)] =
+                    left.pixels[size_t(y) * size_t(left.width) + size_t(x)];
+        std::vector<ScanHit> fresh;
+        readWhole(ZXing::ImageView(alone.pixels.data(), alone.width, alone.height,
+                                   ZXing::ImageFormat::Lum),
+                  1, part, fresh, aloneHints_);
+        newest.insert(newest.end(), fresh.begin(), fresh.end());
     }
 
     // Reads a part not read yet that `budget` still holds, the library's read of
@@ -712,6 +787,7 @@ private:
         budget_ += more;
         secondLookBudget_ += more;
         againBudget_ += more;
+        aloneBudget_ += more;
     }
 
     // The picture as it came, on which linear codes are followed, and what is
@@ -725,12 +801,14 @@ private:
     int& nextId_;
     std::function<void(const ScanHit&)> found_;
     std::optional<LinearCodeFinder> linear_;
-    int wholeFormats_ = 0, stackedFormats_ = 0;
-    ZXing::DecodeHints hints_, stackedHints_, pieceHints_;
+    int wholeFormats_ = 0, stackedFormats_ = 0, aloneFormats_ = 0;
+    ZXing::DecodeHints hints_, stackedHints_, pieceHints_, aloneHints_;
     // Reads again of parts that gave nothing (closely painted, round blocks of
     // marks) have a budget of their own as well, and take nothing from the looks
     // that find the rest.
-    long long budget_ = 0, secondLookBudget_ = 0, againBudget_ = 0, apartBudget_ = 0;
+    long long budget_ = 0, secondLookBudget_ = 0, againBudget_ = 0, apartBudget_ = 0,
+              aloneBudget_ = 0;
+    std::vector<SearchArea> readAlone_;  // the parts read with a block alone in them
     std::vector<ScanHit> codes_;
     std::vector<ScanHit> linearFound_;
     std::vector<SearchArea> searched_;
