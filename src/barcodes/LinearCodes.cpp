@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "barcodes/BarFollower.h"
 #include "barcodes/FindMerging.h"
+#include "barcodes/RowPixels.h"
 
 namespace barcodes {
 
@@ -26,37 +26,6 @@ constexpr int kReducedAbove = 500;
 constexpr int kRowsReadEach = 512;
 constexpr int kWidestRowStep = 4;
 
-// Whether the row's bars and spaces from `from` to `to` are of two widths only,
-// narrow and wide: the wide ones, sorted, never step up by half a narrow one or
-// more. An EAN's or UPC's digits are bars and spaces of one to four modules, and
-// ZXing's readers of them, which check one digit only, now and then read a code
-// of narrow and wide bars (a Code 39 on a turned label, of as many bars) as one
-// of them.
-bool ofTwoWidthsOnly(const std::uint8_t* row, int from, int to) {
-    constexpr size_t kFewestRuns = 20, kFewestWide = 6;
-    if (to - from < int(2 * kFewestRuns)) return false;
-    const auto [darkest, lightest] = std::minmax_element(row + from, row + to + 1);
-    if (*lightest - *darkest < 2) return false;
-    const int middle = (*darkest + *lightest) / 2;
-    std::vector<int> runs;
-    for (int x = from, start = from; x <= to + 1; ++x)
-        if (x == to + 1 || (row[x] < middle) != (row[start] < middle)) {
-            runs.push_back(x - start);
-            start = x;
-        }
-    // The first and last may run on past the code's ends.
-    if (runs.size() < kFewestRuns + 2) return false;
-    runs.erase(runs.begin());
-    runs.pop_back();
-    std::sort(runs.begin(), runs.end());
-    const int narrow = runs[runs.size() / 4];
-    const auto firstWide = std::upper_bound(runs.begin(), runs.end(), 3 * narrow / 2);
-    if (runs.end() - firstWide < std::ptrdiff_t(kFewestWide)) return false;
-    for (auto wide = firstWide + 1; wide != runs.end(); ++wide)
-        if (2 * (*wide - *(wide - 1)) >= narrow) return false;
-    return true;
-}
-
 int rowStep(int rows) {
     return std::clamp(rows / kRowsReadEach, 1, kWidestRowStep);
 }
@@ -74,57 +43,6 @@ Vec operator*(double s, Vec a) {
 }
 double dot(Vec a, Vec b) {
     return a.x * b.x + a.y * b.y;
-}
-
-// Eight rows of eight bytes turned over their diagonal in place, each row one
-// 64-bit word (byte i its column i): three rounds of swaps, of single bytes in
-// 2 x 2 blocks, of pairs in 4 x 4 and of halves in 8 x 8.
-void transposeEight(std::uint64_t (&rows)[8]) {
-    constexpr std::uint64_t kBytes = 0x00FF00FF00FF00FFULL, kPairs = 0x0000FFFF0000FFFFULL,
-                            kHalves = 0x00000000FFFFFFFFULL;
-    for (int i = 0; i < 8; i += 2) {
-        const std::uint64_t t = ((rows[i] >> 8) ^ rows[i + 1]) & kBytes;
-        rows[i + 1] ^= t;
-        rows[i] ^= t << 8;
-    }
-    for (const int i : {0, 1, 4, 5}) {
-        const std::uint64_t t = ((rows[i] >> 16) ^ rows[i + 2]) & kPairs;
-        rows[i + 2] ^= t;
-        rows[i] ^= t << 16;
-    }
-    for (int i = 0; i < 4; ++i) {
-        const std::uint64_t t = ((rows[i] >> 32) ^ rows[i + 4]) & kHalves;
-        rows[i + 4] ^= t;
-        rows[i] ^= t << 32;
-    }
-}
-
-std::vector<std::uint8_t> transposedPixels(const std::uint8_t* pixels, int width, int height,
-                                           int rowStride) {
-    std::vector<std::uint8_t> out(size_t(width) * size_t(height));
-    // Blocks of 8 x 8 a few words each (the machine's byte order decides which
-    // byte of a word is column 0), the edges pixel by pixel.
-    constexpr bool kLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
-    const int blockWidth = kLittleEndian ? width / 8 * 8 : 0,
-              blockHeight = kLittleEndian ? height / 8 * 8 : 0;
-    for (int y0 = 0; y0 < blockHeight; y0 += 8)
-        for (int x0 = 0; x0 < blockWidth; x0 += 8) {
-            std::uint64_t rows[8];
-            for (int r = 0; r < 8; ++r)
-                std::memcpy(&rows[r], pixels + size_t(y0 + r) * size_t(rowStride) + size_t(x0), 8);
-            transposeEight(rows);
-            for (int c = 0; c < 8; ++c)
-                std::memcpy(out.data() + size_t(x0 + c) * size_t(height) + size_t(y0), &rows[c], 8);
-        }
-    const auto copyPixels = [&](int yFrom, int yTo, int xFrom, int xTo) {
-        for (int y = yFrom; y < yTo; ++y)
-            for (int x = xFrom; x < xTo; ++x)
-                out[size_t(x) * size_t(height) + size_t(y)] =
-                    pixels[size_t(y) * size_t(rowStride) + size_t(x)];
-    };
-    copyPixels(0, blockHeight, blockWidth, width);
-    copyPixels(blockHeight, height, 0, width);
-    return out;
 }
 
 // Whether two reads of a row span mostly the same pixels.
@@ -233,25 +151,6 @@ bool mayBeLeftHalfRead(int partFormat, const std::string& part, int format,
                        const std::string& text) {
     return partFormat == kUpcEFormat && format == kEan13Format && text.size() == 13 &&
            part == '1' + text.substr(1, 6) + text.front();
-}
-
-std::vector<std::uint8_t> reducedByThree(const std::uint8_t* pixels, int width, int height,
-                                         int rowStride) {
-    const int outWidth = width / kReduction, outHeight = height / kReduction;
-    std::vector<std::uint8_t> out(size_t(outWidth) * size_t(outHeight));
-    std::vector<int> sums(size_t(std::max(outWidth, 0)));
-    for (int y = 0; y < outHeight; ++y) {
-        std::fill(sums.begin(), sums.end(), 0);
-        for (int dy = 0; dy < kReduction; ++dy) {
-            const std::uint8_t* in = pixels + size_t(y * kReduction + dy) * size_t(rowStride);
-            for (int x = 0; x < outWidth; ++x, in += kReduction)
-                for (int dx = 0; dx < kReduction; ++dx) sums[size_t(x)] += in[dx];
-        }
-        std::uint8_t* row = out.data() + size_t(y) * size_t(outWidth);
-        for (int x = 0; x < outWidth; ++x)
-            row[x] = std::uint8_t(sums[size_t(x)] / (kReduction * kReduction));
-    }
-    return out;
 }
 
 LinearCodeFinder::LinearCodeFinder(const GreyPicture& original, RowReader readRow, int& nextId,

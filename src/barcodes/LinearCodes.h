@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "barcodes/BarcodeScan.h"
+#include "barcodes/RowPixels.h"
 #include "barcodes/SearchAreas.h"
 
 // Finding linear codes from the library's reads of single rows and columns of
@@ -54,12 +55,6 @@ bool mayBePartRead(int partFormat, const std::string& part, int format, const st
 // and its middle guard with the next bar make a UPC-E's end.
 bool mayBeLeftHalfRead(int partFormat, const std::string& part, int format,
                        const std::string& text);
-
-// A picture reduced by 3 each way, each pixel the mean of its block, as the
-// library reads pictures larger than 500 pixels a side besides the picture itself.
-constexpr int kReduction = 3;
-std::vector<std::uint8_t> reducedByThree(const std::uint8_t* pixels, int width, int height,
-                                         int rowStride);
 
 class LinearCodeFinder {
 public:

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// The grey pixels whose rows the linear-code search reads: a picture reduced and
+// turned over its diagonal, and what a stretch of one row holds. Plain C++, no
+// library code.
+namespace barcodes {
+
+// A picture reduced by 3 each way, each pixel the mean of its block, as the
+// library reads pictures larger than 500 pixels a side besides the picture itself.
+constexpr int kReduction = 3;
+std::vector<std::uint8_t> reducedByThree(const std::uint8_t* pixels, int width, int height,
+                                         int rowStride);
+
+// The picture turned over its diagonal: its columns as rows.
+std::vector<std::uint8_t> transposedPixels(const std::uint8_t* pixels, int width, int height,
+                                           int rowStride);
+
+// Whether the row's bars and spaces from `from` to `to` are of two widths only,
+// narrow and wide: the wide ones, sorted, never step up by half a narrow one or
+// more. An EAN's or UPC's digits are bars and spaces of one to four modules, and
+// ZXing's readers of them, which check one digit only, now and then read a code
+// of narrow and wide bars (a Code 39 on a turned label, of as many bars) as one
+// of them.
+bool ofTwoWidthsOnly(const std::uint8_t* row, int from, int to);
+
+}  // namespace barcodes
