@@ -1605,6 +1605,9 @@ TEST(BarcodeReader, AMatrixCodeCloseBesideOtherCodesIsRead) {
         // apart: the library reads it alone, the blocks gathered and all round
         // them painted white.
         {"aztec-between-codes-on-photo.jpg", 1, "AZ-s08-k00-"},
+        // A Data Matrix 3 px past a PDF417's stop pattern, 5 px a module: its
+        // marks come out as blocks up to four cells apart.
+        {"datamatrix-beside-pdf417-stop.png", 1 << 7, "DM-s00-k04-"},
         // Twelve copies of a QR code 8 px apart: of the copies left once the
         // others are painted out, the library reads some a read.
         {"qr-grid-equal-copies.png", 1 << 13, "LABEL-000123", 12},

@@ -70,9 +70,9 @@ constexpr size_t kShownPixels = 16;
 // Blocks of marks where a matrix code may stand read round each, at most, in a
 // part that gave nothing.
 constexpr int kBlocksRead = 4;
-// Blocks of marks this close are read alone as one: a matrix code on a
-// photograph comes out in pieces a cell or two apart.
-constexpr int kBlockGap = 24;
+// Blocks of marks this close are read alone as one: a matrix code over a
+// photograph, or of large modules, comes out in pieces up to four cells apart.
+constexpr int kBlockGap = 40;
 // Ground kept round a block read alone, for the cells a block's edge cuts.
 constexpr int kBlockMargin = 8;
 // Ground round a piece of an outline read again on its own.
@@ -623,8 +623,7 @@ private:
         }
     }
 
-    // The block with the blocks near it, gathered: a matrix code on a photograph
-    // comes out as pieces a cell or two apart.
+    // The block with the blocks near it, gathered (kBlockGap).
     static SearchArea gathered(SearchArea block, const std::vector<SearchArea>& blocks) {
         for (bool grew = true; grew;) {
             grew = false;
