@@ -617,9 +617,11 @@ private:
             }
             // Where that reads nothing, or the middle lines crossed it and the
             // part's read gave nothing: the block alone, then with those near it.
-            if (newest.size() == before) readAlone(block, newest);
+            if (newest.size() != before || aloneBudget_ <= 0) continue;
+            readAlone(block, newest);
+            if (newest.size() != before) continue;
             const SearchArea all = gathered(block, blocks);
-            if (newest.size() == before && !(all == block)) readAlone(all, newest);
+            if (!(all == block)) readAlone(all, newest);
         }
     }
 
@@ -660,10 +662,13 @@ private:
         alone.width = part.width;
         alone.height = part.height;
         alone.pixels.assign(size_t(part.size()), 255);
+        const int keptX0 = std::max(keep.x, x0), keptX1 = std::min(keep.x + keep.width, x1);
         for (int y = std::max(keep.y, y0); y < std::min(keep.y + keep.height, y1); ++y)
-            for (int x = std::max(keep.x, x0); x < std::min(keep.x + keep.width, x1); ++x)
-                alone.pixels[size_t(y - y0) * size_t(part.width) + size_t(x - x0)] =
-                    left.pixels[size_t(y) * size_t(left.width) + size_t(x)];
+            std::copy_n(left.pixels.begin() +
+                            std::ptrdiff_t(size_t(y) * size_t(left.width) + size_t(keptX0)),
+                        std::max(keptX1 - keptX0, 0),
+                        alone.pixels.begin() + std::ptrdiff_t(size_t(y - y0) * size_t(part.width) +
+                                                              size_t(keptX0 - x0)));
         std::vector<ScanHit> fresh;
         readWhole(ZXing::ImageView(alone.pixels.data(), alone.width, alone.height,
                                    ZXing::ImageFormat::Lum),
