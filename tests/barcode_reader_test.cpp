@@ -1354,6 +1354,16 @@ TEST(BarcodeReader, ATurnedEanIsNotAlsoListedAsAUpcE) {
               std::string(kUpcAColumnListed) + ", 32 12345678901231, 512 9182177393183");
 }
 
+// A noisy scan of an EAN-13 of 4 px modules on a page 2100 px tall: the rows of
+// the page reduced by three read it as a valid UPC-A of other digits on every
+// row, and those are more than the page's own rows, read every fourth, which
+// read it right. It is listed as the EAN-13 it is.
+TEST(BarcodeReader, AnEanIsNotListedAsTheUpcAThatTheReducedRowsMisreadItAs) {
+    const QImage scan = pageFixture("ean13-noisy-scan-tall-page.png");
+    ASSERT_FALSE(scan.isNull());
+    EXPECT_EQ(listingOf(scan), "512 5487419474694");
+}
+
 // A phone photo of a book's EAN-13, blurred to about 2 pixels a module and
 // unevenly lit: no row the finder reads gives the code, and the library's read of
 // the whole picture, once the rest is searched, lists it, outlined over its bars.

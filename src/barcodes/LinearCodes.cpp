@@ -12,6 +12,7 @@ namespace barcodes {
 struct LinearCodeFinder::LineHit {
     int key = 0;  // index into keys_
     double row = 0, from = 0, to = 0;
+    double weight = 1;  // how many rows of the picture the read stands for
     double low() const { return std::min(from, to); }
     double high() const { return std::max(from, to); }
 };
@@ -204,6 +205,11 @@ void LinearCodeFinder::readPlane(bool transposed, const GreyPicture& source, con
 bool LinearCodeFinder::readRows(const std::uint8_t* pixels, int width, int height, int stride,
                                 int step, double scale, double shift, double left, double top,
                                 std::vector<LineHit>& hits) {
+    // A row of the picture read every `step`-th stands for `step` rows. A row of
+    // the reduced copy counts as one: it is read at a third of the resolution,
+    // and a code of thin bars (4 px a module on a noisy scan) can read there as
+    // another valid code on every row, where the picture's own rows read it right.
+    const double weight = scale == 1 ? step : 1;
     std::vector<RowRead> reads;
     for (int y = step / 2; y < height; y += step) {
         // The clock is read before each row: a page's rows may take longer than
@@ -222,7 +228,8 @@ bool LinearCodeFinder::readRows(const std::uint8_t* pixels, int width, int heigh
                 keyOf_.try_emplace({read.format, read.text}, int(keys_.size()));
             if (added) keys_.push_back(known->first);
             hits.push_back({known->second, top + scale * y + shift,
-                            left + read.from * scale + shift, left + read.to * scale + shift});
+                            left + read.from * scale + shift, left + read.to * scale + shift,
+                            weight});
         }
         reads.clear();
     }
@@ -431,6 +438,7 @@ std::vector<LinearCodeFinder::Code> LinearCodeFinder::codesOf(int plane, int row
                 readBottom = std::max(readBottom, hit.row);
                 backwards += hit.from > hit.to;
                 code.reads.push_back({hit.row, hit.low(), hit.high()});
+                code.rowsRead += hit.weight;
             }
             // One row read is no proof: the library itself asks for two.
             if (code.reads.size() < 2) continue;
@@ -795,7 +803,7 @@ std::vector<ScanHit> LinearCodeFinder::find(const GreyPicture& source, const Sea
     // Codes read on the most rows first: a part read or a misread is read on fewer;
     // and those read along turned codes last, as they only add what rows missed.
     std::stable_sort(candidates.begin(), candidates.end(), [](const Code& a, const Code& b) {
-        return (a.plane > 1) != (b.plane > 1) ? b.plane > 1 : a.reads.size() > b.reads.size();
+        return (a.plane > 1) != (b.plane > 1) ? b.plane > 1 : a.rowsRead > b.rowsRead;
     });
     // A part read of a code of no fixed length lies inside its outline, and one
     // of an EAN-13's left half along its edge; it is no code in whichever plane,

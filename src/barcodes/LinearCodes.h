@@ -115,6 +115,7 @@ public:
         std::vector<std::uint8_t> darkBars;        // that row across the code: 1 where dark
         int middle = 128;                          // between its dark and its light
         std::vector<std::array<double, 3>> reads;  // its rows read: row, first and last pixel
+        double rowsRead = 0;                       // how many rows of the picture those stand for
     };
 
 private:
