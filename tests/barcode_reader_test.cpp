@@ -1569,6 +1569,24 @@ TEST(BarcodeReader, ATallCodeUnderALabelOrScratchesIsListedOnce) {
     }
 }
 
+// A PDF417 turned a quarter on a sheet over a photograph, which the library reads
+// only with the codes beside it, and places turned half round in what it read,
+// over the photograph: it is listed once, where its bars are.
+TEST(BarcodeReader, APdf417PlacedTurnedHalfRoundIsListedWhereItLies) {
+    const QImage page = pageFixture("pdf417-placed-turned-on-photo-sheet.png");
+    ASSERT_FALSE(page.isNull());
+    int listed = 0;
+    for (const DecoderResult& code : codesOnly(detectBarcodes(page))) {
+        if (code.Text != QStringLiteral("PDF-s16-k02-460g515f96k971a")) continue;
+        ++listed;
+        QPolygonF outline;
+        for (const QPoint& corner : code.points) outline << QPointF(corner);
+        EXPECT_TRUE(outline.containsPoint({53, 310}, Qt::OddEvenFill));
+        EXPECT_FALSE(outline.containsPoint({300, 290}, Qt::OddEvenFill));
+    }
+    EXPECT_EQ(listed, 1);
+}
+
 // A matrix code close beside other codes is listed once.
 TEST(BarcodeReader, AMatrixCodeCloseBesideOtherCodesIsRead) {
     struct Case {

@@ -357,13 +357,15 @@ private:
             const ZXing::ImageView rows(plane.pixels.data(), plane.width,
                                         plane.height / kStackedRowStep, ZXing::ImageFormat::Lum,
                                         kStackedRowStep * plane.width);
-            for (const LibraryRead& read :
+            for (LibraryRead read :
                  libraryReads(rows, stackedHints_, 1, kStackedRowStep, whole, !everyCode_)) {
-                ScanHit hit = read.hit;
                 if (transposed)
-                    for (size_t i = 0; i < hit.corners.size(); i += 2)
-                        std::swap(hit.corners[i], hit.corners[i + 1]);
-                addFind(hit, 0, whole, fresh);
+                    for (size_t i = 0; i < read.hit.corners.size(); i += 2) {
+                        std::swap(read.hit.corners[i], read.hit.corners[i + 1]);
+                        std::swap(read.turned[i], read.turned[i + 1]);
+                    }
+                read.unplaced = 0;
+                addFind(read, whole, fresh);
             }
         }
     }
@@ -373,6 +375,10 @@ private:
     struct LibraryRead {
         ScanHit hit;
         int unplaced = 0;
+        // Its corners turned half round in the view read: the library gives some
+        // PDF417s it read in the view turned (a quarter, at times three quarters)
+        // at the place they lie in the view turned half round.
+        std::array<int, 8> turned{};
     };
 
     // What the library reads in `view` (with `oneCode`, the first code only), a
@@ -390,11 +396,14 @@ private:
             if (!result.isValid()) continue;
             ScanHit hit = toHit(result);
             const int unplaced = unplacedSide(hit.corners, view.width(), view.height());
+            std::array<int, 8> turned{};
             for (size_t i = 0; i < hit.corners.size(); i += 2) {
+                turned[i] = (view.width() - 1 - hit.corners[i]) * scaleX + area.x;
+                turned[i + 1] = (view.height() - 1 - hit.corners[i + 1]) * scaleY + area.y;
                 hit.corners[i] = hit.corners[i] * scaleX + area.x;
                 hit.corners[i + 1] = hit.corners[i + 1] * scaleY + area.y;
             }
-            reads.push_back({hit, unplaced});
+            reads.push_back({hit, unplaced, turned});
         }
         return reads;
     }
@@ -409,17 +418,28 @@ private:
                    std::vector<ScanHit>& fresh, const ZXing::DecodeHints& hints) {
         for (LibraryRead& read : libraryReads(view, hints, scale, scale, area, !everyCode_)) {
             if (placedNowhere(read.hit.corners)) read.hit.corners = marksOutline(searched(), area);
-            addFind(read.hit, read.unplaced, area, fresh);
+            addFind(read, area, fresh);
         }
     }
 
-    // Lists what the library read over `read.corners` in `area`, its outline made whole.
-    void addFind(const ScanHit& read, int unplaced, const SearchArea& area,
+    // Lists what the library read over `read.hit.corners` in `area`, its outline made whole.
+    void addFind(const LibraryRead& libraryRead, const SearchArea& area,
                  std::vector<ScanHit>& fresh) {
-        const std::vector<std::array<int, 8>> outlines =
-            read.format == int(ZXing::BarcodeFormat::PDF417) && unplaced == 0
-                ? ownPieces(read)
-                : std::vector<std::array<int, 8>>{read.corners};
+        ScanHit read = libraryRead.hit;
+        const int unplaced = libraryRead.unplaced;
+        std::vector<std::array<int, 8>> outlines;
+        if (read.format == int(ZXing::BarcodeFormat::PDF417) && unplaced == 0) {
+            outlines = ownPieces(read);
+            // Where no piece of its outline reads it alone, it may lie at the
+            // place turned half round: there when the bars of its ends lie there
+            // and not where the library put it.
+            if (outlines.empty() && !endsOnBars(searched(), read.corners) &&
+                endsOnBars(searched(), libraryRead.turned)) {
+                read.corners = libraryRead.turned;
+                outlines = ownPieces(read);
+            }
+        }
+        if (outlines.empty()) outlines = {read.corners};
         for (const std::array<int, 8>& own : outlines) {
             ScanHit hit = read;
             hit.readCorners = read.corners;
@@ -450,7 +470,7 @@ private:
     // alone is that code, listed with the code's own (painted out with the rest,
     // it would be lost). What the library read over is still painted out, and
     // may still be searched as much again as for a code found: the search goes
-    // on as it would without the pieces.
+    // on as it would without the pieces. None when no piece reads its text.
     std::vector<std::array<int, 8>> ownPieces(const ScanHit& read) {
         const GreyPicture& picture = searched();
         std::vector<std::array<int, 8>> pieces = piecesApart(picture, read.corners);
@@ -501,7 +521,7 @@ private:
                 }
             }
         }
-        if (own.empty()) return {read.corners};
+        if (own.empty()) return {};
         otherPieces_ = std::move(others);
         budget_ += std::max(more, 0LL);
         secondLookBudget_ += std::max(more, 0LL);

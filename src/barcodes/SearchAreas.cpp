@@ -107,6 +107,11 @@ bool solidlyDark(const std::vector<std::uint8_t>& line, int middle) {
                                     [middle](std::uint8_t value) { return value < middle; });
     return size_t(4 * dark) >= 3 * line.size();
 }
+bool solidlyLight(const std::vector<std::uint8_t>& line, int middle) {
+    const auto light = std::count_if(line.begin(), line.end(),
+                                     [middle](std::uint8_t value) { return value >= middle; });
+    return size_t(4 * light) >= 3 * line.size();
+}
 
 // Lines beside one side of an outline, at whole-pixel offsets across it, read
 // only where they lie wholly inside an area.
@@ -153,6 +158,7 @@ public:
     }
     const std::vector<std::uint8_t>& values() const { return values_; }
     bool solid(int offset, int middle) { return read(offset) && solidlyDark(values_, middle); }
+    bool clear(int offset, int middle) { return read(offset) && solidlyLight(values_, middle); }
     bool marked(int offset, int middle) { return read(offset) && crossesMark(values_, middle); }
 
 private:
@@ -577,6 +583,25 @@ void paintOut(GreyPicture& picture, const std::array<int, 8>& corners, bool clos
         std::uint8_t* row = picture.pixels.data() + size_t(y) * size_t(picture.width);
         std::fill(row + first, row + last + 1, ground);
     }
+}
+
+bool endsOnBars(const GreyPicture& picture, const std::array<int, 8>& corners) {
+    const SearchArea whole{0, 0, picture.width, picture.height};
+    const double length = distance(between(corner(corners, 0), corner(corners, 3)),
+                                   between(corner(corners, 1), corner(corners, 2)));
+    const int reach = std::max(2, int(length / 10));
+    for (const auto& [first, last] : {std::pair<size_t, size_t>{0, 3}, {1, 2}}) {
+        LinesAlong lines(picture, corner(corners, first), corner(corners, last), whole);
+        if (lines.length() < 2) return false;
+        const int middle = inkMiddle(lines);
+        bool bar = false, space = false;
+        for (int offset = -reach; offset <= reach && !(bar && space); ++offset) {
+            bar = bar || lines.solid(offset, middle);
+            space = space || lines.clear(offset, middle);
+        }
+        if (!bar || !space) return false;
+    }
+    return true;
 }
 
 std::optional<std::array<int, 8>> squaredOff(const std::array<int, 8>& corners, bool largest) {

@@ -88,6 +88,13 @@ SearchArea paintedBox(const std::array<int, 8>& corners);
 std::vector<std::array<int, 8>> piecesApart(const GreyPicture& picture,
                                             const std::array<int, 8>& corners);
 
+// Whether a PDF417's outline (corners as the library gives them, corners 0 and 3
+// at its start) lies on one: within a tenth of the code's length of each end, a
+// solid bar runs along it (the start pattern's outer bar, the stop pattern's
+// first) and so does a line of ground (the space past that bar, or the quiet
+// zone): dark ground alone, or light, is no code's end.
+bool endsOnBars(const GreyPicture& picture, const std::array<int, 8>& corners);
+
 // An outline whose opposite sides differ by half the shorter or more (no flat
 // print looks so from any side) with the corner that makes it so moved to where
 // the other three put it, of the four ways the one with the squarest corners
