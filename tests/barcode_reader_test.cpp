@@ -1569,6 +1569,30 @@ TEST(BarcodeReader, ATallCodeUnderALabelOrScratchesIsListedOnce) {
     }
 }
 
+// Two copies of a Code 128 turned a quarter, 6 px apart across their bars, the
+// second a sixth of their length further along them: the columns read over the
+// two lie over mostly the same pixels, but they are two codes, each outlined
+// round its own bars.
+TEST(BarcodeReader, CopiesBesideEachOtherFurtherAlongAreListedApart) {
+    const QImage page = pageFixture("code128-copies-side-by-side-offset.png");
+    ASSERT_FALSE(page.isNull());
+    std::vector<QPolygonF> outlines;
+    for (const DecoderResult& code : codesOnly(detectBarcodes(page))) {
+        EXPECT_EQ(code.Text, QStringLiteral("C128-s11-k03-1588"));
+        QPolygonF outline;
+        for (const QPoint& corner : code.points) outline << QPointF(corner);
+        outlines.push_back(outline);
+    }
+    ASSERT_EQ(outlines.size(), 2u);
+    for (const QPointF middle : {QPointF(121, 327), QPointF(307, 427)}) {
+        SCOPED_TRACE(middle.x());
+        EXPECT_NE(outlines[0].containsPoint(middle, Qt::OddEvenFill),
+                  outlines[1].containsPoint(middle, Qt::OddEvenFill));
+    }
+    EXPECT_FALSE(outlines[0].containsPoint({121, 327}, Qt::OddEvenFill) &&
+                 outlines[0].containsPoint({307, 427}, Qt::OddEvenFill));
+}
+
 // A PDF417 turned a quarter on a sheet over a photograph, which the library reads
 // only with the codes beside it, and places turned half round in what it read,
 // over the photograph: it is listed once, where its bars are.

@@ -53,6 +53,16 @@ bool sameStretch(const Hit& a, const Hit& b) {
     return 2 * shared > std::min(a.high() - a.low(), b.high() - b.low());
 }
 
+// Whether a read a few rows on from another may be of the same code: its ends
+// lie where the other's do, or as far on as the bars of a code turned up to
+// about 25 degrees move in those rows (and a reduced row's rounding). An equal
+// copy close beside it along its bars, further along, is another code.
+template <typename Hit>
+bool nextReadOfCode(const Hit& a, const Hit& b) {
+    const double slack = 2 * kReduction + std::abs(b.row - a.row) / 2;
+    return std::abs(a.low() - b.low()) <= slack && std::abs(a.high() - b.high()) <= slack;
+}
+
 // A code's outline from row `top` to row `bottom` of its plane. In the picture and
 // its transposed copy, a rectangle turned as its bars lean, its ends where they
 // cross the middle of those rows (a row is followed while half of it is on the
@@ -391,7 +401,9 @@ std::vector<LinearCodeFinder::Code> LinearCodeFinder::codesOf(int plane, int row
             // code is followed from the middle one of them.
             std::vector<size_t> run{seed};
             for (size_t j = seed + 1; j < end && hits[j].row - hits[run.back()].row <= rowGap; ++j)
-                if (!used[j] && sameStretch(hits[run.back()], hits[j])) run.push_back(j);
+                if (!used[j] && sameStretch(hits[run.back()], hits[j]) &&
+                    nextReadOfCode(hits[run.back()], hits[j]))
+                    run.push_back(j);
             const LineHit& from = hits[run[run.size() / 2]];
             Code code;
             code.plane = plane;
