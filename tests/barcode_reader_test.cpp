@@ -1445,6 +1445,11 @@ TEST(BarcodeReader, AnOutlineEndsAtItsOwnCode) {
         // between them along their bars: rows there show one end of a copy,
         // as across a white scratch, but more of them than a scratch is wide.
         {"code39-copies-turned-far-apart.png", "S20K03ZF6Y", {385, 347}, {420, 547}},
+        // On a sheet turned 10 degrees, rows past the edge of a Code 128 cross a
+        // longer code 5 px below that begins with the same characters, whose
+        // windows match half of them: past half the edge's drift beyond the
+        // last row that showed both its ends, less than half a row lies on it.
+        {"code128-turned-above-look-alike.png", "C128-s06-k06-f1899e", {294, 245}, {383, 310}},
         // Read in a part that cuts it, a PDF417 is outlined from its start
         // pattern's outer bar on, not over a Data Matrix 2 px past it.
         {"pdf417-beside-datamatrix.png",

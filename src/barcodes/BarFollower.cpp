@@ -296,9 +296,11 @@ int BarFollower::matchedWindows() const {
 // it that stays on the code is the one where the edge lies further out. A row
 // whose windows match at the other end only, the rest dark, runs onto a
 // neighbour beginning alike (the same first characters), not along the code.
-// And once past the edge at both ends (as many rows past the last row that showed
-// both as the edge drifts across the code's length), no row crosses the code at
-// all: one that matches at an end, the rest dark, lies on such a neighbour.
+// And as many rows past the last row that showed both ends as half the edge's
+// drift across the code's length, less than half of a row lies on the code,
+// where a code is followed no further: one that matches there at an end, the
+// rest dark, lies on such a neighbour (a page turned 10 degrees, whose rows
+// cross look-alikes 5 px away that no row reads).
 bool BarFollower::onTheWrongEnd(int offset, double slide) const {
     // The lean told by how far the rows slid (half pixels), and turned enough
     // that the edge runs across the code's length by a few pixels.
@@ -326,7 +328,7 @@ bool BarFollower::onTheWrongEnd(int offset, double slide) const {
         unmatched += windowStart(w + 1) - windowStart(w);
     }
     if (matched == 0 || 4 * dark < unmatched) return false;
-    return std::abs(offset - bothEnds_) > drift + kEdgeRows ||
+    return std::abs(offset - bothEnds_) > drift / 2 + kEdgeRows ||
            stays * side / matched < -windows_ / 8.0;
 }
 
