@@ -1450,6 +1450,11 @@ TEST(BarcodeReader, AnOutlineEndsAtItsOwnCode) {
         // windows match half of them: past half the edge's drift beyond the
         // last row that showed both its ends, less than half a row lies on it.
         {"code128-turned-above-look-alike.png", "C128-s06-k06-f1899e", {294, 245}, {383, 310}},
+        // Two copies of a Code 128 on a label page scaled to 200 dpi, a serial
+        // that nothing reads between them: the library's read of what is left
+        // joins the rows it read them on into one band across the serial.
+        {"code128-copies-across-unread-serial.png", "b-71gAGL8", {1311, 73}, {1301, 124}},
+        {"code128-copies-across-unread-serial.png", "b-71gAGL8", {1311, 190}, {1301, 124}},
         // Read in a part that cuts it, a PDF417 is outlined from its start
         // pattern's outer bar on, not over a Data Matrix 2 px past it.
         {"pdf417-beside-datamatrix.png",

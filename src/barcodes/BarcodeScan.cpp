@@ -318,6 +318,7 @@ private:
                              leftoverHints_, 1, 1, {0, 0, left.width, left.height}, true);
             if (reads.empty()) return;
             ScanHit hit = reads.front().hit;
+            hit.corners = firstRowWhereSplit(left, hit.corners);
             hit.readCorners = hit.corners;
             if (!linear_->followRead(hit.readCorners, hit.corners))
                 hit.corners = wholeOutline(original_, hit.corners, true);
@@ -333,6 +334,16 @@ private:
             if (!painted_) painted_ = original_;
             paint(hit);
         }
+    }
+
+    // The library joins the rows it read a linear code on into one band, across
+    // whatever lies between (an equal copy past a code it does not read), from
+    // the first row it read the code on to the last: where lines of ground cross
+    // the band, the code is followed from its first row.
+    static std::array<int, 8> firstRowWhereSplit(const GreyPicture& left,
+                                                 const std::array<int, 8>& band) {
+        if (piecesApart(left, band).empty()) return band;
+        return {band[0], band[1], band[2], band[3], band[2], band[3], band[0], band[1]};
     }
 
     // The latest of each linear code given.
