@@ -1364,6 +1364,17 @@ TEST(BarcodeReader, AnEanIsNotListedAsTheUpcAThatTheReducedRowsMisreadItAs) {
     EXPECT_EQ(listingOf(scan), "512 5487419474694");
 }
 
+// On a sheet of ITF turned 10.9 degrees, codes 4 px apart, a few rows along a
+// code's edge run across the gap into the next code's bars and read as a longer
+// ITF beginning with the code's digits. The code, read on many times as many
+// rows, is listed, and the longer read is not.
+TEST(BarcodeReader, AnItfIsNotTakenForAPartOfALongerMisreadOfIt) {
+    const QImage page = pageFixture("itf-turned-sheet-read-into-neighbour.png");
+    ASSERT_FALSE(page.isNull());
+    EXPECT_EQ(listingOf(page),
+              "1024 37024658616400, 1024 3705309782, 1024 37069193, 1024 37087076029566");
+}
+
 // A phone photo of a book's EAN-13, blurred to about 2 pixels a module and
 // unevenly lit: no row the finder reads gives the code, and the library's read of
 // the whole picture, once the rest is searched, lists it, outlined over its bars.

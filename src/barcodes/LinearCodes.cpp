@@ -794,6 +794,9 @@ bool LinearCodeFinder::partReadOf(const Code& candidate, const Code& code) const
     return checked > 0 && 2 * onTheBars > checked;
 }
 
+// A part read is read on at most this many times as many rows as its code.
+constexpr double kPartRowsMost = 8;
+
 std::vector<ScanHit> LinearCodeFinder::find(const GreyPicture& source, const SearchArea& area) {
     std::vector<Code> candidates;
     for (const bool transposed : {false, true}) {
@@ -819,17 +822,28 @@ std::vector<ScanHit> LinearCodeFinder::find(const GreyPicture& source, const Sea
     });
     // A part read of a code of no fixed length lies inside its outline, and one
     // of an EAN-13's left half along its edge; it is no code in whichever plane,
-    // and on however many rows it was read.
+    // and on however many rows it was read, unless on many times as many as the
+    // longer code: rows that ran from a code's end across a narrow gap into
+    // another's bars (a turned page) read it with more digits now and then.
     const auto partOfLonger = [&](const Code& candidate) {
         const ScanHit& part = candidate.hit;
         const auto holdsPart = [&](const Code& code) {
             if (mayBeLeftHalfRead(part.format, part.text, code.hit.format, code.hit.text))
                 return outlinesMeet(part.corners, code.hit.corners, kMeetMargin);
             return mayBePartRead(part.format, part.text, code.hit.format, code.hit.text) &&
-                   2 * insidePart(part.corners, code.hit.corners) > 1;
+                   2 * insidePart(part.corners, code.hit.corners) > 1 &&
+                   candidate.rowsRead <= kPartRowsMost * code.rowsRead;
+        };
+        // And so the longer read is that code's then, not a code of its own.
+        const auto readOnFar = [&](const Code& code) {
+            return mayBePartRead(code.hit.format, code.hit.text, part.format, part.text) &&
+                   2 * insidePart(code.hit.corners, part.corners) > 1 &&
+                   code.rowsRead > kPartRowsMost * candidate.rowsRead;
         };
         return std::any_of(found_.begin(), found_.end(), holdsPart) ||
-               std::any_of(candidates.begin(), candidates.end(), holdsPart);
+               std::any_of(candidates.begin(), candidates.end(), holdsPart) ||
+               std::any_of(found_.begin(), found_.end(), readOnFar) ||
+               std::any_of(candidates.begin(), candidates.end(), readOnFar);
     };
     std::vector<bool> parts(candidates.size());
     for (size_t i = 0; i < candidates.size(); ++i) parts[i] = partOfLonger(candidates[i]);
