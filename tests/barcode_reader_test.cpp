@@ -1632,6 +1632,27 @@ TEST(BarcodeReader, APdf417PlacedTurnedHalfRoundIsListedWhereItLies) {
     EXPECT_EQ(listed, 1);
 }
 
+// On a sheet of PDF417 with copies of one code among others, the library's
+// detector pairs one copy's start pattern with the stop pattern of a code below
+// and beside it, and reads the copy's text over an outline far from square
+// across the code between. Each copy is listed once, and nothing over that code.
+TEST(BarcodeReader, APdf417ReadAcrossFromACopyIsNotListedOverTheCodeBetween) {
+    const QImage page = pageFixture("pdf417-sheet-copies-paired-across.png");
+    ASSERT_FALSE(page.isNull());
+    const QPointF between(1166, 311);  // the middle of a copy of another code
+    int copies = 0;
+    for (const DecoderResult& code : codesOnly(detectBarcodes(page))) {
+        copies += code.Text == QStringLiteral("PDF-s33-k02-j7c9706h0k1ehf17afj4c");
+        QPolygonF outline;
+        for (const QPoint& corner : code.points) outline << QPointF(corner);
+        if (outline.containsPoint(between, Qt::OddEvenFill)) {
+            EXPECT_TRUE(code.Text.startsWith(QStringLiteral("PDF-s33-k05-")))
+                << code.Text.toStdString();
+        }
+    }
+    EXPECT_EQ(copies, 5);
+}
+
 // A matrix code close beside other codes is listed once.
 TEST(BarcodeReader, AMatrixCodeCloseBesideOtherCodesIsRead) {
     struct Case {

@@ -77,6 +77,8 @@ constexpr int kBlockGap = 40;
 constexpr int kBlockMargin = 8;
 // Ground round a piece of an outline read again on its own.
 constexpr int kPieceMargin = 16;
+// An outline meets a copy's this close (pixels).
+constexpr double kCopyMeets = 2;
 // A piece of a part narrower than this either way holds no code.
 constexpr int kSmallestPiece = 24;
 // A code found again is listed again when its outline holds this much more.
@@ -450,6 +452,17 @@ private:
                 outlines = ownPieces(read);
             }
         }
+        // The detector pairs the start pattern of one copy of a PDF417 with the
+        // stop pattern of an equal copy beside it, further along: an outline far
+        // from square, no piece of which reads, that meets copies listed. It is
+        // those copies read again.
+        if (read.format == int(ZXing::BarcodeFormat::PDF417) && unplaced == 0 && outlines.empty() &&
+            farFromSquare(read.corners) &&
+            std::any_of(codes_.begin(), codes_.end(), [&](const ScanHit& known) {
+                return known.format == read.format && known.text == read.text &&
+                       outlinesMeet(known.corners, read.corners, kCopyMeets);
+            }))
+            return;
         if (outlines.empty()) outlines = {read.corners};
         for (const std::array<int, 8>& own : outlines) {
             ScanHit hit = read;

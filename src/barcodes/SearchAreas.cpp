@@ -604,6 +604,21 @@ bool endsOnBars(const GreyPicture& picture, const std::array<int, 8>& corners) {
     return true;
 }
 
+bool farFromSquare(const std::array<int, 8>& corners) {
+    // The cosine of 20 degrees off a right angle.
+    constexpr double kMostSkew = 0.34;
+    for (size_t at = 0; at < 4; ++at) {
+        const size_t before = (at + 3) % 4, after = (at + 1) % 4;
+        const double ax = corners[2 * after] - corners[2 * at],
+                     ay = corners[2 * after + 1] - corners[2 * at + 1];
+        const double bx = corners[2 * before] - corners[2 * at],
+                     by = corners[2 * before + 1] - corners[2 * at + 1];
+        const double lengths = std::hypot(ax, ay) * std::hypot(bx, by);
+        if (lengths > 0 && std::abs(ax * bx + ay * by) > kMostSkew * lengths) return true;
+    }
+    return false;
+}
+
 std::optional<std::array<int, 8>> squaredOff(const std::array<int, 8>& corners, bool largest) {
     const auto side = [&](size_t from) {
         const size_t to = (from + 1) % 4;

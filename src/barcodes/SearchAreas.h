@@ -95,6 +95,10 @@ std::vector<std::array<int, 8>> piecesApart(const GreyPicture& picture,
 // zone): dark ground alone, or light, is no code's end.
 bool endsOnBars(const GreyPicture& picture, const std::array<int, 8>& corners);
 
+// Whether an outline's corners lie more than 20 degrees off right angles: no flat
+// print seen from before it looks so.
+bool farFromSquare(const std::array<int, 8>& corners);
+
 // An outline whose opposite sides differ by half the shorter or more (no flat
 // print looks so from any side) with the corner that makes it so moved to where
 // the other three put it, of the four ways the one with the squarest corners
