@@ -451,18 +451,17 @@ private:
                 read.corners = libraryRead.turned;
                 outlines = ownPieces(read);
             }
+            // The detector pairs the start pattern of one copy with the stop
+            // pattern of a code below and beside it: an outline far from square,
+            // no piece of which reads, that meets copies listed. It is those
+            // copies read again.
+            if (outlines.empty() && farFromSquare(read.corners) &&
+                std::any_of(codes_.begin(), codes_.end(), [&](const ScanHit& known) {
+                    return known.format == read.format && known.text == read.text &&
+                           outlinesMeet(known.corners, read.corners, kCopyMeets);
+                }))
+                return;
         }
-        // The detector pairs the start pattern of one copy of a PDF417 with the
-        // stop pattern of an equal copy beside it, further along: an outline far
-        // from square, no piece of which reads, that meets copies listed. It is
-        // those copies read again.
-        if (read.format == int(ZXing::BarcodeFormat::PDF417) && unplaced == 0 && outlines.empty() &&
-            farFromSquare(read.corners) &&
-            std::any_of(codes_.begin(), codes_.end(), [&](const ScanHit& known) {
-                return known.format == read.format && known.text == read.text &&
-                       outlinesMeet(known.corners, read.corners, kCopyMeets);
-            }))
-            return;
         if (outlines.empty()) outlines = {read.corners};
         for (const std::array<int, 8>& own : outlines) {
             ScanHit hit = read;

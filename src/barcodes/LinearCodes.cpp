@@ -840,10 +840,11 @@ std::vector<ScanHit> LinearCodeFinder::find(const GreyPicture& source, const Sea
                    2 * insidePart(code.hit.corners, part.corners) > 1 &&
                    code.rowsRead > kPartRowsMost * candidate.rowsRead;
         };
-        return std::any_of(found_.begin(), found_.end(), holdsPart) ||
-               std::any_of(candidates.begin(), candidates.end(), holdsPart) ||
-               std::any_of(found_.begin(), found_.end(), readOnFar) ||
-               std::any_of(candidates.begin(), candidates.end(), readOnFar);
+        const auto partOrMisread = [&](const Code& code) {
+            return holdsPart(code) || readOnFar(code);
+        };
+        return std::any_of(found_.begin(), found_.end(), partOrMisread) ||
+               std::any_of(candidates.begin(), candidates.end(), partOrMisread);
     };
     std::vector<bool> parts(candidates.size());
     for (size_t i = 0; i < candidates.size(); ++i) parts[i] = partOfLonger(candidates[i]);

@@ -100,17 +100,12 @@ bool crossesMark(const std::vector<std::uint8_t>& line, int middle) {
     return false;
 }
 
-// Whether a line runs along a bar: three quarters of it darker than `middle`
-// (ZXing's corners may lie a little past the bar's ends).
-bool solidlyDark(const std::vector<std::uint8_t>& line, int middle) {
-    const auto dark = std::count_if(line.begin(), line.end(),
-                                    [middle](std::uint8_t value) { return value < middle; });
-    return size_t(4 * dark) >= 3 * line.size();
-}
-bool solidlyLight(const std::vector<std::uint8_t>& line, int middle) {
-    const auto light = std::count_if(line.begin(), line.end(),
-                                     [middle](std::uint8_t value) { return value >= middle; });
-    return size_t(4 * light) >= 3 * line.size();
+// Whether a line runs along a bar (`dark`) or along ground: three quarters of it
+// on that side of `middle` (ZXing's corners may lie a little past the bar's ends).
+bool solidly(const std::vector<std::uint8_t>& line, int middle, bool dark) {
+    const auto alike = std::count_if(line.begin(), line.end(),
+                                     [=](std::uint8_t value) { return (value < middle) == dark; });
+    return size_t(4 * alike) >= 3 * line.size();
 }
 
 // Lines beside one side of an outline, at whole-pixel offsets across it, read
@@ -157,8 +152,8 @@ public:
                inkAlong(picture_, from_, to_, offset, values_);
     }
     const std::vector<std::uint8_t>& values() const { return values_; }
-    bool solid(int offset, int middle) { return read(offset) && solidlyDark(values_, middle); }
-    bool clear(int offset, int middle) { return read(offset) && solidlyLight(values_, middle); }
+    bool solid(int offset, int middle) { return read(offset) && solidly(values_, middle, true); }
+    bool clear(int offset, int middle) { return read(offset) && solidly(values_, middle, false); }
     bool marked(int offset, int middle) { return read(offset) && crossesMark(values_, middle); }
 
 private:
