@@ -1653,6 +1653,110 @@ TEST(BarcodeReader, APdf417ReadAcrossFromACopyIsNotListedOverTheCodeBetween) {
     EXPECT_EQ(copies, 5);
 }
 
+// On sheets of PDF417 packed 6 to 11 px apart and turned half round, the
+// library's detector runs on from one code's start or stop pattern to another's,
+// beside it or stacked on it. Each code listed is listed where it lies, and no
+// outline covers the middle of another code.
+TEST(BarcodeReader, OnAPackedPdf417SheetEachOutlineHoldsItsOwnCodeOnly) {
+    struct Code {
+        const char* key;  // the start of its text
+        QPointF middle;
+        bool listed;  // the codes no build reads are still not covered
+    };
+    struct Case {
+        const char* fixture;
+        std::vector<Code> codes;
+    };
+    const Case cases[] = {
+        // Codes side by side 8 px apart: a start pattern paired with the stop
+        // pattern of the code beside it; pieces of that outline as wide as the
+        // shorter code it runs over, which cut off the far end of a longer one.
+        {"pdf417-packed-sheet-side-by-side.png",
+         {{"PDF-s33-k03-", {1940, 842}, true},
+          {"PDF-s33-k01-", {1322, 820}, true},
+          {"PDF-s33-k00-", {704, 835}, true},
+          {"PDF-s33-k01-", {1940, 652}, true},
+          {"PDF-s33-k03-", {1322, 674}, true},
+          {"PDF-s33-k02-", {661, 652}, true},
+          {"PDF-s33-k03-", {1940, 506}, true},
+          {"PDF-s33-k04-", {1279, 469}, false},
+          {"PDF-s33-k05-", {619, 491}, true},
+          {"PDF-s33-k06-", {1940, 271}, true},
+          {"PDF-s33-k01-", {1322, 286}, true},
+          {"PDF-s33-k09-", {704, 301}, true},
+          {"PDF-s33-k07-", {1940, 88}, true},
+          {"PDF-s33-k08-", {1279, 88}, false},
+          {"PDF-s33-k09-", {619, 103}, true}}},
+        // Three copies in a column 6 px apart, a code close beside the first: the
+        // outline of the last runs up the column to the top of the page, and a
+        // part holding the first ends on a side the library could not place.
+        {"pdf417-packed-sheet-copies-in-column.png",
+         {{"PDF-s33-k05-", {1523, 93}, true},
+          {"PDF-s33-k04-", {907, 282}, true},
+          {"PDF-s33-k00-", {1566, 289}, true},
+          {"PDF-s33-k02-", {1523, 478}, false},
+          {"PDF-s33-k03-", {865, 485}, false},
+          {"PDF-s33-k02-", {907, 674}, false},
+          {"PDF-s33-k00-", {1566, 681}, true},
+          {"PDF-s33-k01-", {907, 892}, false},
+          {"PDF-s33-k00-", {1566, 922}, true}}},
+        // A code under two shorter ones 11 px apart: the detector runs up its
+        // start column over both, and its stop column over one.
+        {"pdf417-packed-sheet-shorter-stacked.png",
+         {{"PDF-s33-k08-", {495, 81}, true},
+          {"PDF-s33-k06-", {1300, 81}, true},
+          {"PDF-s33-k07-", {898, 95}, true},
+          {"PDF-s33-k06-", {923, 233}, false},
+          {"PDF-s33-k07-", {521, 247}, true},
+          {"PDF-s33-k05-", {1326, 265}, true},
+          {"PDF-s33-k07-", {521, 372}, true},
+          {"PDF-s33-k07-", {898, 372}, true},
+          {"PDF-s33-k04-", {1300, 372}, true},
+          {"PDF-s33-k06-", {1300, 510}, true},
+          {"PDF-s33-k03-", {495, 528}, false},
+          {"PDF-s33-k02-", {898, 542}, true},
+          {"PDF-s33-k07-", {470, 649}, true},
+          {"PDF-s33-k01-", {872, 653}, true},
+          {"PDF-s33-k00-", {1300, 658}, true}}},
+        // Ten codes 6 px apart, five of them copies: round each code found, most
+        // of what its paint's edge crosses is the bars of the codes round it.
+        {"pdf417-packed-sheet-copies-in-grid.png",
+         {{"PDF-s33-k05-", {1886, 101}, true},
+          {"PDF-s33-k04-", {654, 297}, true},
+          {"PDF-s33-k03-", {1270, 297}, true},
+          {"PDF-s33-k03-", {1886, 297}, true},
+          {"PDF-s33-k03-", {654, 493}, true},
+          {"PDF-s33-k03-", {1270, 493}, true},
+          {"PDF-s33-k02-", {1886, 501}, true},
+          {"PDF-s33-k00-", {1270, 689}, true},
+          {"PDF-s33-k03-", {1886, 689}, true},
+          {"PDF-s33-k01-", {654, 704}, true}}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.fixture);
+        const QImage page = pageFixture(test.fixture);
+        ASSERT_FALSE(page.isNull());
+        const auto found = codesOnly(detectBarcodes(page));
+        std::vector<bool> held(test.codes.size(), false);
+        for (const DecoderResult& code : found) {
+            QPolygonF outline;
+            for (const QPoint& corner : code.points) outline << QPointF(corner);
+            int over = 0;
+            for (size_t i = 0; i < test.codes.size(); ++i) {
+                if (!outline.containsPoint(test.codes[i].middle, Qt::OddEvenFill)) continue;
+                ++over;
+                held[i] = held[i] || code.Text.startsWith(QLatin1String(test.codes[i].key));
+            }
+            EXPECT_LE(over, 1) << code.Text.toStdString() << " over " << over << " middles";
+        }
+        for (size_t i = 0; i < test.codes.size(); ++i) {
+            if (!test.codes[i].listed) continue;
+            EXPECT_TRUE(held[i]) << test.codes[i].key << " at " << test.codes[i].middle.x() << ","
+                                 << test.codes[i].middle.y();
+        }
+    }
+}
+
 // A matrix code close beside other codes is listed once.
 TEST(BarcodeReader, AMatrixCodeCloseBesideOtherCodesIsRead) {
     struct Case {

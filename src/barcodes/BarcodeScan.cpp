@@ -499,6 +499,10 @@ private:
         std::vector<std::array<int, 8>> pieces = piecesApart(picture, read.corners);
         const std::optional<std::array<int, 8>> squared = squaredOff(read.corners);
         if (squared) pieces.insert(pieces.begin(), *squared);
+        // Pieces from here on lie over all the outline ran on over, and are read
+        // even where the squared outline reads: the codes there are painted out
+        // with it, and would be lost.
+        const size_t ranOverFrom = pieces.size();
         // Squared off to its longer side, the outline's lines of ground run along
         // the rows of the codes it runs over: the detector runs on along copies
         // stacked with their ends in line, and the code it read may be any of them.
@@ -507,12 +511,24 @@ private:
                 const std::vector<std::array<int, 8>> along = piecesApart(picture, *out);
                 pieces.insert(pieces.end(), along.begin(), along.end());
             }
-        std::vector<std::array<int, 8>> own;
+        // Run on up the start column only, to a shorter code stacked on it, the
+        // outline's far side slants across the lines of ground; squared to the
+        // near side, they run along its rows.
+        if (!squared && pieces.empty() && rowsAskew(read.corners))
+            if (const auto out = squaredOff(read.corners, true, true))
+                pieces = piecesApart(picture, *out);
+        std::vector<std::array<int, 8>> own, ranOn;
         std::vector<ScanHit> others;
         long long more = 4 * outlineBox(read.corners).size();
         for (size_t i = 0; i < pieces.size(); ++i) {
             // The squared outline, where it reads, is the code's.
-            if (squared && i == 1 && !own.empty()) break;
+            if (squared && i == 1 && !own.empty()) i = std::max(i, ranOverFrom);
+            if (i >= pieces.size()) break;
+            // Nor again where a piece read already gave the code.
+            if (std::any_of(own.begin(), own.end(), [&](const std::array<int, 8>& outline) {
+                    return insidePart(pieces[i], outline) > 0.5;
+                }))
+                continue;
             const SearchArea box = outlineBox(pieces[i]);
             int left = std::max(0, box.x - kPieceMargin), top = std::max(0, box.y - kPieceMargin);
             int right = std::min(picture.width, box.x + box.width + kPieceMargin),
@@ -535,15 +551,27 @@ private:
             const SearchArea part{left, top, right - left, bottom - top};
             for (const LibraryRead& alone :
                  libraryReads(viewOf(picture, part), pieceHints_, 1, 1, part, true)) {
-                if (alone.unplaced != 0) continue;
                 if (alone.hit.text == read.text) {
-                    own.push_back(alone.hit.corners);
-                    more -= 4 * outlineBox(alone.hit.corners).size();
+                    // A piece as wide as a shorter code the outline ran on over
+                    // cuts the code's far end off: it runs on from its start
+                    // past the piece.
+                    const std::array<int, 8> outline =
+                        alone.unplaced == 0
+                            ? alone.hit.corners
+                            : completedOutline(picture, alone.hit.corners, alone.unplaced,
+                                               {0, 0, picture.width, picture.height});
+                    // Read alone, the piece may still be run on over a code
+                    // stacked in it: lines of ground cross no code's own outline.
+                    (piecesApart(picture, outline).empty() ? own : ranOn).push_back(outline);
+                    more -= 4 * outlineBox(outline).size();
+                } else if (alone.unplaced != 0) {
+                    continue;
                 } else {
                     others.push_back(alone.hit);
                 }
             }
         }
+        if (own.empty()) own = std::move(ranOn);
         if (own.empty()) return {};
         otherPieces_ = std::move(others);
         budget_ += std::max(more, 0LL);
@@ -569,12 +597,13 @@ private:
 
     // Paints a found code out of what is left to search.
     void paint(const ScanHit& hit) {
-        paintOut(*painted_, hit.corners);
-        paintedCodes_.push_back({hit.corners, paintedBox(hit.corners)});
+        const bool pdf417 = hit.format == int(ZXing::BarcodeFormat::PDF417);
+        paintOut(*painted_, hit.corners, false, pdf417);
+        paintedCodes_.push_back({hit.corners, paintedBox(hit.corners), pdf417});
         // And what the library read over past its own piece (ownPiece).
         for (const std::array<int, 8>& over : readPastPiece_) {
-            paintOut(*painted_, over);
-            paintedCodes_.push_back({over, paintedBox(over)});
+            paintOut(*painted_, over, false, true);
+            paintedCodes_.push_back({over, paintedBox(over), true});
         }
         readPastPiece_.clear();
     }
@@ -597,14 +626,14 @@ private:
                     std::ptrdiff_t(size_t(area.y + y) * size_t(original_.width) + size_t(area.x)),
                 area.width, part.pixels.begin() + std::ptrdiff_t(size_t(y) * size_t(area.width)));
         bool beside = false;
-        for (const auto& [corners, box] : paintedCodes_) {
-            if (!overlap(box, area)) continue;
-            std::array<int, 8> inPart = corners;
+        for (const PaintedCode& painted : paintedCodes_) {
+            if (!overlap(painted.box, area)) continue;
+            std::array<int, 8> inPart = painted.corners;
             for (size_t i = 0; i < inPart.size(); i += 2) {
                 inPart[i] -= area.x;
                 inPart[i + 1] -= area.y;
             }
-            paintOut(part, inPart, true);
+            paintOut(part, inPart, true, painted.lighterGround);
             beside = true;
         }
         if (!beside) return;
@@ -859,8 +888,13 @@ private:
     std::vector<ScanHit> codes_;
     std::vector<ScanHit> linearFound_;
     std::vector<SearchArea> searched_;
-    // The outlines painted out, and the boxes their paint lies in.
-    std::vector<std::pair<std::array<int, 8>, SearchArea>> paintedCodes_;
+    // The outlines painted out, the boxes their paint lies in, and with what ground.
+    struct PaintedCode {
+        std::array<int, 8> corners;
+        SearchArea box;
+        bool lighterGround;
+    };
+    std::vector<PaintedCode> paintedCodes_;
     // What the library read over past a PDF417's own piece, painted with the next code.
     std::vector<std::array<int, 8>> readPastPiece_;
     std::vector<ScanHit> otherPieces_;  // and the other codes its pieces read alone

@@ -37,8 +37,12 @@ int sign(int value) {
     return (value > 0) - (value < 0);
 }
 
-// The ground beside a code: the middle value along its enlarged outline.
-std::uint8_t groundAlong(const GreyPicture& picture, const std::array<int, 8>& corners) {
+// The ground beside a code: the middle value along its enlarged outline; or,
+// with `lighter`, where that is darker than halfway from the darkest to the
+// lightest, the middle of the values lighter than halfway, if those are a fifth
+// of them or more.
+std::uint8_t groundAlong(const GreyPicture& picture, const std::array<int, 8>& corners,
+                         bool lighter) {
     std::vector<std::uint8_t> samples;
     for (size_t i = 0; i < 4; ++i) {
         const int x0 = corners[2 * i], y0 = corners[2 * i + 1];
@@ -51,9 +55,19 @@ std::uint8_t groundAlong(const GreyPicture& picture, const std::array<int, 8>& c
         }
     }
     if (samples.empty()) return 255;
-    auto middle = samples.begin() + std::ptrdiff_t(samples.size() / 2);
+    const auto middle = samples.begin() + std::ptrdiff_t(samples.size() / 2);
     std::nth_element(samples.begin(), middle, samples.end());
-    return *middle;
+    const std::uint8_t median = *middle;
+    if (!lighter) return median;
+    const auto [darkest, lightest] = std::minmax_element(samples.begin(), samples.end());
+    const int halfway = (int(*darkest) + int(*lightest) + 1) / 2;
+    if (int(median) >= halfway) return median;
+    const auto lightFrom = std::partition(samples.begin(), samples.end(),
+                                          [&](std::uint8_t v) { return int(v) >= halfway; });
+    if (5 * (lightFrom - samples.begin()) < std::ptrdiff_t(samples.size())) return median;
+    const auto lightMiddle = samples.begin() + (lightFrom - samples.begin()) / 2;
+    std::nth_element(samples.begin(), lightMiddle, lightFrom);
+    return *lightMiddle;
 }
 
 struct Point {
@@ -436,6 +450,10 @@ std::array<int, 8> completedOutline(const GreyPicture& picture, const std::array
     place(last, lines.to(near));
     place(unplaced == 1 ? 1 : 0, lines.from(far));  // the pair ZXing could not place
     place(unplaced == 1 ? 2 : 3, lines.to(far));
+    // The marks run on across a few pixels of ground into a code beside it: the
+    // code ends where its stop pattern meets that one's start pattern.
+    const std::vector<std::array<int, 8>> beside = piecesSideBySide(picture, whole);
+    if (!beside.empty()) return unplaced == 1 ? beside.front() : beside.back();
     return whole;
 }
 
@@ -556,9 +574,10 @@ SearchArea paintedBox(const std::array<int, 8>& corners) {
     return outlineBox(paintedOutline(corners, false));
 }
 
-void paintOut(GreyPicture& picture, const std::array<int, 8>& corners, bool closely) {
+void paintOut(GreyPicture& picture, const std::array<int, 8>& corners, bool closely,
+              bool lighterGround) {
     const std::array<int, 8> grown = paintedOutline(corners, closely);
-    const std::uint8_t ground = groundAlong(picture, grown);
+    const std::uint8_t ground = groundAlong(picture, grown, lighterGround);
     // Row by row, from the leftmost to the rightmost crossing of the outline.
     const Box area = boxOf(grown);
     for (int y = std::max(area.top, 0); y <= std::min(area.bottom, picture.height - 1); ++y) {
@@ -599,6 +618,15 @@ bool endsOnBars(const GreyPicture& picture, const std::array<int, 8>& corners) {
     return true;
 }
 
+bool rowsAskew(const std::array<int, 8>& corners) {
+    // The sine of 5 degrees.
+    constexpr double kMostAskew = 0.087;
+    const double ax = corners[2] - corners[0], ay = corners[3] - corners[1];
+    const double bx = corners[4] - corners[6], by = corners[5] - corners[7];
+    const double lengths = std::hypot(ax, ay) * std::hypot(bx, by);
+    return lengths > 0 && std::abs(ax * by - ay * bx) > kMostAskew * lengths;
+}
+
 bool farFromSquare(const std::array<int, 8>& corners) {
     // The cosine of 20 degrees off a right angle.
     constexpr double kMostSkew = 0.34;
@@ -614,14 +642,16 @@ bool farFromSquare(const std::array<int, 8>& corners) {
     return false;
 }
 
-std::optional<std::array<int, 8>> squaredOff(const std::array<int, 8>& corners, bool largest) {
+std::optional<std::array<int, 8>> squaredOff(const std::array<int, 8>& corners, bool largest,
+                                             bool evenSidesToo) {
     const auto side = [&](size_t from) {
         const size_t to = (from + 1) % 4;
         return std::hypot(corners[2 * to] - corners[2 * from],
                           corners[2 * to + 1] - corners[2 * from + 1]);
     };
     const auto uneven = [](double a, double b) { return 2 * std::max(a, b) >= 3 * std::min(a, b); };
-    if (!uneven(side(0), side(2)) && !uneven(side(1), side(3))) return std::nullopt;
+    if (!evenSidesToo && !uneven(side(0), side(2)) && !uneven(side(1), side(3)))
+        return std::nullopt;
     constexpr double kSquareEnough = 0.05;  // the cosine of the corners' angle
     std::optional<std::array<int, 8>> squarest;
     double leastSkew = 1e300, leastArea = 1e300;
@@ -709,6 +739,101 @@ std::vector<std::array<int, 8>> piecesApart(const GreyPicture& picture,
                           int(std::lround(bottom[2])), int(std::lround(bottom[3])),
                           int(std::lround(bottom[0])), int(std::lround(bottom[1]))});
         from = plainTo + 1;
+    }
+    return pieces;
+}
+
+std::vector<std::array<int, 8>> piecesSideBySide(const GreyPicture& picture,
+                                                 const std::array<int, 8>& corners) {
+    // A column dark, or light, over this share of the middle half of the rows is
+    // solid; a column between a solid dark and a solid light one no wider than
+    // the blur is their edge. Where a stop pattern (9 bars and spaces) meets the
+    // next code's start pattern (8) across the gap, 18 solid runs follow one
+    // another; at a code's own end, with its quiet zone, at most 10 do.
+    constexpr double kSolid = 0.85;
+    constexpr int kMeetingRuns = 14, kBlurredEdge = 2;
+    const Point top = corner(corners, 0), topEnd = corner(corners, 1), bottom = corner(corners, 3),
+                bottomEnd = corner(corners, 2);
+    const double length = std::max(distance(top, topEnd), distance(bottom, bottomEnd));
+    const double height = std::max(distance(top, bottom), distance(topEnd, bottomEnd));
+    if (length < 4 * kMeetingRuns || height < 8) return {};
+    const int samples = int(length), depth = int(height / 2);
+    const auto columnEnds = [&](double s) {
+        const double t = s / samples;
+        return std::pair<Point, Point>{
+            {top.x + t * (topEnd.x - top.x), top.y + t * (topEnd.y - top.y)},
+            {bottom.x + t * (bottomEnd.x - bottom.x), bottom.y + t * (bottomEnd.y - bottom.y)}};
+    };
+    std::vector<std::uint8_t> values(size_t(samples + 1) * size_t(depth + 1));
+    int darkest = 255, lightest = 0;
+    for (int s = 0; s <= samples; ++s) {
+        const auto [from, to] = columnEnds(s);
+        for (int d = 0; d <= depth; ++d) {
+            const double t = 0.25 + 0.5 * d / depth;
+            const int x = int(std::lround(from.x + t * (to.x - from.x))),
+                      y = int(std::lround(from.y + t * (to.y - from.y)));
+            const int v = x >= 0 && y >= 0 && x < picture.width && y < picture.height
+                              ? int(picture.pixels[size_t(y) * size_t(picture.width) + size_t(x)])
+                              : 255;
+            values[size_t(s) * size_t(depth + 1) + size_t(d)] = std::uint8_t(v);
+            darkest = std::min(darkest, v);
+            lightest = std::max(lightest, v);
+        }
+    }
+    const int middle = (darkest + lightest) / 2;
+    // Each column's kind (1 solid dark, -1 solid light, 0 neither), in runs.
+    struct Run {
+        int kind, from, to;
+    };
+    std::vector<Run> runs;
+    for (int s = 0; s <= samples; ++s) {
+        const auto column = values.begin() + std::ptrdiff_t(size_t(s) * size_t(depth + 1));
+        const double dark =
+            double(std::count_if(column, column + depth + 1, [&](int v) { return v < middle; })) /
+            (depth + 1);
+        const int kind = dark >= kSolid ? 1 : dark <= 1 - kSolid ? -1 : 0;
+        if (!runs.empty() && runs.back().kind == kind)
+            runs.back().to = s;
+        else
+            runs.push_back({kind, s, s});
+    }
+    std::vector<int> cuts;
+    for (size_t first = 0; first < runs.size();) {
+        if (runs[first].kind == 0) {
+            ++first;
+            continue;
+        }
+        size_t last = first;
+        int solidRuns = 1;
+        while (last + 1 < runs.size()) {
+            const Run& next = runs[last + 1];
+            if (next.kind != 0) {
+                ++solidRuns;
+                ++last;
+            } else if (last + 2 < runs.size() && next.to - next.from < kBlurredEdge &&
+                       runs[last + 2].kind == -runs[last].kind) {
+                solidRuns += 1;
+                last += 2;
+            } else {
+                break;
+            }
+        }
+        if (solidRuns >= kMeetingRuns && runs[first].from > 0 && runs[last].to < samples)
+            cuts.push_back((runs[first].from + runs[last].to) / 2);
+        first = last + 1;
+    }
+    if (cuts.empty()) return {};
+    std::vector<std::array<int, 8>> pieces;
+    cuts.push_back(samples);
+    int from = 0;
+    for (const int cut : cuts) {
+        const auto [fromTop, fromBottom] = columnEnds(from);
+        const auto [toTop, toBottom] = columnEnds(cut);
+        pieces.push_back({int(std::lround(fromTop.x)), int(std::lround(fromTop.y)),
+                          int(std::lround(toTop.x)), int(std::lround(toTop.y)),
+                          int(std::lround(toBottom.x)), int(std::lround(toBottom.y)),
+                          int(std::lround(fromBottom.x)), int(std::lround(fromBottom.y))});
+        from = cut;
     }
     return pieces;
 }

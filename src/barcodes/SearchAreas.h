@@ -75,8 +75,13 @@ std::array<int, 8> marksOutline(const GreyPicture& picture, const SearchArea& ar
 // filled with the ground around it, so that a search of what is left meets it
 // no more.
 // Closely, only a pixel past the outline: a code a few pixels from it keeps its
-// edge.
-void paintOut(GreyPicture& picture, const std::array<int, 8>& corners, bool closely = false);
+// edge. With `lighterGround`, the ground is that of the lighter pixels along it:
+// PDF417 codes packed a few pixels apart put most of the outline on the bars of
+// the codes round it, and painted with their dark, the code's place would join
+// their start and stop patterns into one block, read no more. (Matrix codes a
+// few pixels apart read better with the dark paint.)
+void paintOut(GreyPicture& picture, const std::array<int, 8>& corners, bool closely = false,
+              bool lighterGround = false);
 // The box paintOut (not closely) paints in.
 SearchArea paintedBox(const std::array<int, 8>& corners);
 
@@ -87,6 +92,14 @@ SearchArea paintedBox(const std::array<int, 8>& corners);
 // None when no such line crosses it.
 std::vector<std::array<int, 8>> piecesApart(const GreyPicture& picture,
                                             const std::array<int, 8>& corners);
+
+// The pieces of a PDF417's outline (its first side along the code's rows) split
+// where one code's stop pattern meets the start pattern of another beside it
+// across a few pixels of ground: the library paired the start pattern of one
+// with the stop pattern of the other and outlined the two as one. None when no
+// such meeting lies in it.
+std::vector<std::array<int, 8>> piecesSideBySide(const GreyPicture& picture,
+                                                 const std::array<int, 8>& corners);
 
 // Whether a PDF417's outline (corners as the library gives them, corners 0 and 3
 // at its start) lies on one: within a tenth of the code's length of each end, a
@@ -99,13 +112,17 @@ bool endsOnBars(const GreyPicture& picture, const std::array<int, 8>& corners);
 // print seen from before it looks so.
 bool farFromSquare(const std::array<int, 8>& corners);
 
+// Whether an outline's first and third sides (along a code's rows) lie more
+// than 5 degrees from parallel.
+bool rowsAskew(const std::array<int, 8>& corners);
+
 // An outline whose opposite sides differ by half the shorter or more (no flat
 // print looks so from any side) with the corner that makes it so moved to where
 // the other three put it, of the four ways the one with the squarest corners
 // (the smallest of those as square, or with `largest` the largest);
-// none when the outline is no such.
+// none when the outline is no such (with `evenSidesToo`, any outline).
 std::optional<std::array<int, 8>> squaredOff(const std::array<int, 8>& corners,
-                                             bool largest = false);
+                                             bool largest = false, bool evenSidesToo = false);
 
 // Blocks of cells in `area` whose pixels change between dark and light both
 // along the rows and down the columns, at least three cells each way and mostly
