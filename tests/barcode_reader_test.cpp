@@ -1466,6 +1466,11 @@ TEST(BarcodeReader, AnOutlineEndsAtItsOwnCode) {
         // joins the rows it read them on into one band across the serial.
         {"code128-copies-across-unread-serial.png", "b-71gAGL8", {1311, 73}, {1301, 124}},
         {"code128-copies-across-unread-serial.png", "b-71gAGL8", {1311, 190}, {1301, 124}},
+        // Two copies of a Code 128 stacked 39 px apart over a photograph, on a
+        // page turned 2.9 degrees: each found, a part holding one and the top of
+        // the other reads both in one run of rows, which is the two found again.
+        {"code128-copies-stacked-on-photo.jpg", "C128-s19-k11-9a", {559, 401}, {572, 650}},
+        {"code128-copies-stacked-on-photo.jpg", "C128-s19-k11-9a", {572, 650}, {559, 401}},
         // Read in a part that cuts it, a PDF417 is outlined from its start
         // pattern's outer bar on, not over a Data Matrix 2 px past it.
         {"pdf417-beside-datamatrix.png",
@@ -1720,7 +1725,7 @@ TEST(BarcodeReader, OnAPackedPdf417SheetEachOutlineHoldsItsOwnCodeOnly) {
           {"PDF-s33-k00-", {1300, 658}, true}}},
         // Ten codes 6 px apart, five of them copies: round each code found, most
         // of what its paint's edge crosses is the bars of the codes round it.
-        {"pdf417-packed-sheet-copies-in-grid.png",
+        {"pdf417-sheet-rows-and-columns.png",
          {{"PDF-s33-k05-", {1886, 101}, true},
           {"PDF-s33-k04-", {654, 297}, true},
           {"PDF-s33-k03-", {1270, 297}, true},

@@ -877,6 +877,17 @@ std::vector<ScanHit> LinearCodeFinder::find(const GreyPicture& source, const Sea
     }
     std::vector<ScanHit> fresh;
     for (Code& candidate : candidates) {
+        // A find holding most of two codes of its text found already (equal
+        // copies stacked, read in one run of rows across the ground between) is
+        // those copies found again: merged into one, its outline would run round
+        // both, and the other copy be listed twice.
+        const SearchArea box = outlineBox(candidate.hit.corners);
+        const auto copyHeld = [&](const Code& code) {
+            return code.hit.text == candidate.hit.text && code.hit.format == candidate.hit.format &&
+                   code.plane == candidate.plane && overlap(box, outlineBox(code.hit.corners)) &&
+                   2 * insidePart(code.hit.corners, candidate.hit.corners) > 1;
+        };
+        if (std::count_if(found_.begin(), found_.end(), copyHeld) >= 2) continue;
         bool another = true;
         for (Code& code : found_) {
             const ScanHit &known = code.hit, &hit = candidate.hit;
