@@ -70,6 +70,13 @@ std::uint8_t groundAlong(const GreyPicture& picture, const std::array<int, 8>& c
     return *lightMiddle;
 }
 
+// A pixel's grey, white off the picture.
+int greyOrWhite(const GreyPicture& picture, int x, int y) {
+    return x >= 0 && y >= 0 && x < picture.width && y < picture.height
+               ? int(picture.pixels[size_t(y) * size_t(picture.width) + size_t(x)])
+               : 255;
+}
+
 struct Point {
     double x, y;
 };
@@ -709,9 +716,7 @@ std::vector<std::array<int, 8>> piecesApart(const GreyPicture& picture,
             const double s = double(sample) / samples;
             const int x = int(std::lround(ends[0] + s * (ends[2] - ends[0]))),
                       y = int(std::lround(ends[1] + s * (ends[3] - ends[1])));
-            const int v = x >= 0 && y >= 0 && x < picture.width && y < picture.height
-                              ? int(picture.pixels[size_t(y) * size_t(picture.width) + size_t(x)])
-                              : 255;
+            const int v = greyOrWhite(picture, x, y);
             values[size_t(line) * size_t(samples + 1) + size_t(sample)] = v;
             darkest = std::min(darkest, v);
             lightest = std::max(lightest, v);
@@ -772,9 +777,7 @@ std::vector<std::array<int, 8>> piecesSideBySide(const GreyPicture& picture,
             const double t = 0.25 + 0.5 * d / depth;
             const int x = int(std::lround(from.x + t * (to.x - from.x))),
                       y = int(std::lround(from.y + t * (to.y - from.y)));
-            const int v = x >= 0 && y >= 0 && x < picture.width && y < picture.height
-                              ? int(picture.pixels[size_t(y) * size_t(picture.width) + size_t(x)])
-                              : 255;
+            const int v = greyOrWhite(picture, x, y);
             values[size_t(s) * size_t(depth + 1) + size_t(d)] = std::uint8_t(v);
             darkest = std::min(darkest, v);
             lightest = std::max(lightest, v);
