@@ -1723,6 +1723,24 @@ TEST(BarcodeReader, OnAPackedPdf417SheetEachOutlineHoldsItsOwnCodeOnly) {
           {"PDF-s33-k07-", {470, 649}, true},
           {"PDF-s33-k01-", {872, 653}, true},
           {"PDF-s33-k00-", {1300, 658}, true}}},
+        // A code between two longer ones 11 px apart: the detector runs its
+        // start column up into the bottom rows of the code above and down into
+        // the one below, and the outline fans out from its stop column.
+        {"pdf417-packed-sheet-run-on-both-ways.png",
+         {{"PDF-s33-k00-", {1267, 1244}, true},
+          {"PDF-s33-k01-", {561, 1252}, true},
+          {"PDF-s33-k08-", {1310, 1058}, true},
+          {"PDF-s33-k02-", {689, 1058}, true},
+          {"PDF-s33-k09-", {1267, 865}, true},
+          {"PDF-s33-k03-", {604, 865}, true},
+          {"PDF-s33-k04-", {1310, 694}, true},
+          {"PDF-s33-k08-", {689, 671}, false},
+          {"PDF-s33-k05-", {1310, 485}, true},
+          {"PDF-s33-k06-", {689, 500}, true},
+          {"PDF-s33-k07-", {1310, 307}, true},
+          {"PDF-s33-k08-", {689, 299}, true},
+          {"PDF-s33-k04-", {1310, 136}, true},
+          {"PDF-s33-k09-", {646, 106}, false}}},
         // Ten codes 6 px apart, five of them copies: round each code found, most
         // of what its paint's edge crosses is the bars of the codes round it.
         {"pdf417-sheet-rows-and-columns.png",

@@ -662,18 +662,12 @@ std::optional<std::array<int, 8>> squaredOff(const std::array<int, 8>& corners, 
     constexpr double kSquareEnough = 0.05;  // the cosine of the corners' angle
     std::optional<std::array<int, 8>> squarest;
     double leastSkew = 1e300, leastArea = 1e300;
-    for (size_t moved = 0; moved < 4; ++moved) {
-        // The corner opposite the moved one, and its two neighbours.
-        const size_t before = (moved + 3) % 4, after = (moved + 1) % 4, opposite = (moved + 2) % 4;
-        std::array<int, 8> outline = corners;
-        outline[2 * moved] = corners[2 * before] + corners[2 * after] - corners[2 * opposite];
-        outline[2 * moved + 1] =
-            corners[2 * before + 1] + corners[2 * after + 1] - corners[2 * opposite + 1];
+    const auto consider = [&](const std::array<int, 8>& outline) {
         // How far its corners are from right angles (a parallelogram's are alike).
         const double ax = outline[2] - outline[0], ay = outline[3] - outline[1];
         const double bx = outline[6] - outline[0], by = outline[7] - outline[1];
         const double lengths = std::hypot(ax, ay) * std::hypot(bx, by);
-        if (lengths == 0) continue;
+        if (lengths == 0) return;
         // Of outlines as square, the smallest: two corners moved either way
         // square it, one over the code only (the largest, over more).
         const double skew = std::abs(ax * bx + ay * by) / lengths,
@@ -684,7 +678,47 @@ std::optional<std::array<int, 8>> squaredOff(const std::array<int, 8>& corners, 
             leastArea = area;
             squarest = outline;
         }
+    };
+    for (size_t moved = 0; moved < 4; ++moved) {
+        // The corner opposite the moved one, and its two neighbours.
+        const size_t before = (moved + 3) % 4, after = (moved + 1) % 4, opposite = (moved + 2) % 4;
+        std::array<int, 8> outline = corners;
+        outline[2 * moved] = corners[2 * before] + corners[2 * after] - corners[2 * opposite];
+        outline[2 * moved + 1] =
+            corners[2 * before + 1] + corners[2 * after + 1] - corners[2 * opposite + 1];
+        consider(outline);
     }
+    // Run on at both ends of its far side (the detector ran up and down the
+    // same column), the outline fans out from its shorter side: the code stands
+    // square on that side, and both far corners move.
+    if (!largest)
+        for (size_t from = 0; from < 2; ++from) {
+            const size_t shortFrom = side(from) <= side(from + 2) ? from : from + 2;
+            const size_t shortTo = (shortFrom + 1) % 4, farNext = (shortFrom + 2) % 4,
+                         farLast = (shortFrom + 3) % 4;
+            const Point start = corner(corners, shortFrom), end = corner(corners, shortTo);
+            const double length = distance(start, end);
+            if (length == 0) continue;
+            const Point along{(end.x - start.x) / length, (end.y - start.y) / length};
+            const auto alongOf = [&](size_t at) {
+                return (corners[2 * at] - start.x) * along.x +
+                       (corners[2 * at + 1] - start.y) * along.y;
+            };
+            const double ranOn = length / 10;
+            if (alongOf(farNext) < length + ranOn || alongOf(farLast) > -ranOn) continue;
+            const Point across{-along.y, along.x};
+            const auto acrossOf = [&](size_t at) {
+                return (corners[2 * at] - start.x) * across.x +
+                       (corners[2 * at + 1] - start.y) * across.y;
+            };
+            const double reach = (acrossOf(farNext) + acrossOf(farLast)) / 2;
+            std::array<int, 8> outline = corners;
+            outline[2 * farNext] = int(std::lround(end.x + reach * across.x));
+            outline[2 * farNext + 1] = int(std::lround(end.y + reach * across.y));
+            outline[2 * farLast] = int(std::lround(start.x + reach * across.x));
+            outline[2 * farLast + 1] = int(std::lround(start.y + reach * across.y));
+            consider(outline);
+        }
     return squarest;
 }
 

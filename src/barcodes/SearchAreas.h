@@ -119,7 +119,9 @@ bool rowsAskew(const std::array<int, 8>& corners);
 // An outline whose opposite sides differ by half the shorter or more (no flat
 // print looks so from any side) with the corner that makes it so moved to where
 // the other three put it, of the four ways the one with the squarest corners
-// (the smallest of those as square, or with `largest` the largest);
+// (the smallest of those as square, or with `largest` the largest); where the
+// longer side runs on past both ends of the shorter, the two corners that make
+// it so moved square with the shorter side, as a way too (not with `largest`);
 // none when the outline is no such (with `evenSidesToo`, any outline).
 std::optional<std::array<int, 8>> squaredOff(const std::array<int, 8>& corners,
                                              bool largest = false, bool evenSidesToo = false);
