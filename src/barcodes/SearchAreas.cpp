@@ -699,19 +699,17 @@ std::optional<std::array<int, 8>> squaredOff(const std::array<int, 8>& corners, 
             const Point start = corner(corners, shortFrom), end = corner(corners, shortTo);
             const double length = distance(start, end);
             if (length == 0) continue;
-            const Point along{(end.x - start.x) / length, (end.y - start.y) / length};
-            const auto alongOf = [&](size_t at) {
-                return (corners[2 * at] - start.x) * along.x +
-                       (corners[2 * at + 1] - start.y) * along.y;
+            const Point along{(end.x - start.x) / length, (end.y - start.y) / length},
+                across{-along.y, along.x};
+            // How far a corner lies from the start of the shorter side, one way.
+            const auto reachOf = [&](size_t at, Point way) {
+                return (corners[2 * at] - start.x) * way.x +
+                       (corners[2 * at + 1] - start.y) * way.y;
             };
             const double ranOn = length / 10;
-            if (alongOf(farNext) < length + ranOn || alongOf(farLast) > -ranOn) continue;
-            const Point across{-along.y, along.x};
-            const auto acrossOf = [&](size_t at) {
-                return (corners[2 * at] - start.x) * across.x +
-                       (corners[2 * at + 1] - start.y) * across.y;
-            };
-            const double reach = (acrossOf(farNext) + acrossOf(farLast)) / 2;
+            if (reachOf(farNext, along) < length + ranOn || reachOf(farLast, along) > -ranOn)
+                continue;
+            const double reach = (reachOf(farNext, across) + reachOf(farLast, across)) / 2;
             std::array<int, 8> outline = corners;
             outline[2 * farNext] = int(std::lround(end.x + reach * across.x));
             outline[2 * farNext + 1] = int(std::lround(end.y + reach * across.y));
