@@ -1057,8 +1057,10 @@ TEST(BarcodeReader, CodesInsideOrBetweenCopiesOfAnotherAreListed) {
          {Scratches{"TALL-CODE-WITH-SCRATCHES", 10, 0, 0},
           Scratches{"TALL-CODE-WITH-SCRATCHES", 6, 2, 60}, Scratches{"TALL-SCRATCH-42", 10, 5, 0},
           Scratches{"TALL-CODE-WITH-SCRATCHES", 20, 0, 0},
-          Scratches{"TALL-CODE-WITH-SCRATCHES", 20, 2, 0},
-          Scratches{"TALL-SCRATCH-42", 20, -3, 0}}) {
+          Scratches{"TALL-CODE-WITH-SCRATCHES", 20, 2, 0}, Scratches{"TALL-SCRATCH-42", 20, -3, 0},
+          // Its first bars read as an ITF on the straight rows, which leaves the
+          // rest of them, read along their turn, without their start.
+          Scratches{"S8BE43UKUJQM2Y028PVPU-1SQ2DQ", 12, 5.16, 64}}) {
         Case c{"a tall Code 128 with white scratches " + std::to_string(scratches.height) +
                    " pixels high, turned " + std::to_string(int(scratches.turn)),
                {},

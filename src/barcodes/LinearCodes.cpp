@@ -678,10 +678,26 @@ std::vector<LinearCodeFinder::Code> LinearCodeFinder::alongTurnedBars(
                              groupShifts.end());
             const double lean = double(groupShifts[groupShifts.size() / 2]) / kTileRowsApart;
             // A tile more all round, for the code's ends and the rows across it.
-            const SearchArea part{std::max(0, (left - 1) * kTileWidth),
-                                  std::max(0, (top - 1) * kTileHeight),
-                                  std::min(picture.width, (right + 1) * kTileWidth),
-                                  std::min(picture.height, (bottom + 1) * kTileHeight)};
+            SearchArea part{std::max(0, (left - 1) * kTileWidth),
+                            std::max(0, (top - 1) * kTileHeight),
+                            std::min(picture.width, (right + 1) * kTileWidth),
+                            std::min(picture.height, (bottom + 1) * kTileHeight)};
+            // And over a code found there, beside them along their rows: a
+            // misread of a few of the bars (the start of a longer code read as
+            // a shorter one) leaves those tiles explained, and the rest of the
+            // bars without their start.
+            for (const Code& code : found) {
+                if (code.plane != base) continue;
+                const SearchArea box = outlineBox(code.hit.corners);
+                const int boxRight = box.x + box.width, boxBottom = box.y + box.height;
+                const bool besideAlong = box.y < part.height && boxBottom > part.y &&
+                                         box.x <= part.width && boxRight >= part.x;
+                if (!besideAlong ||
+                    2 * (std::min(boxBottom, part.height) - std::max(box.y, part.y)) < box.height)
+                    continue;
+                part.x = std::max(0, std::min(part.x, box.x - kTileWidth));
+                part.width = std::min(picture.width, std::max(part.width, boxRight + kTileWidth));
+            }
             std::vector<Code> along = alongRowsOf(base, part, lean);
             std::move(along.begin(), along.end(), std::back_inserter(codes));
         }
@@ -846,8 +862,19 @@ std::vector<ScanHit> LinearCodeFinder::find(const GreyPicture& source, const Sea
         return std::any_of(found_.begin(), found_.end(), partOrMisread) ||
                std::any_of(candidates.begin(), candidates.end(), partOrMisread);
     };
+    // A misread of a few of the bars of a code read along its turned bars (the
+    // start of a longer code read as a shorter one) lies on that code's bars.
+    const auto misreadOfTurned = [&](const Code& candidate) {
+        if (candidate.plane > 1) return false;
+        return std::any_of(candidates.begin(), candidates.end(), [&](const Code& code) {
+            return code.plane > 1 && code.hit.text != candidate.hit.text &&
+                   2 * insidePart(candidate.hit.corners, code.hit.corners) > 1 &&
+                   partReadOf(candidate, code);
+        });
+    };
     std::vector<bool> parts(candidates.size());
-    for (size_t i = 0; i < candidates.size(); ++i) parts[i] = partOfLonger(candidates[i]);
+    for (size_t i = 0; i < candidates.size(); ++i)
+        parts[i] = partOfLonger(candidates[i]) || misreadOfTurned(candidates[i]);
     size_t kept = 0;
     for (size_t i = 0; i < candidates.size(); ++i)
         if (!parts[i]) {
