@@ -570,6 +570,19 @@ bool barsBeside(const GreyPicture& picture, const LinearCodeFinder::Code& code,
 
 }  // namespace
 
+// A code's box in its own plane: left, top, right and bottom.
+std::array<double, 4> boxInPlane(const LinearCodeFinder::Code& code) {
+    const CodeRectangle onCode(code, code.top, code.bottom, false);
+    std::array<double, 4> box{1e300, 1e300, -1e300, -1e300};
+    for (const double a : {0.0, onCode.length})
+        for (const double b : {onCode.first, onCode.last}) {
+            const Vec corner = onCode.start + a * onCode.along + b * onCode.across;
+            box = {std::min(box[0], corner.x), std::min(box[1], corner.y),
+                   std::max(box[2], corner.x), std::max(box[3], corner.y)};
+        }
+    return box;
+}
+
 // Which tiles of a plane of `columns` by `rows` tiles have their middle on a code
 // found there, each code marking the tiles of its box only.
 std::vector<bool> tilesOnCodes(const std::vector<LinearCodeFinder::Code>& found, int plane,
@@ -578,13 +591,7 @@ std::vector<bool> tilesOnCodes(const std::vector<LinearCodeFinder::Code>& found,
     for (const LinearCodeFinder::Code& code : found) {
         if (code.plane != plane) continue;
         const CodeRectangle onCode(code, code.top, code.bottom, false);
-        double left = 1e300, top = 1e300, right = -1e300, bottom = -1e300;
-        for (const double a : {0.0, onCode.length})
-            for (const double b : {onCode.first, onCode.last}) {
-                const Vec corner = onCode.start + a * onCode.along + b * onCode.across;
-                left = std::min(left, corner.x), right = std::max(right, corner.x);
-                top = std::min(top, corner.y), bottom = std::max(bottom, corner.y);
-            }
+        const auto [left, top, right, bottom] = boxInPlane(code);
         const int fromX = std::max(0, int(left) / kTileWidth - 1);
         const int toX = std::min(columns - 1, int(right) / kTileWidth + 1);
         const int fromY = std::max(0, int(top) / kTileHeight - 1);
@@ -688,15 +695,18 @@ std::vector<LinearCodeFinder::Code> LinearCodeFinder::alongTurnedBars(
             // bars without their start.
             for (const Code& code : found) {
                 if (code.plane != base) continue;
-                const SearchArea box = outlineBox(code.hit.corners);
-                const int boxRight = box.x + box.width, boxBottom = box.y + box.height;
-                const bool besideAlong = box.y < part.height && boxBottom > part.y &&
-                                         box.x <= part.width && boxRight >= part.x;
-                if (!besideAlong ||
-                    2 * (std::min(boxBottom, part.height) - std::max(box.y, part.y)) < box.height)
+                const auto [boxLeft, boxTop, boxRight, boxBottom] = boxInPlane(code);
+                // Within a tile of the part: the tiles round a code are explained.
+                const bool besideAlong = boxTop < part.height && boxBottom > part.y &&
+                                         boxLeft <= part.width + kTileWidth &&
+                                         boxRight + kTileWidth >= part.x;
+                if (!besideAlong || 2 * (std::min<double>(boxBottom, part.height) -
+                                         std::max<double>(boxTop, part.y)) <
+                                        boxBottom - boxTop)
                     continue;
-                part.x = std::max(0, std::min(part.x, box.x - kTileWidth));
-                part.width = std::min(picture.width, std::max(part.width, boxRight + kTileWidth));
+                part.x = std::max(0, std::min(part.x, int(boxLeft) - kTileWidth));
+                part.width =
+                    std::min(picture.width, std::max(part.width, int(boxRight) + 1 + kTileWidth));
             }
             std::vector<Code> along = alongRowsOf(base, part, lean);
             std::move(along.begin(), along.end(), std::back_inserter(codes));
