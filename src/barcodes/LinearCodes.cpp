@@ -700,9 +700,12 @@ std::vector<LinearCodeFinder::Code> LinearCodeFinder::alongTurnedBars(
                 const bool besideAlong = boxTop < part.height && boxBottom > part.y &&
                                          boxLeft <= part.width + kTileWidth &&
                                          boxRight + kTileWidth >= part.x;
-                if (!besideAlong || 2 * (std::min<double>(boxBottom, part.height) -
-                                         std::max<double>(boxTop, part.y)) <
-                                        boxBottom - boxTop)
+                // Across most of the bars' rows, and they across most of its own:
+                // not a code above or below them that the part's rows reach.
+                const double shared =
+                    std::min<double>(boxBottom, part.height) - std::max<double>(boxTop, part.y);
+                if (!besideAlong || 2 * shared < boxBottom - boxTop ||
+                    2 * shared < part.height - part.y - 2 * kTileHeight)
                     continue;
                 part.x = std::max(0, std::min(part.x, int(boxLeft) - kTileWidth));
                 part.width =
