@@ -1834,6 +1834,11 @@ TEST(BarcodeReader, AMatrixCodeCloseBesideOtherCodesIsRead) {
         // Twelve copies of a QR code 8 px apart: of the copies left once the
         // others are painted out, the library reads some a read.
         {"qr-grid-equal-copies.png", 1 << 13, "LABEL-000123", 12},
+        // A Data Matrix and an Aztec code on stickers over a dark photograph,
+        // 4 px above the sticker of a PDF417: painted out with its sticker's
+        // white, the PDF417 would join their stickers into one block of white.
+        {"matrix-codes-above-pdf417-sticker-on-photo.png", 1 << 7, "DM-s16-k03-"},
+        {"matrix-codes-above-pdf417-sticker-on-photo.png", 1, "AZ-s16-k02-"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fixture);

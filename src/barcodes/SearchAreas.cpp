@@ -40,7 +40,7 @@ int sign(int value) {
 // The ground beside a code: the middle value along its enlarged outline; or,
 // with `lighter`, where that is darker than halfway from the darkest to the
 // lightest, the middle of the values lighter than halfway, if those are a fifth
-// of them or more.
+// of them or more and no run of dark along it is a quarter of it.
 std::uint8_t groundAlong(const GreyPicture& picture, const std::array<int, 8>& corners,
                          bool lighter) {
     std::vector<std::uint8_t> samples;
@@ -55,13 +55,21 @@ std::uint8_t groundAlong(const GreyPicture& picture, const std::array<int, 8>& c
         }
     }
     if (samples.empty()) return 255;
+    const auto [darkest, lightest] = std::minmax_element(samples.begin(), samples.end());
+    const int halfway = (int(*darkest) + int(*lightest) + 1) / 2;
+    // The longest run of dark along the line, while the samples are in its order.
+    size_t darkRun = 0;
+    for (size_t i = 0, run = 0; i < samples.size(); ++i) {
+        run = int(samples[i]) < halfway ? run + 1 : 0;
+        darkRun = std::max(darkRun, run);
+    }
     const auto middle = samples.begin() + std::ptrdiff_t(samples.size() / 2);
     std::nth_element(samples.begin(), middle, samples.end());
     const std::uint8_t median = *middle;
-    if (!lighter) return median;
-    const auto [darkest, lightest] = std::minmax_element(samples.begin(), samples.end());
-    const int halfway = (int(*darkest) + int(*lightest) + 1) / 2;
-    if (int(median) >= halfway) return median;
+    if (!lighter || int(median) >= halfway) return median;
+    // Dark ground along a side (a photograph round a code on a sticker) is the
+    // ground; only dark crossed by light often (the bars of codes round it) is not.
+    if (4 * darkRun >= samples.size()) return median;
     const auto lightFrom = std::partition(samples.begin(), samples.end(),
                                           [&](std::uint8_t v) { return int(v) >= halfway; });
     if (5 * (lightFrom - samples.begin()) < std::ptrdiff_t(samples.size())) return median;
