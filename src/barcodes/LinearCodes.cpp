@@ -571,8 +571,7 @@ bool barsBeside(const GreyPicture& picture, const LinearCodeFinder::Code& code,
 }  // namespace
 
 // A code's box in its own plane: left, top, right and bottom.
-std::array<double, 4> boxInPlane(const LinearCodeFinder::Code& code) {
-    const CodeRectangle onCode(code, code.top, code.bottom, false);
+std::array<double, 4> boxInPlane(const CodeRectangle& onCode) {
     std::array<double, 4> box{1e300, 1e300, -1e300, -1e300};
     for (const double a : {0.0, onCode.length})
         for (const double b : {onCode.first, onCode.last}) {
@@ -591,7 +590,7 @@ std::vector<bool> tilesOnCodes(const std::vector<LinearCodeFinder::Code>& found,
     for (const LinearCodeFinder::Code& code : found) {
         if (code.plane != plane) continue;
         const CodeRectangle onCode(code, code.top, code.bottom, false);
-        const auto [left, top, right, bottom] = boxInPlane(code);
+        const auto [left, top, right, bottom] = boxInPlane(onCode);
         const int fromX = std::max(0, int(left) / kTileWidth - 1);
         const int toX = std::min(columns - 1, int(right) / kTileWidth + 1);
         const int fromY = std::max(0, int(top) / kTileHeight - 1);
@@ -695,7 +694,8 @@ std::vector<LinearCodeFinder::Code> LinearCodeFinder::alongTurnedBars(
             // bars without their start.
             for (const Code& code : found) {
                 if (code.plane != base) continue;
-                const auto [boxLeft, boxTop, boxRight, boxBottom] = boxInPlane(code);
+                const auto [boxLeft, boxTop, boxRight, boxBottom] =
+                    boxInPlane(CodeRectangle(code, code.top, code.bottom, false));
                 // Within a tile of the part: the tiles round a code are explained.
                 const bool besideAlong = boxTop < part.height && boxBottom > part.y &&
                                          boxLeft <= part.width + kTileWidth &&

@@ -55,6 +55,11 @@ std::uint8_t groundAlong(const GreyPicture& picture, const std::array<int, 8>& c
         }
     }
     if (samples.empty()) return 255;
+    const auto middle = samples.begin() + std::ptrdiff_t(samples.size() / 2);
+    if (!lighter) {
+        std::nth_element(samples.begin(), middle, samples.end());
+        return *middle;
+    }
     const auto [darkest, lightest] = std::minmax_element(samples.begin(), samples.end());
     const int halfway = (int(*darkest) + int(*lightest) + 1) / 2;
     // The longest run of dark along the line, while the samples are in its order.
@@ -63,10 +68,9 @@ std::uint8_t groundAlong(const GreyPicture& picture, const std::array<int, 8>& c
         run = int(samples[i]) < halfway ? run + 1 : 0;
         darkRun = std::max(darkRun, run);
     }
-    const auto middle = samples.begin() + std::ptrdiff_t(samples.size() / 2);
     std::nth_element(samples.begin(), middle, samples.end());
     const std::uint8_t median = *middle;
-    if (!lighter || int(median) >= halfway) return median;
+    if (int(median) >= halfway) return median;
     // Dark ground along a side (a photograph round a code on a sticker) is the
     // ground; only dark crossed by light often (the bars of codes round it) is not.
     if (4 * darkRun >= samples.size()) return median;
