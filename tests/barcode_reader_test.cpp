@@ -1060,7 +1060,10 @@ TEST(BarcodeReader, CodesInsideOrBetweenCopiesOfAnotherAreListed) {
           Scratches{"TALL-CODE-WITH-SCRATCHES", 20, 2, 0}, Scratches{"TALL-SCRATCH-42", 20, -3, 0},
           // Its first bars read as an ITF on the straight rows, which leaves the
           // rest of them, read along their turn, without their start.
-          Scratches{"S8BE43UKUJQM2Y028PVPU-1SQ2DQ", 12, 5.16, 64}}) {
+          Scratches{"S8BE43UKUJQM2Y028PVPU-1SQ2DQ", 12, 5.16, 64},
+          // Read along their turn, where its ends lean past the bars at its
+          // corners, and followed across each scratch as its bars lean on there.
+          Scratches{"TALL-CODE-0123456789", 20, 5.16, 0}}) {
         Case c{"a tall Code 128 with white scratches " + std::to_string(scratches.height) +
                    " pixels high, turned " + std::to_string(int(scratches.turn)),
                {},
@@ -1535,6 +1538,10 @@ TEST(BarcodeReader, RowsAlongTurnedCodesListEachCodeOnce) {
          "37000843190702 370133420571 37028558 37037395445172 37037395445172 37037395445172 "
          "3704285353 370556680637 370556680637 370556680637 370556680637 370630315943 3707026045 "
          "37089894 37092849 3710979093 37116821887103"},
+        // Pale (ink 181 on paper 200), tall, turned 1.1 degrees, JPEG: no straight
+        // row reads it, a few along its turn do, as they are; read between their
+        // pixels, their greys fill the gap between its dark and light.
+        {"code128-pale-tall-turned.jpg", "OSQPNIZD29FZOFFW"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fixture);
@@ -1544,6 +1551,41 @@ TEST(BarcodeReader, RowsAlongTurnedCodesListEachCodeOnce) {
         for (const DecoderResult& code : codesOnly(detectBarcodes(page))) listed << code.Text;
         listed.sort();
         EXPECT_EQ(listed.join(QLatin1Char(' ')).toStdString(), c.listed);
+    }
+}
+
+// Long part numbers of thin bars (2 px a module) stacked 3 px apart on a page
+// turned a few degrees: no straight row crosses one from end to end, and rows
+// along them cross their bars square, each edge at the same part of a pixel
+// over long stretches. Each is listed once, round its own middle.
+TEST(BarcodeReader, LongCodesOfThinBarsStackedCloseOnATurnedPageAreEachListed) {
+    const std::vector<QString> texts{QStringLiteral("PN-44710093-AX7-REV-C-LOT-2026-11-04-A"),
+                                     QStringLiteral("PN-44710093-BX2-REV-D-LOT-2026-11-05-B"),
+                                     QStringLiteral("PN-44710094-CX9-REV-A-LOT-2026-11-06-C"),
+                                     QStringLiteral("PN-44710095-DX1-REV-B-LOT-2026-11-07-D")};
+    std::vector<QImage> codes;
+    for (const QString& text : texts) {
+        const QImage code = codePicture(10, text, 1, false);
+        codes.push_back(code.scaled(code.width(), 60));
+    }
+    for (const double turn : {3.0, -3.58, 4.0}) {
+        SCOPED_TRACE(turn);
+        std::vector<PlacedCode> placed;
+        QImage page =
+            stackOf(codes, std::vector<Qt::AlignmentFlag>(codes.size(), Qt::AlignLeft), 3, placed);
+        page = turnedPage(page, turn, 0, placed);
+        const QList<DecoderResult> listed = codesOnly(detectBarcodes(page));
+        ASSERT_EQ(listed.size(), qsizetype(texts.size()));
+        for (const DecoderResult& code : listed) {
+            QPolygonF outline;
+            for (const QPoint& corner : code.points) outline << QPointF(corner);
+            for (size_t i = 0; i < texts.size(); ++i) {
+                const QPointF middle = placed[i].toPage.map(
+                    QRectF(QPointF(0, 0), QSizeF(placed[i].picture.size())).center());
+                EXPECT_EQ(outline.containsPoint(middle, Qt::OddEvenFill), code.Text == texts[i])
+                    << code.Text.toStdString() << " and " << texts[i].toStdString();
+            }
+        }
     }
 }
 
@@ -1839,6 +1881,10 @@ TEST(BarcodeReader, AMatrixCodeCloseBesideOtherCodesIsRead) {
         // white, the PDF417 would join their stickers into one block of white.
         {"matrix-codes-above-pdf417-sticker-on-photo.png", 1 << 7, "DM-s16-k03-"},
         {"matrix-codes-above-pdf417-sticker-on-photo.png", 1, "AZ-s16-k02-"},
+        // A Data Matrix on the same kind of sheet, the parts round the codes
+        // beside it each ending inside it: read round its block of marks, which
+        // the part of two of them read joined holds but did not read.
+        {"datamatrix-at-the-edge-of-parts-on-photo-sheet.png", 1 << 7, "DM-s26-k07-"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fixture);

@@ -43,6 +43,8 @@ constexpr double kOnRowReach = 4;
 // Rows slid less than this along tell no turn: an upright code's rows match as
 // well slid half a pixel, now and then.
 constexpr double kLeastSlide = 1;
+// Rows followed before how far they slid tells the lean.
+constexpr int kFewestRowsForLean = 16;
 
 }  // namespace
 
@@ -172,9 +174,17 @@ BarFollower::End BarFollower::end(int direction) {
     // and those its rhythm shares by chance (half, now and then).
     bool pastGround = false;
     int oneEndRows = 0;
+    int slidAt = 0;  // the row `slide` was taken at
     for (int offset = direction, misses = 0, plain = 0;; offset += direction) {
         int mostMatched = -1;
-        const double expected = slide + lean_ * direction;
+        // Across rows that matched nothing (a white scratch) the bars of a
+        // turned code lean on as over the rows followed to there, the other
+        // way too.
+        const double rowsFollowed = slidAt - followed_.offset, slid = slide - followed_.slide;
+        const bool leanTold =
+            std::abs(rowsFollowed) >= kFewestRowsForLean && std::abs(slid) >= kLeastSlide;
+        const double gapLean = lean_ != 0 || !leanTold ? lean_ : slid / rowsFollowed;
+        const double expected = slide + lean_ * direction + gapLean * (offset - direction - slidAt);
         double bestSlide = expected;
         for (const double tried : {expected, expected - 0.5, expected + 0.5}) {
             if (!sampleLine(offset, line_, tried)) continue;
@@ -195,6 +205,7 @@ BarFollower::End BarFollower::end(int direction) {
             if (windowMatches(best_, 0) && windowMatches(best_, windows_ - 1)) bothEnds_ = offset;
             misses = plain = 0;
             slide = bestSlide;
+            slidAt = offset;
             last = {double(offset), slide};
             underCover = false;
             pastOwnRows = true;
@@ -211,11 +222,13 @@ BarFollower::End BarFollower::end(int direction) {
             if (oneEndRows > mostPlain) break;
             misses = plain = 0;
             slide = bestSlide;
+            slidAt = offset;
             underCover = pastOwnRows;
         } else if (++misses > kScratchLines) {
             break;
         }
     }
+    followed_ = last;
     return last;
 }
 
@@ -304,7 +317,6 @@ int BarFollower::matchedWindows() const {
 bool BarFollower::onTheWrongEnd(int offset, double slide) const {
     // The lean told by how far the rows slid (half pixels), and turned enough
     // that the edge runs across the code's length by a few pixels.
-    constexpr int kFewestRowsForLean = 16;
     constexpr double kLeastDrift = 4;
     // Rows past the far edge before a row is taken to lie off the code: its
     // ends blur over a row or two, and are not matched on every row.

@@ -118,6 +118,7 @@ private:
     int key_;
     double nearOther_;  // rows
     double lean_ = 0;
+    End followed_;  // how far the code was followed the other way, if it was
     std::vector<std::uint8_t> line_, best_, darkBars_, beside_;
     // Where the middle row is light just past each end of the code (its quiet
     // zone), from the code's first sample on; none where it is not.

@@ -226,8 +226,12 @@ public:
             for (size_t i = 0; i < fruitless.size(); ++i)
                 for (size_t j = i + 1; j < fruitless.size(); ++j)
                     if (overlap(fruitless[i], fruitless[j]) &&
-                        worthJoining(fruitless[i], fruitless[j], roundStart))
-                        search(joined(fruitless[i], fruitless[j]), newest);
+                        worthJoining(fruitless[i], fruitless[j], roundStart)) {
+                        const SearchArea pair = joined(fruitless[i], fruitless[j]);
+                        const size_t before = searched_.size();
+                        search(pair, newest);
+                        if (searched_.size() > before) readJoined_.push_back(pair);
+                    }
             if (newest.empty()) break;
         }
         // The last round's finds may have been painted over marks of more.
@@ -667,12 +671,18 @@ private:
         const int middleX = area.x + area.width / 2, middleY = area.y + area.height / 2;
         int read = 0;
         const std::vector<SearchArea> blocks = matrixLikeBlocks(left, area);
+        // Two parts read joined count for none: read whole, beside the marks
+        // round them, a matrix code at the edge of both is missed (each part
+        // ends inside it, and so do the blocks of each).
+        const auto readInPart = [&](const SearchArea& block) {
+            return std::any_of(searched_.begin(), searched_.end(), [&](const SearchArea& part) {
+                return holds(part, block) &&
+                       std::find(readJoined_.begin(), readJoined_.end(), part) == readJoined_.end();
+            });
+        };
         for (const SearchArea& block : blocks) {
             if (read == kBlocksRead || deadline_.passed()) break;
-            if (notInPartsRead &&
-                std::any_of(searched_.begin(), searched_.end(),
-                            [&](const SearchArea& part) { return holds(part, block); }))
-                continue;
+            if (notInPartsRead && readInPart(block)) continue;
             // Read already where the middle lines cross the block well inside it.
             const bool crossed =
                 std::abs(2 * (middleX - block.x) - block.width) < block.width / 2 ||
@@ -888,6 +898,7 @@ private:
     std::vector<ScanHit> codes_;
     std::vector<ScanHit> linearFound_;
     std::vector<SearchArea> searched_;
+    std::vector<SearchArea> readJoined_;  // of those, two parts read joined
     // The outlines painted out, the boxes their paint lies in, and with what ground.
     struct PaintedCode {
         std::array<int, 8> corners;

@@ -214,31 +214,49 @@ void LinearCodeFinder::readPlane(bool transposed, const GreyPicture& source, con
 
 bool LinearCodeFinder::readRows(const std::uint8_t* pixels, int width, int height, int stride,
                                 int step, double scale, double shift, double left, double top,
-                                std::vector<LineHit>& hits) {
+                                std::vector<LineHit>& hits, bool alsoBetweenPixels) {
     // A row of the picture read every `step`-th stands for `step` rows. A row of
     // the reduced copy counts as one: it is read at a third of the resolution,
     // and a code of thin bars (4 px a module on a noisy scan) can read there as
     // another valid code on every row, where the picture's own rows read it right.
     const double weight = scale == 1 ? step : 1;
     std::vector<RowRead> reads;
+    std::vector<std::uint8_t> between;
     for (int y = step / 2; y < height; y += step) {
         // The clock is read before each row: a page's rows may take longer than
         // the whole search may.
         stopped_ = stopped_ || deadline_.passed();
         if (stopped_) return false;
         const std::uint8_t* row = pixels + size_t(y) * size_t(stride);
-        readRow_(row, width, reads);
+        int samples = width;
+        readRow_(row, samples, reads);
+        // Only a row that read nothing is read again with samples between its
+        // pixels too: those fill the gap between a pale code's dark and light
+        // by which the library sets its threshold.
+        double along = scale;
+        if (reads.empty() && alsoBetweenPixels && width > 1) {
+            samples = 2 * width - 1;
+            between.resize(size_t(samples));
+            for (int x = 0; x + 1 < width; ++x) {
+                between[size_t(2 * x)] = row[x];
+                between[size_t(2 * x + 1)] = std::uint8_t((row[x] + row[x + 1] + 1) / 2);
+            }
+            between[size_t(samples - 1)] = row[width - 1];
+            row = between.data();
+            along = scale / 2;
+            readRow_(row, samples, reads);
+        }
         for (const RowRead& read : reads) {
             if ((read.format & kEanUpcFormats) != 0 &&
                 ofTwoWidthsOnly(row, std::max(0, int(std::min(read.from, read.to))),
-                                std::min(width - 1, int(std::max(read.from, read.to)))))
+                                std::min(samples - 1, int(std::max(read.from, read.to)))))
                 continue;
             // A page of many codes reads many texts: each is looked up, not searched for.
             const auto [known, added] =
                 keyOf_.try_emplace({read.format, read.text}, int(keys_.size()));
             if (added) keys_.push_back(known->first);
             hits.push_back({known->second, top + scale * y + shift,
-                            left + read.from * scale + shift, left + read.to * scale + shift,
+                            left + read.from * along + shift, left + read.to * along + shift,
                             weight});
         }
         reads.clear();
@@ -487,6 +505,13 @@ namespace {
 // where a row of a tile has bars and a row further down has them too, moved
 // along as turned bars are.
 constexpr int kTileWidth = 32, kTileHeight = 40;
+// Rows along thin turned bars that read nothing are read again with a sample
+// between each two pixels too. Such a row runs along the code and crosses its
+// bars square, so their edges lie at one part of a pixel over long stretches
+// of it: where that is the middle, each edge pixel is halfway grey, and bars
+// two pixels wide read as one or three. Thin: as many edges a tile on average
+// as bars of 2.5 pixels a module make.
+constexpr int kThinBarEdges = 7;
 constexpr int kTileRowsApart = 32;
 constexpr int kMostTileShift = 3;    // pixels along, over the rows apart: up to 5 degrees
 constexpr int kFewestTileEdges = 6;  // three bars at least
@@ -496,8 +521,9 @@ constexpr int kFewestTurnedTiles = 4;                   // a code a hundred pixe
 constexpr int kNearTilesAlong = 9, kNearTilesDown = 3;  // past a label 280 by 90 pixels
 
 // The shift along of a tile's bars over kTileRowsApart rows, 0 when it holds no
-// bars or they stand upright (straight rows read those).
-int turnedBarsIn(const GreyPicture& picture, int tileX, int tileY) {
+// bars or they stand upright (straight rows read those); and the edges of its
+// bars along a row.
+int turnedBarsIn(const GreyPicture& picture, int tileX, int tileY, int& edges) {
     const int x0 = tileX * kTileWidth, y0 = tileY * kTileHeight + 4;
     const int y1 = y0 + kTileRowsApart;
     if (x0 - kMostTileShift < 0 || x0 + kTileWidth + kMostTileShift > picture.width ||
@@ -508,7 +534,7 @@ int turnedBarsIn(const GreyPicture& picture, int tileX, int tileY) {
     const auto [darkest, lightest] = std::minmax_element(upper + x0, upper + x0 + kTileWidth);
     if (*lightest - *darkest < kLeastTileContrast) return 0;
     const int middle = (*darkest + *lightest) / 2;
-    int edges = 0;
+    edges = 0;
     for (int x = x0 + 1; x < x0 + kTileWidth; ++x)
         edges += (upper[x] < middle) != (upper[x - 1] < middle);
     if (edges < kFewestTileEdges) return 0;
@@ -641,11 +667,11 @@ std::vector<LinearCodeFinder::Code> LinearCodeFinder::alongTurnedBars(
         const int columns = picture.width / kTileWidth, rows = picture.height / kTileHeight;
         if (columns == 0 || rows == 0) continue;
         const std::vector<bool> explained = tilesOnCodes(found, base, columns, rows);
-        std::vector<int> shifts(explained.size());
+        std::vector<int> shifts(explained.size()), edges(explained.size());
         for (int ty = 0; ty < rows; ++ty)
             for (int tx = 0; tx < columns; ++tx) {
                 const size_t at = size_t(ty) * size_t(columns) + size_t(tx);
-                if (!explained[at]) shifts[at] = turnedBarsIn(picture, tx, ty);
+                if (!explained[at]) shifts[at] = turnedBarsIn(picture, tx, ty, edges[at]);
             }
         // Tiles turned the same way near each other are one part of bars (a label
         // stuck over the middle of a code keeps its ends apart), read along their
@@ -672,9 +698,10 @@ std::vector<LinearCodeFinder::Code> LinearCodeFinder::alongTurnedBars(
             }
             if (group.size() < size_t(kFewestTurnedTiles)) continue;
             std::vector<int> groupShifts;
-            int left = columns, right = 0, top = rows, bottom = 0;
+            int left = columns, right = 0, top = rows, bottom = 0, groupEdges = 0;
             for (const size_t at : group) {
                 groupShifts.push_back(shifts[at]);
+                groupEdges += edges[at];
                 left = std::min(left, int(at % size_t(columns)));
                 right = std::max(right, int(at % size_t(columns)) + 1);
                 top = std::min(top, int(at / size_t(columns)));
@@ -683,10 +710,13 @@ std::vector<LinearCodeFinder::Code> LinearCodeFinder::alongTurnedBars(
             std::nth_element(groupShifts.begin(), groupShifts.begin() + groupShifts.size() / 2,
                              groupShifts.end());
             const double lean = double(groupShifts[groupShifts.size() / 2]) / kTileRowsApart;
-            // A tile more all round, for the code's ends and the rows across it.
-            SearchArea part{std::max(0, (left - 1) * kTileWidth),
+            // A tile more all round, for the code's ends and the rows across it,
+            // and along them as far as the bars lean over its height: a code's
+            // ends lean with them, past the tiles at its first and last rows.
+            const int leanOver = int(std::ceil(std::abs(lean) * (bottom - top + 2) * kTileHeight));
+            SearchArea part{std::max(0, (left - 1) * kTileWidth - leanOver),
                             std::max(0, (top - 1) * kTileHeight),
-                            std::min(picture.width, (right + 1) * kTileWidth),
+                            std::min(picture.width, (right + 1) * kTileWidth + leanOver),
                             std::min(picture.height, (bottom + 1) * kTileHeight)};
             // And over a code found there, beside them along their rows: a
             // misread of a few of the bars (the start of a longer code read as
@@ -711,7 +741,8 @@ std::vector<LinearCodeFinder::Code> LinearCodeFinder::alongTurnedBars(
                 part.width =
                     std::min(picture.width, std::max(part.width, int(boxRight) + 1 + kTileWidth));
             }
-            std::vector<Code> along = alongRowsOf(base, part, lean);
+            const bool thin = groupEdges >= kThinBarEdges * int(group.size());
+            std::vector<Code> along = alongRowsOf(base, part, lean, thin);
             std::move(along.begin(), along.end(), std::back_inserter(codes));
         }
     }
@@ -719,7 +750,8 @@ std::vector<LinearCodeFinder::Code> LinearCodeFinder::alongTurnedBars(
 }
 
 std::vector<LinearCodeFinder::Code> LinearCodeFinder::alongRowsOf(int base, const SearchArea& box,
-                                                                  double lean) {
+                                                                  double lean,
+                                                                  bool alsoBetweenPixels) {
     // `box` holds its left, top, right and bottom here. Rows run along (1, -lean),
     // across bars leaning by `lean`; they cover the box at its middle.
     const GreyPicture& picture = *planes_[size_t(base)].pixels;
@@ -729,20 +761,29 @@ std::vector<LinearCodeFinder::Code> LinearCodeFinder::alongRowsOf(int base, cons
     part.width = width;
     part.height = box.height - box.y;
     part.pixels.assign(size_t(part.width) * size_t(part.height), 255);
-    for (int j = 0; j < part.height; ++j)
+    // Each column's rows are whole rows apart: where its first lies on the
+    // picture or below, the rest follow it one by one.
+    std::vector<int> firstRow(size_t(std::max(part.width, 0)));
+    for (int i = 0; i < part.width; ++i) {
+        const double first = y0 + shear * i;
+        firstRow[size_t(i)] = first >= 0 ? nearest(first) : -1;
+    }
+    for (int j = 0; j < part.height; ++j) {
+        std::uint8_t* out = part.pixels.data() + size_t(j) * size_t(part.width);
         for (int i = 0; i < part.width; ++i) {
-            const int y = nearest(y0 + j + shear * i);
+            const int y =
+                firstRow[size_t(i)] >= 0 ? firstRow[size_t(i)] + j : nearest(y0 + j + shear * i);
             if (y >= 0 && y < picture.height)
-                part.pixels[size_t(j) * size_t(part.width) + size_t(i)] =
-                    picture.pixels[size_t(y) * size_t(picture.width) + size_t(left + i)];
+                out[i] = picture.pixels[size_t(y) * size_t(picture.width) + size_t(left + i)];
         }
+    }
     shearedParts_.push_back(std::move(part));
     const GreyPicture& pixels = shearedParts_.back();
     planes_.push_back({&pixels, planes_[size_t(base)].transposed, double(left), y0, shear});
     std::vector<LineHit> hits;
     const int step = rowStep(pixels.height);
     if (!readRows(pixels.pixels.data(), pixels.width, pixels.height, pixels.width, step, 1, 0, 0, 0,
-                  hits))
+                  hits, alsoBetweenPixels))
         return {};
     return codesOf(int(planes_.size()) - 1, step, hits);
 }

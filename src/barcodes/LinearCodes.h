@@ -124,16 +124,21 @@ private:
                    std::vector<LineHit>& hits);
     // Reads every `step`-th of `height` rows, each read kept at `scale` times
     // where it was read plus `shift`, from `left` and `top` on; false when the
-    // deadline stopped it.
+    // deadline stopped it. With `alsoBetweenPixels`, a row that reads nothing
+    // is read again with a sample between each two pixels, of their mean grey.
     bool readRows(const std::uint8_t* pixels, int width, int height, int stride, int step,
-                  double scale, double shift, double left, double top, std::vector<LineHit>& hits);
+                  double scale, double shift, double left, double top, std::vector<LineHit>& hits,
+                  bool alsoBetweenPixels = false);
     // Pairs of keys (part, whole) where a read of `part` may be a part read of a
     // code of `whole`, sorted.
     std::vector<std::pair<int, int>> partReads() const;
     std::vector<Code> codesOf(int plane, int rowStep, std::vector<LineHit>& hits) const;
     std::vector<Code> alongTurnedCodes(const std::vector<Code>& found);
     std::vector<Code> alongTurnedBars(const std::vector<Code>& found);
-    std::vector<Code> alongRowsOf(int base, const SearchArea& box, double lean);
+    // Codes read along rows leaning by `lean` over `box` of plane `base`, and
+    // `alsoBetweenPixels` (readRows).
+    std::vector<Code> alongRowsOf(int base, const SearchArea& box, double lean,
+                                  bool alsoBetweenPixels = false);
     bool partReadOf(const Code& candidate, const Code& code) const;
     // Ends the code's rows short of another code read over `otherRead` (its
     // corners in the picture), when that lies inside its outline beyond the rows
