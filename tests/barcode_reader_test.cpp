@@ -1452,6 +1452,11 @@ TEST(BarcodeReader, AnOutlineEndsAtItsOwnCode) {
         // the longer one's rows match only half of its windows, an upright
         // code's own rows past white nearly all.
         {"code128-over-unread-longer-code.jpg", "C128-s08-k00-k561", {508, 144}, {860, 348}},
+        // ITF 2 px apart on a page turned 10 degrees, with look-alikes among them
+        // (the same first digits): a code is looked for as far on as its bars
+        // lean only past a white scratch, not past the few rows between
+        // neighbours, or rows sheared along one run on over those beyond.
+        {"itf-sheet-turned-10-degrees.png", "20009259380370", {323, 507}, {362, 716}},
         // On a sheet of PDF417 9 px apart with their ends in line, the detector
         // runs on along the column of them from one copy of a code to the next
         // and on; each copy is listed at its own place.

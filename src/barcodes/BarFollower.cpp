@@ -177,14 +177,16 @@ BarFollower::End BarFollower::end(int direction) {
     int slidAt = 0;  // the row `slide` was taken at
     for (int offset = direction, misses = 0, plain = 0;; offset += direction) {
         int mostMatched = -1;
-        // Across rows that matched nothing (a white scratch) the bars of a
-        // turned code lean on as over the rows followed to there, the other
+        // Across a white scratch (plain rows, more than a speck's) the bars of
+        // a turned code lean on as over the rows followed to there, the other
         // way too.
         const double rowsFollowed = slidAt - followed_.offset, slid = slide - followed_.slide;
-        const bool leanTold =
-            std::abs(rowsFollowed) >= kFewestRowsForLean && std::abs(slid) >= kLeastSlide;
-        const double gapLean = lean_ != 0 || !leanTold ? lean_ : slid / rowsFollowed;
-        const double expected = slide + lean_ * direction + gapLean * (offset - direction - slidAt);
+        const bool leanedOn = lean_ == 0 && plain > kScratchLines &&
+                              std::abs(rowsFollowed) >= kFewestRowsForLean &&
+                              std::abs(slid) >= kLeastSlide;
+        const double expected =
+            slide + lean_ * direction +
+            (leanedOn ? slid / rowsFollowed * (offset - direction - slidAt) : 0);
         double bestSlide = expected;
         for (const double tried : {expected, expected - 0.5, expected + 0.5}) {
             if (!sampleLine(offset, line_, tried)) continue;
