@@ -1611,6 +1611,14 @@ TEST(BarcodeReader, ATallCodeUnderALabelOrScratchesIsListedOnce) {
          "12TUXQB0VCM3OHXCIFHNNW5",
          {472, 60},
          {472, 260}},
+        // An ITF with a Code 128 label over its left end, 40 rows high: rows
+        // across it show its right end only, the rest under the code read there,
+        // which is no white scratch, however tall.
+        {"itf-under-code128-label-over-left-end.png",
+         "14238245991668",
+         "14238245991668 9Z85CZ4BAU8G",
+         {242, 60},
+         {242, 260}},
         // A QR code over its middle, whose modules a few rows misread as other
         // characters of the code: no code of its own there, nor one below the sticker.
         {"code128-misread-through-qr-sticker.png",

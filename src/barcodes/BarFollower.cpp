@@ -217,9 +217,10 @@ BarFollower::End BarFollower::end(int direction) {
             pastGround = pastGround || plain > kScratchLines;
         } else if (const Cover cover = coverOf(offset, bestSlide, underCover);
                    cover != Cover::None) {
-            // Rows that show one end only are a white scratch crossing a turned
-            // code, no wider than plain lines may be: not the ground between
-            // copies of it stacked far apart.
+            // Rows that show one end only, the rest white, are a white scratch
+            // crossing a turned code, no wider than plain lines may be: not the
+            // ground between copies of it stacked far apart. Under a code read
+            // there, they are a label's over its other end, however tall.
             oneEndRows = cover == Cover::OneEnd ? oneEndRows + 1 : 0;
             if (oneEndRows > mostPlain) break;
             misses = plain = 0;
@@ -450,6 +451,12 @@ BarFollower::Cover BarFollower::coverOf(int offset, double slide, bool underCove
                 best_[i] < middle_ && !darkBars_[i] && !coveredAt(x0 + double(i), x0 + double(i));
         if (unexplained * kUnexplainedPart > last - first) return Cover::None;
     }
+    // Where another code was read over what it lacks, a label stuck over its
+    // other end hides it; else it is white there.
+    for (int w = 0; w < windows_; ++w)
+        if (!windowMatches(best_, w) &&
+            coveredAt(x0 + double(windowStart(w)), x0 + double(windowStart(w + 1))))
+            return Cover::OneEndUnderRead;
     return Cover::OneEnd;
 }
 

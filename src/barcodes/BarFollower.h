@@ -108,7 +108,7 @@ private:
     bool coveredAt(double from, double to) const;
     bool isPlain(double slide) const;
     // How a row that does not match the code may still lie on it.
-    enum class Cover { None, BothEnds, OneEnd };
+    enum class Cover { None, BothEnds, OneEnd, OneEndUnderRead };
     Cover coverOf(int offset, double slide, bool underCover);
 
     const GreyPicture& picture_;
