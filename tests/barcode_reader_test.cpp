@@ -1898,6 +1898,12 @@ TEST(BarcodeReader, AMatrixCodeCloseBesideOtherCodesIsRead) {
         // beside it each ending inside it: read round its block of marks, which
         // the part of two of them read joined holds but did not read.
         {"datamatrix-at-the-edge-of-parts-on-photo-sheet.png", 1 << 7, "DM-s26-k07-"},
+        // Cells of 2 px: a QR code turned 9 degrees 3 px beside an Aztec code,
+        // and a Data Matrix multiplied over a photograph, saved as JPEG 44. The
+        // library's threshold, the mean round each few pixels, loses their
+        // cells; read alone, each is told dark from light at a grey of its own.
+        {"qr-thin-cells-turned-on-sheet.png", 1 << 13, "QR-s20-k01-"},
+        {"datamatrix-thin-cells-on-photo-jpeg-sheet.png", 1 << 7, "DM-s19-k08-"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fixture);

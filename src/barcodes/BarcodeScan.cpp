@@ -2,6 +2,7 @@
 
 #include "barcodes/FindMerging.h"
 #include "barcodes/LinearCodes.h"
+#include "barcodes/RowPixels.h"
 #include "barcodes/SearchAreas.h"
 
 #define ZX_USE_UTF8 1
@@ -75,6 +76,9 @@ constexpr int kBlocksRead = 4;
 constexpr int kBlockGap = 40;
 // Ground kept round a block read alone, for the cells a block's edge cuts.
 constexpr int kBlockMargin = 8;
+// A block read alone is told dark from light at a grey of its own only where its
+// darkest and lightest differ by this.
+constexpr int kLeastBlockContrast = 32;
 // Ground round a piece of an outline read again on its own.
 constexpr int kPieceMargin = 16;
 // An outline meets a copy's this close (pixels).
@@ -182,6 +186,8 @@ public:
         aloneFormats_ = wholeFormats_ & ~int(ZXing::BarcodeFormat::MaxiCode);
         aloneHints_ = hints_;
         aloneHints_.setFormats(ZXing::BarcodeFormat(aloneFormats_));
+        aloneAtOneGreyHints_ = aloneHints_;
+        aloneAtOneGreyHints_.setBinarizer(ZXing::Binarizer::FixedThreshold);
         pieceHints_.setTryDownscale(false);
         pieceHints_.setFormats(ZXing::BarcodeFormat::PDF417);
         stackedHints_.setTryDownscale(false);
@@ -752,9 +758,24 @@ private:
                         alone.pixels.begin() + std::ptrdiff_t(size_t(y - y0) * size_t(part.width) +
                                                               size_t(keptX0 - x0)));
         std::vector<ScanHit> fresh;
-        readWhole(ZXing::ImageView(alone.pixels.data(), alone.width, alone.height,
-                                   ZXing::ImageFormat::Lum),
-                  1, part, fresh, aloneHints_);
+        const ZXing::ImageView view(alone.pixels.data(), alone.width, alone.height,
+                                    ZXing::ImageFormat::Lum);
+        readWhole(view, 1, part, fresh, aloneHints_);
+        // The library tells dark from light by the mean of the pixels round each
+        // few, which loses cells two pixels wide on a turned code or over a
+        // photograph's shade: where it read nothing, the block is told dark from
+        // light at one grey of its own.
+        if (fresh.empty() && keptX1 > keptX0) {
+            const int keptY0 = std::max(keep.y, y0), keptY1 = std::min(keep.y + keep.height, y1);
+            const int grey =
+                partingGrey(alone.pixels.data() + size_t(keptY0 - y0) * size_t(part.width) +
+                                size_t(keptX0 - x0),
+                            keptX1 - keptX0, keptY1 - keptY0, part.width, kLeastBlockContrast);
+            if (grey >= 0) {
+                for (std::uint8_t& v : alone.pixels) v = v <= grey ? 0 : 255;
+                readWhole(view, 1, part, fresh, aloneAtOneGreyHints_);
+            }
+        }
         newest.insert(newest.end(), fresh.begin(), fresh.end());
     }
 
@@ -888,7 +909,7 @@ private:
     std::function<void(const ScanHit&)> found_;
     std::optional<LinearCodeFinder> linear_;
     int wholeFormats_ = 0, stackedFormats_ = 0, aloneFormats_ = 0;
-    ZXing::DecodeHints hints_, stackedHints_, pieceHints_, aloneHints_;
+    ZXing::DecodeHints hints_, stackedHints_, pieceHints_, aloneHints_, aloneAtOneGreyHints_;
     // Reads again of parts that gave nothing (closely painted, round blocks of
     // marks) have a budget of their own as well, and take nothing from the looks
     // that find the rest.

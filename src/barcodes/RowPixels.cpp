@@ -1,6 +1,7 @@
 #include "barcodes/RowPixels.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace barcodes {
@@ -102,6 +103,41 @@ std::vector<std::uint8_t> reducedByThree(const std::uint8_t* pixels, int width, 
             row[x] = std::uint8_t(sums[size_t(x)] / (kReduction * kReduction));
     }
     return out;
+}
+
+int partingGrey(const std::uint8_t* pixels, int width, int height, int rowStride,
+                int leastContrast) {
+    std::array<long long, 256> count{};
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* row = pixels + size_t(y) * size_t(rowStride);
+        for (int x = 0; x < width; ++x) ++count[row[x]];
+    }
+    int darkest = 0, lightest = 255;
+    while (darkest < 256 && count[size_t(darkest)] == 0) ++darkest;
+    while (lightest >= 0 && count[size_t(lightest)] == 0) --lightest;
+    if (darkest > lightest || lightest - darkest < leastContrast) return -1;
+    long long all = 0;
+    double sum = 0;
+    for (int v = darkest; v <= lightest; ++v) {
+        all += count[size_t(v)];
+        sum += double(v) * double(count[size_t(v)]);
+    }
+    long long dark = 0;
+    double darkSum = 0, best = -1;
+    int parting = darkest;
+    for (int v = darkest; v < lightest; ++v) {
+        dark += count[size_t(v)];
+        darkSum += double(v) * double(count[size_t(v)]);
+        const long long light = all - dark;
+        if (dark == 0 || light == 0) continue;
+        const double apart = darkSum / double(dark) - (sum - darkSum) / double(light);
+        const double between = double(dark) * double(light) * apart * apart;
+        if (between > best) {
+            best = between;
+            parting = v;
+        }
+    }
+    return parting;
 }
 
 }  // namespace barcodes

@@ -4,8 +4,8 @@
 #include <vector>
 
 // The grey pixels whose rows the linear-code search reads: a picture reduced and
-// turned over its diagonal, and what a stretch of one row holds. Plain C++, no
-// library code.
+// turned over its diagonal, and what a stretch of one row holds; and the grey
+// that parts a block of them into dark and light. Plain C++, no library code.
 namespace barcodes {
 
 // A picture reduced by 3 each way, each pixel the mean of its block, as the
@@ -25,5 +25,12 @@ std::vector<std::uint8_t> transposedPixels(const std::uint8_t* pixels, int width
 // of narrow and wide bars (a Code 39 on a turned label, of as many bars) as one
 // of them.
 bool ofTwoWidthsOnly(const std::uint8_t* row, int from, int to);
+
+// The grey that parts the pixels of a `width` by `height` block best into dark
+// (that grey and below) and light: the most variance between the two (Otsu's
+// method). -1 where the block's darkest and lightest differ by less than
+// `leastContrast`.
+int partingGrey(const std::uint8_t* pixels, int width, int height, int rowStride,
+                int leastContrast);
 
 }  // namespace barcodes
