@@ -1904,6 +1904,10 @@ TEST(BarcodeReader, AMatrixCodeCloseBesideOtherCodesIsRead) {
         // cells; read alone, each is told dark from light at a grey of its own.
         {"qr-thin-cells-turned-on-sheet.png", 1 << 13, "QR-s20-k01-"},
         {"datamatrix-thin-cells-on-photo-jpeg-sheet.png", 1 << 7, "DM-s19-k08-"},
+        // A PDF417 whose stop pattern the library's detector pairs with bars of
+        // a Code 128 above it, over an outline far from square that no piece
+        // of it reads: stood square on its own stop column, it reads there.
+        {"pdf417-stop-paired-with-code-above-on-photo-sheet.png", 1 << 12, "PDF-s19-k12-", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fixture);

@@ -527,13 +527,21 @@ private:
         if (!squared && pieces.empty() && rowsAskew(read.corners))
             if (const auto out = squaredOff(read.corners, true, true))
                 pieces = piecesApart(picture, *out);
+        // Where none of those reads it, the detector may have paired the code's
+        // stop pattern with the start pattern of another code off one end of
+        // it (or its start with another's stop): the code stands square on the
+        // one end that is its own.
+        const size_t onEndsFrom = pieces.size();
+        if (squared)
+            for (const std::array<int, 8>& onEnd : squareOnEnds(read.corners))
+                pieces.push_back(onEnd);
         std::vector<std::array<int, 8>> own, ranOn;
         std::vector<ScanHit> others;
         long long more = 4 * outlineBox(read.corners).size();
         for (size_t i = 0; i < pieces.size(); ++i) {
             // The squared outline, where it reads, is the code's.
             if (squared && i == 1 && !own.empty()) i = std::max(i, ranOverFrom);
-            if (i >= pieces.size()) break;
+            if (i >= pieces.size() || (i >= onEndsFrom && !own.empty())) break;
             // Nor again where a piece read already gave the code.
             if (std::any_of(own.begin(), own.end(), [&](const std::array<int, 8>& outline) {
                     return insidePart(pieces[i], outline) > 0.5;
@@ -545,8 +553,9 @@ private:
                 bottom = std::min(picture.height, box.y + box.height + kPieceMargin);
             // Not into a piece beside it, across a gap narrower than the margin:
             // the first rows of a copy 2 px away keep the library from reading it.
-            for (const std::array<int, 8>& other : pieces) {
-                const SearchArea near = outlineBox(other);
+            // (The outlines stood on the ends are the whole code's, beside none.)
+            for (size_t j = 0; j < (i < onEndsFrom ? onEndsFrom : 0); ++j) {
+                const SearchArea near = outlineBox(pieces[j]);
                 const bool across = near.x < box.x + box.width && box.x < near.x + near.width;
                 const bool along = near.y < box.y + box.height && box.y < near.y + near.height;
                 if (across && near.y >= box.y + box.height)

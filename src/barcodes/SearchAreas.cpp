@@ -661,6 +661,31 @@ bool farFromSquare(const std::array<int, 8>& corners) {
     return false;
 }
 
+std::array<std::array<int, 8>, 2> squareOnEnds(const std::array<int, 8>& corners) {
+    std::array<std::array<int, 8>, 2> outlines{corners, corners};
+    // The end's two corners in the outline's own turn (3 then 0, 1 then 2), and
+    // the other end's across from each of them.
+    constexpr size_t kEnds[2][4] = {{3, 0, 2, 1}, {1, 2, 0, 3}};
+    for (size_t end = 0; end < 2; ++end) {
+        const auto [first, second, acrossFirst, acrossSecond] = kEnds[end];
+        const Point start = corner(corners, first), stop = corner(corners, second);
+        const double length = distance(start, stop);
+        if (length == 0) continue;
+        const Point across{-(stop.y - start.y) / length, (stop.x - start.x) / length};
+        const auto reachOf = [&](size_t at) {
+            return (corners[2 * at] - start.x) * across.x +
+                   (corners[2 * at + 1] - start.y) * across.y;
+        };
+        const double reach = (reachOf(acrossFirst) + reachOf(acrossSecond)) / 2;
+        std::array<int, 8>& outline = outlines[end];
+        outline[2 * acrossFirst] = int(std::lround(start.x + reach * across.x));
+        outline[2 * acrossFirst + 1] = int(std::lround(start.y + reach * across.y));
+        outline[2 * acrossSecond] = int(std::lround(stop.x + reach * across.x));
+        outline[2 * acrossSecond + 1] = int(std::lround(stop.y + reach * across.y));
+    }
+    return outlines;
+}
+
 std::optional<std::array<int, 8>> squaredOff(const std::array<int, 8>& corners, bool largest,
                                              bool evenSidesToo) {
     const auto side = [&](size_t from) {

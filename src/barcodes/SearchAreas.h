@@ -126,6 +126,11 @@ bool rowsAskew(const std::array<int, 8>& corners);
 std::optional<std::array<int, 8>> squaredOff(const std::array<int, 8>& corners,
                                              bool largest = false, bool evenSidesToo = false);
 
+// A PDF417's outline (corners 0 and 3 at its start) stood square on each of its
+// ends in turn, the other end as far across as its two corners lie on average:
+// the start column's outline, then the stop column's.
+std::array<std::array<int, 8>, 2> squareOnEnds(const std::array<int, 8>& corners);
+
 // Blocks of cells in `area` whose pixels change between dark and light both
 // along the rows and down the columns, at least three cells each way and mostly
 // filled: where a matrix code may stand (a linear code's bars change one way, a
