@@ -1412,6 +1412,44 @@ TEST(BarcodeReader, ABlurredPhotoOfAnEanIsListed) {
     }
 }
 
+// A code whose spaces lie below the library's threshold on most rows across it
+// (on a photograph darker under part of it; on a label page scaled to 200 dpi,
+// its modules about a pixel and its spaces grey) reads on a row here and there
+// only: it is listed, once, where it is.
+TEST(BarcodeReader, ACodeReadOnARowHereAndThereIsListedWhereItIs) {
+    struct Case {
+        const char* fixture;
+        const char* text;
+        QPointF middle;
+        int copies = 1;
+    };
+    const Case cases[] = {
+        {"itf-on-photo-darker-under-its-start.png", "29046090762478", {908, 80}},
+        {"code128-labels-200-dpi.png", "TvPBRjN6", {202, 60}},
+        {"code128-labels-200-dpi.png", "57R5QC9HQLM", {235, 111}},
+        // Not a misread: on a sheet of ITF turned 9.68 degrees, 4 px apart, all
+        // beginning with 370, straight rows misread a few of a code's digits on
+        // a row here and there, and a row or two near them as well.
+        {"itf-sheet-turned-look-alikes.png", "370027211780", {1220, 573}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QImage page = pageFixture(c.fixture);
+        ASSERT_FALSE(page.isNull());
+        int listed = 0;
+        bool held = false;
+        for (const DecoderResult& code : codesOnly(detectBarcodes(page))) {
+            if (code.Text != QLatin1String(c.text)) continue;
+            ++listed;
+            QPolygonF outline;
+            for (const QPoint& corner : code.points) outline << QPointF(corner);
+            held = held || outline.containsPoint(c.middle, Qt::OddEvenFill);
+        }
+        EXPECT_EQ(listed, c.copies);
+        EXPECT_TRUE(held);
+    }
+}
+
 // An outline ends at its own code, clear of a code beside it that the library
 // or the rows across it run on to.
 TEST(BarcodeReader, AnOutlineEndsAtItsOwnCode) {

@@ -32,6 +32,13 @@ int rowStep(int rows) {
 }
 // A read lies on a code's bars when three quarters of its pixels side with them.
 constexpr double kOnTheBars = 0.75;
+// A code read on one row only is read again on this many rows either side of it,
+// where their stretch there differs by this much between dark and light. A code
+// printed there reads on the rows of one side at least, told so; a misread of a
+// turned code's bars (an Interleaved 2 of 5 of a few of its digits) on one or two.
+constexpr int kRowsNearOneRead = 8;
+constexpr int kLeastRowContrast = 10;
+constexpr size_t kFewestReadsNear = kRowsNearOneRead / 2;
 
 struct Vec {
     double x, y;
@@ -470,7 +477,19 @@ std::vector<LinearCodeFinder::Code> LinearCodeFinder::codesOf(int plane, int row
                 code.reads.push_back({hit.row, hit.low(), hit.high()});
                 code.rowsRead += hit.weight;
             }
-            // One row read is no proof: the library itself asks for two.
+            // One row read is no proof: the library itself asks for two. But on a
+            // photograph whose ground darkens under part of a code, its darker
+            // spaces lie below the library's threshold (far toward the light) on
+            // most rows: the rows near the one read are read again, told dark
+            // from light at the halfway grey of the stretch read.
+            if (code.reads.size() == 1 && plane < 2)
+                for (const std::array<double, 3>& near :
+                     readsNear(plane, hits[seed].key, code.reads.front())) {
+                    readTop = std::min(readTop, near[0]);
+                    readBottom = std::max(readBottom, near[0]);
+                    code.reads.push_back(near);
+                    code.rowsRead += 1;
+                }
             if (code.reads.size() < 2) continue;
             // The rows read over the code's height tell its lean better than the
             // whole pixels it was followed by.
@@ -494,6 +513,47 @@ std::vector<LinearCodeFinder::Code> LinearCodeFinder::codesOf(int plane, int row
         first = end;
     }
     return codes;
+}
+
+std::vector<std::array<double, 3>> LinearCodeFinder::readsNear(
+    int plane, int key, const std::array<double, 3>& read) const {
+    std::vector<std::array<double, 3>> found;
+    const GreyPicture& picture = *planes_[size_t(plane)].pixels;
+    const auto& [format, text] = keys_[size_t(key)];
+    const double low = read[1], high = read[2];
+    // With room past its ends for the quiet zones the library looks for.
+    const double margin = (high - low) / 2;
+    const int from = std::max(0, int(low - margin)),
+              to = std::min(picture.width, int(std::ceil(high + margin)) + 1);
+    const int first = std::max(0, int(low)),
+              last = std::min(picture.width - 1, int(std::ceil(high)));
+    if (to - from < kShortestLine || last <= first) return found;
+    std::vector<std::uint8_t> row(size_t(to - from));
+    std::vector<RowRead> reads;
+    const int readRow = nearest(read[0]);
+    for (int y = std::max(0, readRow - kRowsNearOneRead);
+         y <= std::min(picture.height - 1, readRow + kRowsNearOneRead); ++y) {
+        if (y == readRow || deadline_.passed()) continue;
+        const std::uint8_t* pixels = picture.pixels.data() + size_t(y) * size_t(picture.width);
+        const auto [darkest, lightest] = std::minmax_element(pixels + first, pixels + last + 1);
+        if (*lightest - *darkest < kLeastRowContrast) continue;
+        const int middle = (*darkest + *lightest) / 2;
+        for (int x = from; x < to; ++x) row[size_t(x - from)] = pixels[x] < middle ? 0 : 255;
+        reads.clear();
+        readRow_(row.data(), to - from, reads);
+        for (const RowRead& again : reads) {
+            const int left = int(std::min(again.from, again.to)),
+                      right = int(std::max(again.from, again.to));
+            if (again.format != format || again.text != text || from + right < low ||
+                from + left > high ||
+                ((format & kEanUpcFormats) != 0 &&
+                 ofTwoWidthsOnly(row.data(), std::max(0, left), std::min(to - from - 1, right))))
+                continue;
+            found.push_back({double(y), double(from + left), double(from + right)});
+        }
+    }
+    if (found.size() < kFewestReadsNear) found.clear();
+    return found;
 }
 
 namespace {

@@ -133,6 +133,11 @@ private:
     // code of `whole`, sorted.
     std::vector<std::pair<int, int>> partReads() const;
     std::vector<Code> codesOf(int plane, int rowStep, std::vector<LineHit>& hits) const;
+    // The reads of `key` on the rows of plane `plane` near `read` (its row, first
+    // and last pixel) over its stretch, each row told dark from light at the
+    // halfway grey of that stretch there.
+    std::vector<std::array<double, 3>> readsNear(int plane, int key,
+                                                 const std::array<double, 3>& read) const;
     std::vector<Code> alongTurnedCodes(const std::vector<Code>& found);
     std::vector<Code> alongTurnedBars(const std::vector<Code>& found);
     // Codes read along rows leaning by `lean` over `box` of plane `base`, and
