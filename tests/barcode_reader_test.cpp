@@ -564,6 +564,19 @@ TEST(BarcodeReader, PartReadsAndMisreadsOfACodeAreNotListed) {
     }
 }
 
+// Two copies of an EAN-13 side by side on a sheet turned 3.4 degrees, 2 px a
+// module: rows leaving one across its last digits read other digits there on
+// a few rows, and the follow from them runs over the copy's own bars. That is a
+// misread of the copy, not a code.
+TEST(BarcodeReader, AMisreadFollowedOverACodesOwnBarsIsNotListed) {
+    const QImage page = pageFixture("ean13-copies-turned-misread-at-their-end.png");
+    ASSERT_FALSE(page.isNull());
+    QStringList listed;
+    for (const DecoderResult& code : codesOnly(detectBarcodes(page)))
+        if (code.Text.startsWith(QLatin1String("89497"))) listed << code.Text;
+    EXPECT_EQ(listed.join(QStringLiteral(", ")).toStdString(), "8949724329887, 8949724329887");
+}
+
 // The library's EAN and UPC readers read a turned Code 39 of 59 bars and spaces,
 // as many as a UPC-A's, as a valid UPC-A on most rows across it: bars of two
 // widths are no EAN or UPC, and the code is listed as it is, once, and whole.

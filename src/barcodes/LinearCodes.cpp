@@ -32,6 +32,8 @@ int rowStep(int rows) {
 }
 // A read lies on a code's bars when three quarters of its pixels side with them.
 constexpr double kOnTheBars = 0.75;
+// Two outlines each this much inside the other lie over the same bars.
+constexpr double kSameBars = 0.9;
 // A code read on one row only is read again on this many rows either side of it,
 // where their stretch there differs by this much between dark and light. A code
 // printed there reads on the rows of one side at least, told so; a misread of a
@@ -1065,7 +1067,13 @@ std::vector<ScanHit> LinearCodeFinder::find(const GreyPicture& source, const Sea
                 fresh.push_back(code.hit);
                 break;
             }
-            if (partReadOf(candidate, code)) {
+            // Of other text over the same bars as a code read on as many rows or
+            // more (its follow ran over that code's): a misread of it, on rows
+            // that leave a turned code across its last digits.
+            if (partReadOf(candidate, code) ||
+                (code.rowsRead >= candidate.rowsRead &&
+                 insidePart(hit.corners, known.corners) > kSameBars &&
+                 insidePart(known.corners, hit.corners) > kSameBars)) {
                 another = false;
                 break;
             }
