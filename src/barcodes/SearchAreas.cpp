@@ -661,29 +661,35 @@ bool farFromSquare(const std::array<int, 8>& corners) {
     return false;
 }
 
+namespace {
+
+// The outline stood square on its side from corner `first` to the next, its
+// other side as far across as that side's two corners lie on average; none
+// where the side has no length.
+std::optional<std::array<int, 8>> standingOn(const std::array<int, 8>& corners, size_t first) {
+    const size_t second = (first + 1) % 4, acrossSecond = (first + 2) % 4,
+                 acrossFirst = (first + 3) % 4;
+    const Point start = corner(corners, first), stop = corner(corners, second);
+    const double length = distance(start, stop);
+    if (length == 0) return std::nullopt;
+    const Point across{-(stop.y - start.y) / length, (stop.x - start.x) / length};
+    const auto reachOf = [&](size_t at) {
+        return (corners[2 * at] - start.x) * across.x + (corners[2 * at + 1] - start.y) * across.y;
+    };
+    const double reach = (reachOf(acrossFirst) + reachOf(acrossSecond)) / 2;
+    std::array<int, 8> outline = corners;
+    outline[2 * acrossFirst] = int(std::lround(start.x + reach * across.x));
+    outline[2 * acrossFirst + 1] = int(std::lround(start.y + reach * across.y));
+    outline[2 * acrossSecond] = int(std::lround(stop.x + reach * across.x));
+    outline[2 * acrossSecond + 1] = int(std::lround(stop.y + reach * across.y));
+    return outline;
+}
+
+}  // namespace
+
 std::array<std::array<int, 8>, 2> squareOnEnds(const std::array<int, 8>& corners) {
-    std::array<std::array<int, 8>, 2> outlines{corners, corners};
-    // The end's two corners in the outline's own turn (3 then 0, 1 then 2), and
-    // the other end's across from each of them.
-    constexpr size_t kEnds[2][4] = {{3, 0, 2, 1}, {1, 2, 0, 3}};
-    for (size_t end = 0; end < 2; ++end) {
-        const auto [first, second, acrossFirst, acrossSecond] = kEnds[end];
-        const Point start = corner(corners, first), stop = corner(corners, second);
-        const double length = distance(start, stop);
-        if (length == 0) continue;
-        const Point across{-(stop.y - start.y) / length, (stop.x - start.x) / length};
-        const auto reachOf = [&](size_t at) {
-            return (corners[2 * at] - start.x) * across.x +
-                   (corners[2 * at + 1] - start.y) * across.y;
-        };
-        const double reach = (reachOf(acrossFirst) + reachOf(acrossSecond)) / 2;
-        std::array<int, 8>& outline = outlines[end];
-        outline[2 * acrossFirst] = int(std::lround(start.x + reach * across.x));
-        outline[2 * acrossFirst + 1] = int(std::lround(start.y + reach * across.y));
-        outline[2 * acrossSecond] = int(std::lround(stop.x + reach * across.x));
-        outline[2 * acrossSecond + 1] = int(std::lround(stop.y + reach * across.y));
-    }
-    return outlines;
+    // Its start column runs from corner 3 to corner 0, its stop column from 1 to 2.
+    return {standingOn(corners, 3).value_or(corners), standingOn(corners, 1).value_or(corners)};
 }
 
 std::optional<std::array<int, 8>> squaredOff(const std::array<int, 8>& corners, bool largest,
@@ -736,23 +742,15 @@ std::optional<std::array<int, 8>> squaredOff(const std::array<int, 8>& corners, 
             const Point start = corner(corners, shortFrom), end = corner(corners, shortTo);
             const double length = distance(start, end);
             if (length == 0) continue;
-            const Point along{(end.x - start.x) / length, (end.y - start.y) / length},
-                across{-along.y, along.x};
-            // How far a corner lies from the start of the shorter side, one way.
-            const auto reachOf = [&](size_t at, Point way) {
-                return (corners[2 * at] - start.x) * way.x +
-                       (corners[2 * at + 1] - start.y) * way.y;
+            const Point along{(end.x - start.x) / length, (end.y - start.y) / length};
+            // How far along the shorter side a corner lies from its start.
+            const auto reachOf = [&](size_t at) {
+                return (corners[2 * at] - start.x) * along.x +
+                       (corners[2 * at + 1] - start.y) * along.y;
             };
             const double ranOn = length / 10;
-            if (reachOf(farNext, along) < length + ranOn || reachOf(farLast, along) > -ranOn)
-                continue;
-            const double reach = (reachOf(farNext, across) + reachOf(farLast, across)) / 2;
-            std::array<int, 8> outline = corners;
-            outline[2 * farNext] = int(std::lround(end.x + reach * across.x));
-            outline[2 * farNext + 1] = int(std::lround(end.y + reach * across.y));
-            outline[2 * farLast] = int(std::lround(start.x + reach * across.x));
-            outline[2 * farLast + 1] = int(std::lround(start.y + reach * across.y));
-            consider(outline);
+            if (reachOf(farNext) < length + ranOn || reachOf(farLast) > -ranOn) continue;
+            if (const auto outline = standingOn(corners, shortFrom)) consider(*outline);
         }
     return squarest;
 }
