@@ -1959,6 +1959,13 @@ TEST(BarcodeReader, AMatrixCodeCloseBesideOtherCodesIsRead) {
         // a Code 128 above it, over an outline far from square that no piece
         // of it reads: stood square on its own stop column, it reads there.
         {"pdf417-stop-paired-with-code-above-on-photo-sheet.png", 1 << 12, "PDF-s19-k12-", 1},
+        // A sheet of PDF417 10 px apart, where the detector runs on from one
+        // code over the one below it and the top of the next: what it ran over
+        // is painted out with the code, which cuts those two until it is shown
+        // again, once the rounds found all they could.
+        {"pdf417-packed-sheet-codes-run-over.png", 1 << 12, "PDF-s33-k08-", 1},
+        {"pdf417-packed-sheet-codes-run-over.png", 1 << 12, "PDF-s33-k06-", 2},
+        {"pdf417-packed-sheet-codes-run-over.png", 1 << 12, "PDF-s33-k01-", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fixture);

@@ -200,6 +200,29 @@ public:
     // False when the deadline stopped it.
     bool run() {
         std::vector<ScanHit> newest = read({0, 0, original_.width, original_.height});
+        searchInRounds(newest);
+        if (showRanOver()) searchInRounds(newest);
+        // The last round's finds may have been painted over marks of more.
+        if (!newest.empty()) marksLeft_ = true;
+        if (painted_) {
+            for (const ScanHit& hit : newest) paint(hit);
+            // Blocks in no part read: in marks that spread over most of the
+            // picture (a photograph behind the codes).
+            newest.clear();
+            searchAtBlocks({0, 0, original_.width, original_.height}, newest, true);
+            for (const ScanHit& hit : newest) paint(hit);
+            readWhatIsLeftWhole();
+        }
+        readLeftoverLinear();
+        return !deadline_.passed();
+    }
+
+private:
+    // Rounds of reading the parts where marks are left, the codes found each
+    // round painted out before the next, until one finds nothing; `newest`
+    // holds the codes not painted out yet, and at the end those of a last
+    // round cut short.
+    void searchInRounds(std::vector<ScanHit>& newest) {
         for (int round = 0; round < kRepeatRounds && !deadline_.passed(); ++round) {
             // A copy to paint in, made only now: the first read needs none.
             if (!painted_) painted_ = original_;
@@ -240,22 +263,45 @@ public:
                     }
             if (newest.empty()) break;
         }
-        // The last round's finds may have been painted over marks of more.
-        if (!newest.empty()) marksLeft_ = true;
-        if (painted_) {
-            for (const ScanHit& hit : newest) paint(hit);
-            // Blocks in no part read: in marks that spread over most of the
-            // picture (a photograph behind the codes).
-            newest.clear();
-            searchAtBlocks({0, 0, original_.width, original_.height}, newest, true);
-            for (const ScanHit& hit : newest) paint(hit);
-            readWhatIsLeftWhole();
-        }
-        readLeftoverLinear();
-        return !deadline_.passed();
     }
 
-private:
+    // What the library read over past a PDF417's own piece is painted out with
+    // it, which keeps the parts round it apart; but the codes it ran on over
+    // are cut where a piece of the outline is no piece of theirs, and read no
+    // more. Once the rounds found all they could, those places are shown again
+    // as they are, with the codes found there painted out as before, for more
+    // rounds; false when nothing was read past a piece.
+    bool showRanOver() {
+        if (!painted_ || deadline_.passed() ||
+            std::none_of(paintedCodes_.begin(), paintedCodes_.end(),
+                         [](const PaintedCode& code) { return code.ranOver; }))
+            return false;
+        std::vector<SearchArea> shown;
+        for (const PaintedCode& code : paintedCodes_) {
+            if (!code.ranOver) continue;
+            const int x0 = std::max(code.box.x, 0), y0 = std::max(code.box.y, 0);
+            const int x1 = std::min(code.box.x + code.box.width, original_.width);
+            const int y1 = std::min(code.box.y + code.box.height, original_.height);
+            for (int y = y0; y < y1; ++y) {
+                const size_t row = size_t(y) * size_t(original_.width);
+                std::copy(original_.pixels.begin() + std::ptrdiff_t(row + size_t(x0)),
+                          original_.pixels.begin() + std::ptrdiff_t(row + size_t(x1)),
+                          painted_->pixels.begin() + std::ptrdiff_t(row + size_t(x0)));
+            }
+            shown.push_back(code.box);
+            // The codes cut there lie among others, in parts read in pieces.
+            apartBudget_ += 4 * code.box.size();
+        }
+        paintedCodes_.erase(std::remove_if(paintedCodes_.begin(), paintedCodes_.end(),
+                                           [](const PaintedCode& code) { return code.ranOver; }),
+                            paintedCodes_.end());
+        for (const PaintedCode& code : paintedCodes_)
+            if (std::any_of(shown.begin(), shown.end(),
+                            [&](const SearchArea& box) { return overlap(box, code.box); }))
+                paintOut(*painted_, code.corners, false, code.lighterGround);
+        return true;
+    }
+
     // The new codes in one part of the picture, in the picture's coordinates.
     std::vector<ScanHit> read(const SearchArea& area) {
         std::vector<ScanHit> fresh;
@@ -618,11 +664,11 @@ private:
     void paint(const ScanHit& hit) {
         const bool pdf417 = hit.format == int(ZXing::BarcodeFormat::PDF417);
         paintOut(*painted_, hit.corners, false, pdf417);
-        paintedCodes_.push_back({hit.corners, paintedBox(hit.corners), pdf417});
+        paintedCodes_.push_back({hit.corners, paintedBox(hit.corners), pdf417, false});
         // And what the library read over past its own piece (ownPiece).
         for (const std::array<int, 8>& over : readPastPiece_) {
             paintOut(*painted_, over, false, true);
-            paintedCodes_.push_back({over, paintedBox(over), true});
+            paintedCodes_.push_back({over, paintedBox(over), true, true});
         }
         readPastPiece_.clear();
     }
@@ -934,6 +980,7 @@ private:
         std::array<int, 8> corners;
         SearchArea box;
         bool lighterGround;
+        bool ranOver;  // what the library read over past a PDF417's own piece
     };
     std::vector<PaintedCode> paintedCodes_;
     // What the library read over past a PDF417's own piece, painted with the next code.
