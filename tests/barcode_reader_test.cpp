@@ -1428,8 +1428,8 @@ TEST(BarcodeReader, ABlurredPhotoOfAnEanIsListed) {
 // A code whose spaces lie below the library's threshold on most rows across it
 // (on a photograph darker under part of it; on a label page scaled to 200 dpi,
 // its modules about a pixel and its spaces grey) reads on a row here and there
-// only: it is listed, once, where it is.
-TEST(BarcodeReader, ACodeReadOnARowHereAndThereIsListedWhereItIs) {
+// only, or on none: it is listed, once, where it is.
+TEST(BarcodeReader, ACodeFewRowsReadAtTheLibrarysThresholdIsListedWhereItIs) {
     struct Case {
         const char* fixture;
         const char* text;
@@ -1444,6 +1444,11 @@ TEST(BarcodeReader, ACodeReadOnARowHereAndThereIsListedWhereItIs) {
         // beginning with 370, straight rows misread a few of a code's digits on
         // a row here and there, and a row or two near them as well.
         {"itf-sheet-turned-look-alikes.png", "370027211780", {1220, 573}, 3},
+        // Read on no row at the library's threshold: a long Code 128 turned 3.5
+        // degrees, across a photograph's light and dark, as JPEG.
+        {"code128-long-turned-over-photo-jpeg.png",
+         "C128-s19-k01-e21f4egac9966ej7a8649cgfj7h1",
+         {781, 72}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

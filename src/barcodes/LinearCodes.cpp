@@ -40,6 +40,20 @@ constexpr double kSameBars = 0.9;
 // turned code's bars (an Interleaved 2 of 5 of a few of its digits) on one or two.
 constexpr int kRowsNearOneRead = 8;
 constexpr int kLeastRowContrast = 10;
+// Rows along turned bars that read nothing are read again told dark from light
+// at the grey halfway between the darkest and lightest this near each pixel,
+// where they differ by this much: a long code turned a few degrees over a
+// photograph, whose ground goes from light to dark along it, reads on no row
+// at one threshold.
+constexpr int kLocalGreyReach = 64;
+constexpr int kLeastLocalContrast = 96;
+// Not where the ground's grey changes along the row by less than this: one
+// threshold, the library's, fits that row.
+constexpr int kGroundChange = 48;
+// Every this many rows read: a code over a photograph reads so on most of its
+// rows, and the library's read of a row costs as much as the rest of the
+// search of a small photograph's turned bars.
+constexpr int kLocalGreyRowsApart = 3;
 constexpr size_t kFewestReadsNear = kRowsNearOneRead / 2;
 
 struct Vec {
@@ -223,14 +237,15 @@ void LinearCodeFinder::readPlane(bool transposed, const GreyPicture& source, con
 
 bool LinearCodeFinder::readRows(const std::uint8_t* pixels, int width, int height, int stride,
                                 int step, double scale, double shift, double left, double top,
-                                std::vector<LineHit>& hits, bool alsoBetweenPixels) {
+                                std::vector<LineHit>& hits, bool alsoBetweenPixels,
+                                bool alsoAtLocalGrey) {
     // A row of the picture read every `step`-th stands for `step` rows. A row of
     // the reduced copy counts as one: it is read at a third of the resolution,
     // and a code of thin bars (4 px a module on a noisy scan) can read there as
     // another valid code on every row, where the picture's own rows read it right.
     const double weight = scale == 1 ? step : 1;
     std::vector<RowRead> reads;
-    std::vector<std::uint8_t> between;
+    std::vector<std::uint8_t> between, told;
     for (int y = step / 2; y < height; y += step) {
         // The clock is read before each row: a page's rows may take longer than
         // the whole search may.
@@ -242,7 +257,7 @@ bool LinearCodeFinder::readRows(const std::uint8_t* pixels, int width, int heigh
         // Only a row that read nothing is read again with samples between its
         // pixels too: those fill the gap between a pale code's dark and light
         // by which the library sets its threshold.
-        double along = scale;
+        double along = scale, rowWeight = weight;
         if (reads.empty() && alsoBetweenPixels && width > 1) {
             samples = 2 * width - 1;
             between.resize(size_t(samples));
@@ -255,6 +270,17 @@ bool LinearCodeFinder::readRows(const std::uint8_t* pixels, int width, int heigh
             along = scale / 2;
             readRow_(row, samples, reads);
         }
+        if (reads.empty() && alsoAtLocalGrey && (y / step) % kLocalGreyRowsApart == 0) {
+            row = pixels + size_t(y) * size_t(stride);
+            samples = width;
+            along = scale;
+            rowWeight = weight * kLocalGreyRowsApart;
+            if (toldAtLocalGrey(row, width, kLocalGreyReach, kLeastLocalContrast, kGroundChange,
+                                told)) {
+                row = told.data();
+                readRow_(row, samples, reads);
+            }
+        }
         for (const RowRead& read : reads) {
             if ((read.format & kEanUpcFormats) != 0 &&
                 ofTwoWidthsOnly(row, std::max(0, int(std::min(read.from, read.to))),
@@ -266,7 +292,7 @@ bool LinearCodeFinder::readRows(const std::uint8_t* pixels, int width, int heigh
             if (added) keys_.push_back(known->first);
             hits.push_back({known->second, top + scale * y + shift,
                             left + read.from * along + shift, left + read.to * along + shift,
-                            weight});
+                            rowWeight});
         }
         reads.clear();
     }
@@ -845,7 +871,7 @@ std::vector<LinearCodeFinder::Code> LinearCodeFinder::alongRowsOf(int base, cons
     std::vector<LineHit> hits;
     const int step = rowStep(pixels.height);
     if (!readRows(pixels.pixels.data(), pixels.width, pixels.height, pixels.width, step, 1, 0, 0, 0,
-                  hits, alsoBetweenPixels))
+                  hits, alsoBetweenPixels, true))
         return {};
     return codesOf(int(planes_.size()) - 1, step, hits);
 }

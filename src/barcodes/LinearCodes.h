@@ -125,10 +125,13 @@ private:
     // Reads every `step`-th of `height` rows, each read kept at `scale` times
     // where it was read plus `shift`, from `left` and `top` on; false when the
     // deadline stopped it. With `alsoBetweenPixels`, a row that reads nothing
-    // is read again with a sample between each two pixels, of their mean grey.
+    // is read again with a sample between each two pixels, of their mean grey;
+    // with `alsoAtLocalGrey`, every few rows one that still reads nothing is
+    // read again told dark from light at the grey round each pixel
+    // (toldAtLocalGrey), its reads standing for those few rows.
     bool readRows(const std::uint8_t* pixels, int width, int height, int stride, int step,
                   double scale, double shift, double left, double top, std::vector<LineHit>& hits,
-                  bool alsoBetweenPixels = false);
+                  bool alsoBetweenPixels = false, bool alsoAtLocalGrey = false);
     // Pairs of keys (part, whole) where a read of `part` may be a part read of a
     // code of `whole`, sorted.
     std::vector<std::pair<int, int>> partReads() const;

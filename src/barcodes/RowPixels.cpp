@@ -8,6 +8,9 @@ namespace barcodes {
 
 namespace {
 
+// The local grey is taken over blocks of this many pixels.
+constexpr int kLocalGreyBlock = 8;
+
 // Eight rows of eight bytes turned over their diagonal in place, each row one
 // 64-bit word (byte i its column i): three rounds of swaps, of single bytes in
 // 2 x 2 blocks, of pairs in 4 x 4 and of halves in 8 x 8.
@@ -103,6 +106,43 @@ std::vector<std::uint8_t> reducedByThree(const std::uint8_t* pixels, int width, 
             row[x] = std::uint8_t(sums[size_t(x)] / (kReduction * kReduction));
     }
     return out;
+}
+
+bool toldAtLocalGrey(const std::uint8_t* row, int length, int reach, int leastContrast,
+                     int groundChange, std::vector<std::uint8_t>& out) {
+    out.resize(size_t(std::max(length, 0)));
+    if (length <= 0) return false;
+    // Block by block: the darkest and lightest of each few pixels, then of the
+    // blocks within reach of each, whose halfway grey every pixel of the block
+    // is told at; and first whether the ground changes at all.
+    const int blocks = (length + kLocalGreyBlock - 1) / kLocalGreyBlock;
+    const int blocksReach = std::max(1, reach / kLocalGreyBlock);
+    std::vector<std::uint8_t> blockDark(size_t(blocks), 255), blockLight(size_t(blocks), 0);
+    for (int x = 0; x < length; ++x) {
+        const size_t block = size_t(x / kLocalGreyBlock);
+        blockDark[block] = std::min(blockDark[block], row[x]);
+        blockLight[block] = std::max(blockLight[block], row[x]);
+    }
+    std::vector<int> parting(size_t(blocks), -1);
+    int palestGround = 0, darkestGround = 255;
+    for (int b = 0; b < blocks; ++b) {
+        int dark = 255, light = 0;
+        for (int near = std::max(0, b - blocksReach); near <= std::min(blocks - 1, b + blocksReach);
+             ++near) {
+            dark = std::min(dark, int(blockDark[size_t(near)]));
+            light = std::max(light, int(blockLight[size_t(near)]));
+        }
+        if (light - dark < leastContrast) continue;
+        parting[size_t(b)] = dark + light;
+        palestGround = std::max(palestGround, light);
+        darkestGround = std::min(darkestGround, light);
+    }
+    if (palestGround - darkestGround < groundChange) return false;
+    for (int x = 0; x < length; ++x) {
+        const int twice = parting[size_t(x / kLocalGreyBlock)];
+        out[size_t(x)] = twice >= 0 && 2 * row[x] < twice ? 0 : 255;
+    }
+    return true;
 }
 
 int partingGrey(const std::uint8_t* pixels, int width, int height, int rowStride,
