@@ -1971,6 +1971,19 @@ TEST(BarcodeReader, AMatrixCodeCloseBesideOtherCodesIsRead) {
         {"pdf417-packed-sheet-codes-run-over.png", 1 << 12, "PDF-s33-k08-", 1},
         {"pdf417-packed-sheet-codes-run-over.png", 1 << 12, "PDF-s33-k06-", 2},
         {"pdf417-packed-sheet-codes-run-over.png", 1 << 12, "PDF-s33-k01-", 1},
+        // A sheet of PDF417 7 px apart, whose marks join into one part too large
+        // to read: with the codes the reads of the whole picture gave painted
+        // out, the marks left part into pieces, read one by one.
+        {"pdf417-packed-sheet-parts-after-whole-reads.png", 1 << 12, "PDF-s33-k04-", 1},
+        {"pdf417-packed-sheet-parts-after-whole-reads.png", 1 << 12, "PDF-s33-k03-", 2},
+        // A Data Matrix over a photograph between a QR and an Aztec code: its
+        // marks come out as a block of a few cells at one corner, too small a
+        // part round it to hold the code, which a part of more room reads.
+        {"datamatrix-in-pieces-on-photo-column.png", 1 << 7, "DM-s19-k03-", 1},
+        // Fourteen Data Matrix codes 3 px apart in a column, their marks one
+        // part: each block of marks is read round, more than a few a part.
+        {"datamatrix-column-3px-apart.png", 1 << 7, "DM-s31-k08-", 4},
+        {"datamatrix-column-3px-apart.png", 1 << 7, "DM-s31-k00-", 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fixture);

@@ -68,12 +68,16 @@ constexpr int kRepeatRounds = 4;
 // its pixels are darker by this much so (a matrix code's edge, not a speck).
 constexpr int kShownMore = 64;
 constexpr size_t kShownPixels = 16;
-// Blocks of marks where a matrix code may stand read round each, at most, in a
-// part that gave nothing.
+// Reads round blocks of marks where a matrix code may stand that gave nothing,
+// at most, in a part that gave nothing. Over the blocks in no part read, at
+// the end, only the budget bounds them: those of a whole photograph's sheet.
 constexpr int kBlocksRead = 4;
 // Blocks of marks this close are read alone as one: a matrix code over a
 // photograph, or of large modules, comes out in pieces up to four cells apart.
 constexpr int kBlockGap = 40;
+// Room round a block of marks read round, at least: a block may be a piece of a
+// matrix code over a photograph, whose other cells join the photograph's marks.
+constexpr int kLeastRoomRoundBlock = 128;
 // Ground kept round a block read alone, for the cells a block's edge cuts.
 constexpr int kBlockMargin = 8;
 // A block read alone is told dark from light at a grey of its own only where its
@@ -211,7 +215,14 @@ public:
             newest.clear();
             searchAtBlocks({0, 0, original_.width, original_.height}, newest, true);
             for (const ScanHit& hit : newest) paint(hit);
-            readWhatIsLeftWhole();
+            // With those painted out, the marks left may part into pieces
+            // small enough to read one by one.
+            if (readWhatIsLeftWhole()) {
+                newest.clear();
+                searchInRounds(newest);
+                if (showRanOver()) searchInRounds(newest);
+                for (const ScanHit& hit : newest) paint(hit);
+            }
         }
         readLeftoverLinear();
         return !deadline_.passed();
@@ -345,17 +356,21 @@ private:
     // codes already, it reads what is left of the whole picture for more,
     // as a PDF417 that no block of marks shows (its rows are taller than a
     // cell) may lie there. Elsewhere such marks are bars or noise that the
-    // first read of the whole picture saw as they are.
-    void readWhatIsLeftWhole() {
-        if (wholeFormats_ == 0 || !marksOverMost_ || codes_.empty() || deadline_.passed()) return;
+    // first read of the whole picture saw as they are. True when it read more.
+    bool readWhatIsLeftWhole() {
+        if (wholeFormats_ == 0 || !marksOverMost_ || codes_.empty() || deadline_.passed())
+            return false;
         const SearchArea whole{0, 0, original_.width, original_.height};
+        bool found = false;
         // Again while it reads more: of many codes close together it reads some.
         for (int round = 0; round < kRepeatRounds && !deadline_.passed(); ++round) {
             std::vector<ScanHit> fresh;
             readWhole(viewOf(*painted_, whole), 1, whole, fresh);
             if (fresh.empty()) break;
+            found = true;
             for (const ScanHit& hit : fresh) paint(hit);
         }
+        return found;
     }
 
     // The library's own read of the whole picture for linear codes, of what is
@@ -734,30 +749,32 @@ private:
         const std::vector<SearchArea> blocks = matrixLikeBlocks(left, area);
         // Two parts read joined count for none: read whole, beside the marks
         // round them, a matrix code at the edge of both is missed (each part
-        // ends inside it, and so do the blocks of each).
+        // ends inside it, and so do the blocks of each). Nor does a part read
+        // round another block, which holds this one off its middle lines.
         const auto readInPart = [&](const SearchArea& block) {
             return std::any_of(searched_.begin(), searched_.end(), [&](const SearchArea& part) {
                 return holds(part, block) &&
-                       std::find(readJoined_.begin(), readJoined_.end(), part) == readJoined_.end();
+                       std::find(readJoined_.begin(), readJoined_.end(), part) ==
+                           readJoined_.end() &&
+                       std::find(readRoundBlocks_.begin(), readRoundBlocks_.end(), part) ==
+                           readRoundBlocks_.end();
             });
         };
         for (const SearchArea& block : blocks) {
-            if (read == kBlocksRead || deadline_.passed()) break;
+            if ((!notInPartsRead && read == kBlocksRead) || deadline_.passed()) break;
             if (notInPartsRead && readInPart(block)) continue;
             // Read already where the middle lines cross the block well inside it.
             const bool crossed =
                 std::abs(2 * (middleX - block.x) - block.width) < block.width / 2 ||
                 std::abs(2 * (middleY - block.y) - block.height) < block.height / 2;
             const size_t before = newest.size();
-            if (!crossed) {
-                const int x = block.x + block.width / 2, y = block.y + block.height / 2;
-                const int room = std::max(block.width, block.height);
-                const int halfWidth = std::min({block.width / 2 + room, x, left.width - x});
-                const int halfHeight = std::min({block.height / 2 + room, y, left.height - y});
-                if (readAgain({x - halfWidth, y - halfHeight, 2 * halfWidth, 2 * halfHeight, true},
-                              againBudget_, newest))
-                    ++read;
-            }
+            // Round the block with room as large as itself, and where that reads
+            // nothing and the block is small, with more: it may be a piece of
+            // a code whose other cells join a photograph's marks.
+            const int own = std::max(block.width, block.height);
+            if (!crossed) readRound(block, own, newest, read);
+            if (!crossed && newest.size() == before && own < kLeastRoomRoundBlock)
+                readRound(block, kLeastRoomRoundBlock, newest, read);
             // Where that reads nothing, or the middle lines crossed it and the
             // part's read gave nothing: the block alone, then with those near it.
             if (newest.size() != before || aloneBudget_ <= 0) continue;
@@ -766,6 +783,20 @@ private:
             const SearchArea all = gathered(block, blocks);
             if (!(all == block)) readAlone(all, newest);
         }
+    }
+
+    // Reads `block` in the middle of a part of its own with `room` round it;
+    // `read` counts the reads that gave nothing.
+    void readRound(const SearchArea& block, int room, std::vector<ScanHit>& newest, int& read) {
+        const GreyPicture& left = searched();
+        const int x = block.x + block.width / 2, y = block.y + block.height / 2;
+        const int halfWidth = std::min({block.width / 2 + room, x, left.width - x});
+        const int halfHeight = std::min({block.height / 2 + room, y, left.height - y});
+        const SearchArea round{x - halfWidth, y - halfHeight, 2 * halfWidth, 2 * halfHeight, true};
+        const size_t before = newest.size();
+        if (!readAgain(round, againBudget_, newest)) return;
+        readRoundBlocks_.push_back(round);
+        if (newest.size() == before) ++read;
     }
 
     // The block with the blocks near it, gathered (kBlockGap).
@@ -974,7 +1005,8 @@ private:
     std::vector<ScanHit> codes_;
     std::vector<ScanHit> linearFound_;
     std::vector<SearchArea> searched_;
-    std::vector<SearchArea> readJoined_;  // of those, two parts read joined
+    std::vector<SearchArea> readJoined_;       // of those, two parts read joined
+    std::vector<SearchArea> readRoundBlocks_;  // and parts read round a block of marks
     // The outlines painted out, the boxes their paint lies in, and with what ground.
     struct PaintedCode {
         std::array<int, 8> corners;
