@@ -33,13 +33,13 @@ bool ofTwoWidthsOnly(const std::uint8_t* row, int from, int to);
 int partingGrey(const std::uint8_t* pixels, int width, int height, int rowStride,
                 int leastContrast);
 
-// A row of `length` pixels told dark (0) from light (255) pixel by pixel, each at
-// the halfway grey of the darkest and the lightest within `reach` of it: one
-// threshold for a whole row does not fit a code over a photograph, whose ground
-// goes from light to dark along it. Light where those differ by less than
-// `leastContrast`. `out` is resized to the row. False, and `out` left unfilled,
-// where the lightest near each pixel with that contrast varies along the row
-// by less than `groundChange`: one threshold fits that row.
+// A row of `length` pixels told dark (0) from light (255) a few pixels at a time
+// (8), each few at the halfway grey of the darkest and the lightest within
+// about `reach` of them: one threshold for a whole row does not fit a code over
+// a photograph, whose ground goes from light to dark along it. Light where those
+// differ by less than `leastContrast`. `out` is resized to the row. False, and
+// `out` left unfilled, where the lightest near the pixels with that contrast
+// varies along the row by less than `groundChange`: one threshold fits that row.
 bool toldAtLocalGrey(const std::uint8_t* row, int length, int reach, int leastContrast,
                      int groundChange, std::vector<std::uint8_t>& out);
 
