@@ -204,8 +204,7 @@ public:
     // False when the deadline stopped it.
     bool run() {
         std::vector<ScanHit> newest = read({0, 0, original_.width, original_.height});
-        searchInRounds(newest);
-        if (showRanOver()) searchInRounds(newest);
+        searchAllRounds(newest);
         // The last round's finds may have been painted over marks of more.
         if (!newest.empty()) marksLeft_ = true;
         if (painted_) {
@@ -219,8 +218,7 @@ public:
             // small enough to read one by one.
             if (readWhatIsLeftWhole()) {
                 newest.clear();
-                searchInRounds(newest);
-                if (showRanOver()) searchInRounds(newest);
+                searchAllRounds(newest);
                 for (const ScanHit& hit : newest) paint(hit);
             }
         }
@@ -229,6 +227,13 @@ public:
     }
 
 private:
+    // The rounds, and rounds again where what the PDF417 detector ran over is
+    // shown again (showRanOver).
+    void searchAllRounds(std::vector<ScanHit>& newest) {
+        searchInRounds(newest);
+        if (showRanOver()) searchInRounds(newest);
+    }
+
     // Rounds of reading the parts where marks are left, the codes found each
     // round painted out before the next, until one finds nothing; `newest`
     // holds the codes not painted out yet, and at the end those of a last
