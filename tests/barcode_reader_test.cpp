@@ -1537,6 +1537,19 @@ TEST(BarcodeReader, AnOutlineEndsAtItsOwnCode) {
         // the other reads both in one run of rows, which is the two found again.
         {"code128-copies-stacked-on-photo.jpg", "C128-s19-k11-9a", {559, 401}, {572, 650}},
         {"code128-copies-stacked-on-photo.jpg", "C128-s19-k11-9a", {572, 650}, {559, 401}},
+        // On a sheet of PDF417 7 px apart, three codes with their ends in line in
+        // a column 17 px beside another: the detector runs up the tall outline
+        // of the column beside, whose paint must not take the codes' ends, and
+        // up the column from the bottom code over the one above, whose own read
+        // is sheared down the same way into the top rows of the one below.
+        {"pdf417-packed-sheet-ends-in-line.png",
+         "PDF-s33-k03-dke966j9fce726625616a94f3fg6b4c1gd89",
+         {902, 466},
+         {1200, 260}},
+        {"pdf417-packed-sheet-ends-in-line.png",
+         "PDF-s33-k05-546h3ej62gbg919",
+         {945, 284},
+         {1225, 395}},
         // Read in a part that cuts it, a PDF417 is outlined from its start
         // pattern's outer bar on, not over a Data Matrix 2 px past it.
         {"pdf417-beside-datamatrix.png",

@@ -596,9 +596,10 @@ private:
         // Where none of those reads it, the detector may have paired the code's
         // stop pattern with the start pattern of another code off one end of
         // it (or its start with another's stop): the code stands square on the
-        // one end that is its own.
+        // one end that is its own. Or it took rows of a code packed above or
+        // below for the code's own at one end, and the outline is sheared.
         const size_t onEndsFrom = pieces.size();
-        if (squared)
+        if (squared || offSquare(read.corners))
             for (const std::array<int, 8>& onEnd : squareOnEnds(read.corners))
                 pieces.push_back(onEnd);
         std::vector<std::array<int, 8>> own, ranOn;
@@ -640,11 +641,17 @@ private:
                     // A piece as wide as a shorter code the outline ran on over
                     // cuts the code's far end off: it runs on from its start
                     // past the piece.
-                    const std::array<int, 8> outline =
+                    std::array<int, 8> outline =
                         alone.unplaced == 0
                             ? alone.hit.corners
                             : completedOutline(picture, alone.hit.corners, alone.unplaced,
                                                {0, 0, picture.width, picture.height});
+                    // Stood on the end of a sheared outline, the piece may still
+                    // hold the rows of the code packed by it: the detector runs on
+                    // down its start or stop column alone, and the code stands
+                    // square on the other.
+                    if (!squared && i >= onEndsFrom)
+                        if (const auto square = squaredOff(outline)) outline = *square;
                     // Read alone, the piece may still be run on over a code
                     // stacked in it: lines of ground cross no code's own outline.
                     (piecesApart(picture, outline).empty() ? own : ranOn).push_back(outline);
@@ -662,7 +669,12 @@ private:
         budget_ += std::max(more, 0LL);
         secondLookBudget_ += std::max(more, 0LL);
         againBudget_ += std::max(more, 0LL);
-        readPastPiece_.push_back(read.corners);
+        // The outline runs along the code's columns over the codes stacked
+        // there, as thick as the code: painted as far past as its own pieces,
+        // not by its length, which would take the ends of the codes beside.
+        int grow = 0;
+        for (const std::array<int, 8>& outline : own) grow = std::max(grow, paintGrowth(outline));
+        readPastPiece_.push_back({read.corners, std::min(grow, paintGrowth(read.corners))});
         return own;
     }
 
@@ -686,9 +698,9 @@ private:
         paintOut(*painted_, hit.corners, false, pdf417);
         paintedCodes_.push_back({hit.corners, paintedBox(hit.corners), pdf417, false});
         // And what the library read over past its own piece (ownPiece).
-        for (const std::array<int, 8>& over : readPastPiece_) {
-            paintOut(*painted_, over, false, true);
-            paintedCodes_.push_back({over, paintedBox(over), true, true});
+        for (const auto& [over, grow] : readPastPiece_) {
+            paintOutGrown(*painted_, over, grow, true);
+            paintedCodes_.push_back({over, paintedBox(over, grow), true, true});
         }
         readPastPiece_.clear();
     }
@@ -1021,7 +1033,7 @@ private:
     };
     std::vector<PaintedCode> paintedCodes_;
     // What the library read over past a PDF417's own piece, painted with the next code.
-    std::vector<std::array<int, 8>> readPastPiece_;
+    std::vector<std::pair<std::array<int, 8>, int>> readPastPiece_;  // and how far past it
     std::vector<ScanHit> otherPieces_;  // and the other codes its pieces read alone
     int leftoverFormats_ = 0;
     bool marksLeft_ = true;       // marks left once the codes found were painted out

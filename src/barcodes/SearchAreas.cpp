@@ -573,11 +573,9 @@ std::array<int, 8> marksOutline(const GreyPicture& picture, const SearchArea& ar
 
 namespace {
 
-// The outline paintOut paints inside: a little past the code's, which may lie a
-// module inside the code, or closely, a pixel past it.
-std::array<int, 8> paintedOutline(const std::array<int, 8>& corners, bool closely) {
+// The outline paintOut paints inside: `grow` pixels past the code's.
+std::array<int, 8> paintedOutline(const std::array<int, 8>& corners, int grow) {
     const Box box = boxOf(corners);
-    const int grow = closely ? 1 : 2 + std::min(box.right - box.left, box.bottom - box.top) / 32;
     const int middleX = (box.left + box.right) / 2, middleY = (box.top + box.bottom) / 2;
     std::array<int, 8> grown = corners;
     for (size_t i = 0; i < grown.size(); i += 2) {
@@ -589,13 +587,27 @@ std::array<int, 8> paintedOutline(const std::array<int, 8>& corners, bool closel
 
 }  // namespace
 
+int paintGrowth(const std::array<int, 8>& corners) {
+    const Box box = boxOf(corners);
+    return 2 + std::min(box.right - box.left, box.bottom - box.top) / 32;
+}
+
+SearchArea paintedBox(const std::array<int, 8>& corners, int grow) {
+    return outlineBox(paintedOutline(corners, grow));
+}
+
 SearchArea paintedBox(const std::array<int, 8>& corners) {
-    return outlineBox(paintedOutline(corners, false));
+    return paintedBox(corners, paintGrowth(corners));
 }
 
 void paintOut(GreyPicture& picture, const std::array<int, 8>& corners, bool closely,
               bool lighterGround) {
-    const std::array<int, 8> grown = paintedOutline(corners, closely);
+    paintOutGrown(picture, corners, closely ? 1 : paintGrowth(corners), lighterGround);
+}
+
+void paintOutGrown(GreyPicture& picture, const std::array<int, 8>& corners, int grow,
+                   bool lighterGround) {
+    const std::array<int, 8> grown = paintedOutline(corners, grow);
     const std::uint8_t ground = groundAlong(picture, grown, lighterGround);
     // Row by row, from the leftmost to the rightmost crossing of the outline.
     const Box area = boxOf(grown);
@@ -646,9 +658,11 @@ bool rowsAskew(const std::array<int, 8>& corners) {
     return lengths > 0 && std::abs(ax * by - ay * bx) > kMostAskew * lengths;
 }
 
-bool farFromSquare(const std::array<int, 8>& corners) {
-    // The cosine of 20 degrees off a right angle.
-    constexpr double kMostSkew = 0.34;
+namespace {
+
+// Whether a corner of the outline lies off a right angle by more than the angle
+// whose sine is `mostSkew`.
+bool offRightAngles(const std::array<int, 8>& corners, double mostSkew) {
     for (size_t at = 0; at < 4; ++at) {
         const size_t before = (at + 3) % 4, after = (at + 1) % 4;
         const double ax = corners[2 * after] - corners[2 * at],
@@ -656,9 +670,21 @@ bool farFromSquare(const std::array<int, 8>& corners) {
         const double bx = corners[2 * before] - corners[2 * at],
                      by = corners[2 * before + 1] - corners[2 * at + 1];
         const double lengths = std::hypot(ax, ay) * std::hypot(bx, by);
-        if (lengths > 0 && std::abs(ax * bx + ay * by) > kMostSkew * lengths) return true;
+        if (lengths > 0 && std::abs(ax * bx + ay * by) > mostSkew * lengths) return true;
     }
     return false;
+}
+
+}  // namespace
+
+bool farFromSquare(const std::array<int, 8>& corners) {
+    // The sine of 20 degrees.
+    return offRightAngles(corners, 0.34);
+}
+
+bool offSquare(const std::array<int, 8>& corners) {
+    // The sine of 5 degrees.
+    return offRightAngles(corners, 0.087);
 }
 
 namespace {

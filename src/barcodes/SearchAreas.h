@@ -82,8 +82,16 @@ std::array<int, 8> marksOutline(const GreyPicture& picture, const SearchArea& ar
 // few pixels apart read better with the dark paint.)
 void paintOut(GreyPicture& picture, const std::array<int, 8>& corners, bool closely = false,
               bool lighterGround = false);
-// The box paintOut (not closely) paints in.
+// How far past an outline paintOut (not closely) paints: a little of the
+// thickness of the code outlined, as the outline may lie a module inside it.
+int paintGrowth(const std::array<int, 8>& corners);
+// paintOut grown `grow` pixels past the outline: over more than one code's
+// thickness, as the growth of that code's own outline.
+void paintOutGrown(GreyPicture& picture, const std::array<int, 8>& corners, int grow,
+                   bool lighterGround = false);
+// The box paintOut (not closely) paints in, and paintOutGrown.
 SearchArea paintedBox(const std::array<int, 8>& corners);
+SearchArea paintedBox(const std::array<int, 8>& corners, int grow);
 
 // The pieces that lines of ground across an outline split it into, where each
 // line runs parallel to its first side (corners as the library gives them, its
@@ -111,6 +119,11 @@ bool endsOnBars(const GreyPicture& picture, const std::array<int, 8>& corners);
 // Whether an outline's corners lie more than 20 degrees off right angles: no flat
 // print seen from before it looks so.
 bool farFromSquare(const std::array<int, 8>& corners);
+
+// Whether an outline's corners lie more than 5 degrees off right angles: a
+// code's own outline, seen from before it, hardly does; one the detector ran
+// from into the rows of a code packed beside it may.
+bool offSquare(const std::array<int, 8>& corners);
 
 // Whether an outline's first and third sides (along a code's rows) lie more
 // than 5 degrees from parallel.
