@@ -1449,6 +1449,9 @@ TEST(BarcodeReader, ACodeFewRowsReadAtTheLibrarysThresholdIsListedWhereItIs) {
         {"code128-long-turned-over-photo-jpeg.png",
          "C128-s19-k01-e21f4egac9966ej7a8649cgfj7h1",
          {781, 72}},
+        // Nor at the reduced copy's: printed pale (ink 177 on paper 200), tall,
+        // turned 2.7 degrees on a white page, saved as JPEG 53.
+        {"code128-pale-tall-turned-jpeg-53.jpg", "AWVLYG7XZGP", {282, 173}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -55,6 +55,10 @@ constexpr int kGroundChange = 48;
 // search of a small photograph's turned bars.
 constexpr int kLocalGreyRowsApart = 3;
 constexpr size_t kFewestReadsNear = kRowsNearOneRead / 2;
+// Rows of the picture that read nothing, of a pale print (its dark and light
+// this few greys apart, and crossing from one to the other this often), are
+// read again told at their own parting grey, every kLocalGreyRowsApart-th.
+constexpr int kLeastPaleContrast = 12, kMostPaleContrast = 48, kFewestPaleEdges = 24;
 
 struct Vec {
     double x, y;
@@ -218,7 +222,7 @@ void LinearCodeFinder::readPlane(bool transposed, const GreyPicture& source, con
         stride = area.height;
     }
     if (!readRows(pixels, inPlane.width, inPlane.height, stride, rowStep(inPlane.height), 1, 0,
-                  inPlane.x, inPlane.y, hits) ||
+                  inPlane.x, inPlane.y, hits, false, false, true) ||
         std::max(inPlane.width, inPlane.height) <= kReducedAbove ||
         std::min(inPlane.width, inPlane.height) < kReduction)
         return;
@@ -238,7 +242,7 @@ void LinearCodeFinder::readPlane(bool transposed, const GreyPicture& source, con
 bool LinearCodeFinder::readRows(const std::uint8_t* pixels, int width, int height, int stride,
                                 int step, double scale, double shift, double left, double top,
                                 std::vector<LineHit>& hits, bool alsoBetweenPixels,
-                                bool alsoAtLocalGrey) {
+                                bool alsoAtLocalGrey, bool alsoPale) {
     // A row of the picture read every `step`-th stands for `step` rows. A row of
     // the reduced copy counts as one: it is read at a third of the resolution,
     // and a code of thin bars (4 px a module on a noisy scan) can read there as
@@ -268,6 +272,15 @@ bool LinearCodeFinder::readRows(const std::uint8_t* pixels, int width, int heigh
             between[size_t(samples - 1)] = row[width - 1];
             row = between.data();
             along = scale / 2;
+            readRow_(row, samples, reads);
+        }
+        if (reads.empty() && alsoPale && (y / step) % kLocalGreyRowsApart == 0 &&
+            toldAtPaleParting(pixels + size_t(y) * size_t(stride), width, kLeastPaleContrast,
+                              kMostPaleContrast, kFewestPaleEdges, told)) {
+            row = told.data();
+            samples = width;
+            along = scale;
+            rowWeight = weight * kLocalGreyRowsApart;
             readRow_(row, samples, reads);
         }
         if (reads.empty() && alsoAtLocalGrey && (y / step) % kLocalGreyRowsApart == 0) {

@@ -128,10 +128,13 @@ private:
     // is read again with a sample between each two pixels, of their mean grey;
     // with `alsoAtLocalGrey`, every few rows one that still reads nothing is
     // read again told dark from light at the grey round each pixel
-    // (toldAtLocalGrey), its reads standing for those few rows.
+    // (toldAtLocalGrey), its reads standing for those few rows; with
+    // `alsoPale`, so again one of a pale print told at its own parting grey
+    // (toldAtPaleParting).
     bool readRows(const std::uint8_t* pixels, int width, int height, int stride, int step,
                   double scale, double shift, double left, double top, std::vector<LineHit>& hits,
-                  bool alsoBetweenPixels = false, bool alsoAtLocalGrey = false);
+                  bool alsoBetweenPixels = false, bool alsoAtLocalGrey = false,
+                  bool alsoPale = false);
     // Pairs of keys (part, whole) where a read of `part` may be a part read of a
     // code of `whole`, sorted.
     std::vector<std::pair<int, int>> partReads() const;

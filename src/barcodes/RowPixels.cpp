@@ -145,17 +145,12 @@ bool toldAtLocalGrey(const std::uint8_t* row, int length, int reach, int leastCo
     return true;
 }
 
-int partingGrey(const std::uint8_t* pixels, int width, int height, int rowStride,
-                int leastContrast) {
-    std::array<long long, 256> count{};
-    for (int y = 0; y < height; ++y) {
-        const std::uint8_t* row = pixels + size_t(y) * size_t(rowStride);
-        for (int x = 0; x < width; ++x) ++count[row[x]];
-    }
-    int darkest = 0, lightest = 255;
-    while (darkest < 256 && count[size_t(darkest)] == 0) ++darkest;
-    while (lightest >= 0 && count[size_t(lightest)] == 0) --lightest;
-    if (darkest > lightest || lightest - darkest < leastContrast) return -1;
+namespace {
+
+// The grey that parts pixels of these counts best (Otsu's method), and how far
+// apart the means of the two sides lie.
+int bestParting(const std::array<long long, 256>& count, int darkest, int lightest,
+                double& apartMeans) {
     long long all = 0;
     double sum = 0;
     for (int v = darkest; v <= lightest; ++v) {
@@ -175,9 +170,53 @@ int partingGrey(const std::uint8_t* pixels, int width, int height, int rowStride
         if (between > best) {
             best = between;
             parting = v;
+            apartMeans = -apart;  // the light side's mean less the dark side's
         }
     }
     return parting;
+}
+
+}  // namespace
+
+int partingGrey(const std::uint8_t* pixels, int width, int height, int rowStride,
+                int leastContrast) {
+    std::array<long long, 256> count{};
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* row = pixels + size_t(y) * size_t(rowStride);
+        for (int x = 0; x < width; ++x) ++count[row[x]];
+    }
+    int darkest = 0, lightest = 255;
+    while (darkest < 256 && count[size_t(darkest)] == 0) ++darkest;
+    while (lightest >= 0 && count[size_t(lightest)] == 0) --lightest;
+    if (darkest > lightest || lightest - darkest < leastContrast) return -1;
+    double apart = 0;
+    return bestParting(count, darkest, lightest, apart);
+}
+
+bool toldAtPaleParting(const std::uint8_t* row, int length, int leastApart, int mostApart,
+                       int fewestEdges, std::vector<std::uint8_t>& out) {
+    if (length <= 0) return false;
+    std::array<long long, 256> count{};
+    for (int x = 0; x < length; ++x) ++count[row[x]];
+    int darkest = 0, lightest = 255;
+    while (count[size_t(darkest)] == 0) ++darkest;
+    while (count[size_t(lightest)] == 0) --lightest;
+    if (lightest - darkest < leastApart) return false;
+    double apart = 0;
+    const int parting = bestParting(count, darkest, lightest, apart);
+    if (apart < leastApart || apart >= mostApart) return false;
+    // Bars and spaces cross well past the parting grey, not noise round it.
+    const double darkBelow = parting - apart / 4, lightAbove = parting + apart / 4;
+    int edges = 0, side = 0;
+    for (int x = 0; x < length && edges < fewestEdges; ++x) {
+        const int now = row[x] < darkBelow ? -1 : row[x] > lightAbove ? 1 : side;
+        edges += side != 0 && now != side;
+        side = now;
+    }
+    if (edges < fewestEdges) return false;
+    out.resize(size_t(length));
+    for (int x = 0; x < length; ++x) out[size_t(x)] = row[x] <= parting ? 0 : 255;
+    return true;
 }
 
 }  // namespace barcodes

@@ -43,4 +43,13 @@ int partingGrey(const std::uint8_t* pixels, int width, int height, int rowStride
 bool toldAtLocalGrey(const std::uint8_t* row, int length, int reach, int leastContrast,
                      int groundChange, std::vector<std::uint8_t>& out);
 
+// A row of `length` pixels told dark (0) from light (255) at the grey that parts
+// it best (partingGrey), where the means of its two sides lie `leastApart` to
+// `mostApart` apart and it crosses from well below that grey to well above, or
+// back, `fewestEdges` times: a pale print's bars, whose few greys of contrast
+// the library's threshold for a row misses under a JPEG's noise. False, and
+// `out` left unfilled, where the row is no such.
+bool toldAtPaleParting(const std::uint8_t* row, int length, int leastApart, int mostApart,
+                       int fewestEdges, std::vector<std::uint8_t>& out);
+
 }  // namespace barcodes
