@@ -2000,6 +2000,11 @@ TEST(BarcodeReader, AMatrixCodeCloseBesideOtherCodesIsRead) {
         // part: each block of marks is read round, more than a few a part.
         {"datamatrix-column-3px-apart.png", 1 << 7, "DM-s31-k08-", 4},
         {"datamatrix-column-3px-apart.png", 1 << 7, "DM-s31-k00-", 3},
+        // A Data Matrix over a photograph in a column between two QR codes, a
+        // long Code 128 either side: the straight edges of their paint, where
+        // the library looks for the Data Matrix's own, keep it from finding
+        // it; read clear of the paint, it does.
+        {"datamatrix-between-painted-codes-on-photo.jpg", 1 << 7, "DM-s09-k06-"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fixture);

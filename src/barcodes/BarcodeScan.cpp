@@ -68,6 +68,9 @@ constexpr int kRepeatRounds = 4;
 // its pixels are darker by this much so (a matrix code's edge, not a speck).
 constexpr int kShownMore = 64;
 constexpr size_t kShownPixels = 16;
+// What lies clear of the paint in a part is read on its own where it is this
+// large each way at least: a small matrix code with its quiet zone.
+constexpr int kLeastClear = 48;
 // Reads round blocks of marks where a matrix code may stand that gave nothing,
 // at most, in a part that gave nothing. Over the blocks in no part read, at
 // the end, only the budget bounds them: those of a whole photograph's sheet.
@@ -723,6 +726,9 @@ private:
                     std::ptrdiff_t(size_t(area.y + y) * size_t(original_.width) + size_t(area.x)),
                 area.width, part.pixels.begin() + std::ptrdiff_t(size_t(y) * size_t(area.width)));
         bool beside = false;
+        // What lies clear of the paint, kept as large as it can be as each
+        // code painted in the part cuts it on one side.
+        SearchArea clear{0, 0, area.width, area.height};
         for (const PaintedCode& painted : paintedCodes_) {
             if (!overlap(painted.box, area)) continue;
             std::array<int, 8> inPart = painted.corners;
@@ -732,6 +738,7 @@ private:
             }
             paintOut(part, inPart, true, painted.lighterGround);
             beside = true;
+            clear = clearOf(clear, paintedBox(inPart, 1));
         }
         if (!beside) return;
         // Only where the close paint leaves marks the grown one took.
@@ -741,13 +748,45 @@ private:
             for (int x = 0; x < area.width; ++x)
                 shown += part.pixels[size_t(y) * size_t(area.width) + size_t(x)] + kShownMore <
                          left.pixels[size_t(area.y + y) * size_t(left.width) + size_t(area.x + x)];
-        if (shown < kShownPixels) return;
-        againBudget_ -= area.size();
         std::vector<ScanHit> fresh;
-        readWhole(
-            ZXing::ImageView(part.pixels.data(), part.width, part.height, ZXing::ImageFormat::Lum),
-            1, area, fresh);
+        if (shown >= kShownPixels) {
+            againBudget_ -= area.size();
+            readWhole(ZXing::ImageView(part.pixels.data(), part.width, part.height,
+                                       ZXing::ImageFormat::Lum),
+                      1, area, fresh);
+        }
+        // The straight edges of the paint over a photograph, where the library
+        // looks for a Data Matrix's, keep it from finding one close by: what
+        // lies clear of them, where the paint takes a quarter of the part or
+        // more, is read on its own.
+        if (fresh.empty() && clear.width >= kLeastClear && clear.height >= kLeastClear &&
+            4 * clear.size() <= 3 * area.size() && clear.size() <= againBudget_ &&
+            !deadline_.passed()) {
+            againBudget_ -= clear.size();
+            readWhole(ZXing::ImageView(
+                          part.pixels.data() + std::ptrdiff_t(size_t(clear.y) * size_t(part.width) +
+                                                              size_t(clear.x)),
+                          clear.width, clear.height, ZXing::ImageFormat::Lum, part.width),
+                      1, {area.x + clear.x, area.y + clear.y, clear.width, clear.height}, fresh);
+        }
         newest.insert(newest.end(), fresh.begin(), fresh.end());
+    }
+
+    // `clear` cut on the side of `paint` (which meets it) that keeps the most of it.
+    static SearchArea clearOf(const SearchArea& clear, const SearchArea& paint) {
+        if (!overlap(clear, paint)) return clear;
+        const int right = clear.x + clear.width, bottom = clear.y + clear.height;
+        const int paintRight = paint.x + paint.width, paintBottom = paint.y + paint.height;
+        const SearchArea ways[] = {
+            {paintRight, clear.y, right - paintRight, clear.height},
+            {clear.x, clear.y, paint.x - clear.x, clear.height},
+            {clear.x, paintBottom, clear.width, bottom - paintBottom},
+            {clear.x, clear.y, clear.width, paint.y - clear.y},
+        };
+        SearchArea kept{clear.x, clear.y, 0, 0};
+        for (const SearchArea& way : ways)
+            if (way.width > 0 && way.height > 0 && way.size() > kept.size()) kept = way;
+        return kept;
     }
 
     // A part that gave nothing read again round each block of marks in it where a

@@ -57,8 +57,10 @@ constexpr int kLocalGreyRowsApart = 3;
 constexpr size_t kFewestReadsNear = kRowsNearOneRead / 2;
 // Rows of the picture that read nothing, of a pale print (its dark and light
 // this few greys apart, and crossing from one to the other this often), are
-// read again told at their own parting grey, every kLocalGreyRowsApart-th.
+// read again told at their own parting grey, every this many rows read: a pale
+// print reads so on most of its rows.
 constexpr int kLeastPaleContrast = 12, kMostPaleContrast = 48, kFewestPaleEdges = 24;
+constexpr int kPaleRowsApart = 6;
 
 struct Vec {
     double x, y;
@@ -221,8 +223,11 @@ void LinearCodeFinder::readPlane(bool transposed, const GreyPicture& source, con
         pixels = turned.data();
         stride = area.height;
     }
+    // Pale prints are looked for on the picture as it came: its rows are read
+    // again in parts with the codes found painted out, and a pale print is no
+    // more read there than on the first read.
     if (!readRows(pixels, inPlane.width, inPlane.height, stride, rowStep(inPlane.height), 1, 0,
-                  inPlane.x, inPlane.y, hits, false, false, true) ||
+                  inPlane.x, inPlane.y, hits, false, false, &source == &original_) ||
         std::max(inPlane.width, inPlane.height) <= kReducedAbove ||
         std::min(inPlane.width, inPlane.height) < kReduction)
         return;
@@ -274,13 +279,13 @@ bool LinearCodeFinder::readRows(const std::uint8_t* pixels, int width, int heigh
             along = scale / 2;
             readRow_(row, samples, reads);
         }
-        if (reads.empty() && alsoPale && (y / step) % kLocalGreyRowsApart == 0 &&
+        if (reads.empty() && alsoPale && (y / step) % kPaleRowsApart == 0 &&
             toldAtPaleParting(pixels + size_t(y) * size_t(stride), width, kLeastPaleContrast,
                               kMostPaleContrast, kFewestPaleEdges, told)) {
             row = told.data();
             samples = width;
             along = scale;
-            rowWeight = weight * kLocalGreyRowsApart;
+            rowWeight = weight * kPaleRowsApart;
             readRow_(row, samples, reads);
         }
         if (reads.empty() && alsoAtLocalGrey && (y / step) % kLocalGreyRowsApart == 0) {

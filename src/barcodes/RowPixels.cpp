@@ -145,12 +145,17 @@ bool toldAtLocalGrey(const std::uint8_t* row, int length, int reach, int leastCo
     return true;
 }
 
-namespace {
-
-// The grey that parts pixels of these counts best (Otsu's method), and how far
-// apart the means of the two sides lie.
-int bestParting(const std::array<long long, 256>& count, int darkest, int lightest,
-                double& apartMeans) {
+int partingGrey(const std::uint8_t* pixels, int width, int height, int rowStride,
+                int leastContrast) {
+    std::array<long long, 256> count{};
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* row = pixels + size_t(y) * size_t(rowStride);
+        for (int x = 0; x < width; ++x) ++count[row[x]];
+    }
+    int darkest = 0, lightest = 255;
+    while (darkest < 256 && count[size_t(darkest)] == 0) ++darkest;
+    while (lightest >= 0 && count[size_t(lightest)] == 0) --lightest;
+    if (darkest > lightest || lightest - darkest < leastContrast) return -1;
     long long all = 0;
     double sum = 0;
     for (int v = darkest; v <= lightest; ++v) {
@@ -170,52 +175,60 @@ int bestParting(const std::array<long long, 256>& count, int darkest, int lighte
         if (between > best) {
             best = between;
             parting = v;
-            apartMeans = -apart;  // the light side's mean less the dark side's
         }
     }
     return parting;
 }
 
-}  // namespace
-
-int partingGrey(const std::uint8_t* pixels, int width, int height, int rowStride,
-                int leastContrast) {
-    std::array<long long, 256> count{};
-    for (int y = 0; y < height; ++y) {
-        const std::uint8_t* row = pixels + size_t(y) * size_t(rowStride);
-        for (int x = 0; x < width; ++x) ++count[row[x]];
-    }
-    int darkest = 0, lightest = 255;
-    while (darkest < 256 && count[size_t(darkest)] == 0) ++darkest;
-    while (lightest >= 0 && count[size_t(lightest)] == 0) --lightest;
-    if (darkest > lightest || lightest - darkest < leastContrast) return -1;
-    double apart = 0;
-    return bestParting(count, darkest, lightest, apart);
-}
-
 bool toldAtPaleParting(const std::uint8_t* row, int length, int leastApart, int mostApart,
                        int fewestEdges, std::vector<std::uint8_t>& out) {
     if (length <= 0) return false;
-    std::array<long long, 256> count{};
-    for (int x = 0; x < length; ++x) ++count[row[x]];
-    int darkest = 0, lightest = 255;
+    // Every few pixels, in greys of four, tell its greys well enough, at a
+    // part of the cost, on the many rows that are no pale print.
+    constexpr int kSampledEvery = 4, kGreysABin = 4, kBins = 256 / kGreysABin;
+    std::array<int, kBins> count{};
+    int samples = 0;
+    for (int x = 0; x < length; x += kSampledEvery, ++samples) ++count[row[x] / kGreysABin];
+    int darkest = 0, lightest = kBins - 1;
     while (count[size_t(darkest)] == 0) ++darkest;
     while (count[size_t(lightest)] == 0) --lightest;
-    if (lightest - darkest < leastApart) return false;
-    double apart = 0;
-    const int parting = bestParting(count, darkest, lightest, apart);
+    if ((lightest - darkest) * kGreysABin < leastApart) return false;
+    // The bin that parts them best (Otsu's method), and how far apart the
+    // means of its two sides lie.
+    double sum = 0;
+    for (int bin = darkest; bin <= lightest; ++bin) sum += double(bin) * count[size_t(bin)];
+    int dark = 0, parting = darkest;
+    double darkSum = 0, best = -1, apart = 0;
+    for (int bin = darkest; bin < lightest; ++bin) {
+        if (count[size_t(bin)] == 0) continue;  // parts them as the bin before did
+        dark += count[size_t(bin)];
+        darkSum += double(bin) * count[size_t(bin)];
+        const int light = samples - dark;
+        const double apartHere = (sum - darkSum) / light - darkSum / dark;
+        const double between = double(dark) * light * apartHere * apartHere;
+        if (between > best) {
+            best = between;
+            parting = bin;
+            apart = apartHere * kGreysABin;
+        }
+    }
     if (apart < leastApart || apart >= mostApart) return false;
-    // Bars and spaces cross well past the parting grey, not noise round it.
-    const double darkBelow = parting - apart / 4, lightAbove = parting + apart / 4;
-    int edges = 0, side = 0;
+    // Bars and spaces cross from well below the parting grey to well above
+    // within a few pixels: not noise round it, nor a photograph's slow shades.
+    constexpr int kSharpEdge = 3;
+    const double partingGrey = (parting + 1) * kGreysABin - 0.5;
+    const double darkBelow = partingGrey - apart / 4, lightAbove = partingGrey + apart / 4;
+    int edges = 0, side = 0, lastOnSide = 0;
     for (int x = 0; x < length && edges < fewestEdges; ++x) {
-        const int now = row[x] < darkBelow ? -1 : row[x] > lightAbove ? 1 : side;
-        edges += side != 0 && now != side;
+        const int now = row[x] < darkBelow ? -1 : row[x] > lightAbove ? 1 : 0;
+        if (now == 0) continue;
+        edges += side != 0 && now != side && x - lastOnSide <= kSharpEdge;
         side = now;
+        lastOnSide = x;
     }
     if (edges < fewestEdges) return false;
     out.resize(size_t(length));
-    for (int x = 0; x < length; ++x) out[size_t(x)] = row[x] <= parting ? 0 : 255;
+    for (int x = 0; x < length; ++x) out[size_t(x)] = row[x] < partingGrey ? 0 : 255;
     return true;
 }
 

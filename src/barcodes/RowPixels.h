@@ -44,9 +44,10 @@ bool toldAtLocalGrey(const std::uint8_t* row, int length, int reach, int leastCo
                      int groundChange, std::vector<std::uint8_t>& out);
 
 // A row of `length` pixels told dark (0) from light (255) at the grey that parts
-// it best (partingGrey), where the means of its two sides lie `leastApart` to
-// `mostApart` apart and it crosses from well below that grey to well above, or
-// back, `fewestEdges` times: a pale print's bars, whose few greys of contrast
+// it best (Otsu's method, as partingGrey, from every few pixels), where the means
+// of its two sides lie `leastApart` to `mostApart` apart and it crosses from
+// well below that grey to well above, or back, within a few pixels
+// `fewestEdges` times: a pale print's bars, whose few greys of contrast
 // the library's threshold for a row misses under a JPEG's noise. False, and
 // `out` left unfilled, where the row is no such.
 bool toldAtPaleParting(const std::uint8_t* row, int length, int leastApart, int mostApart,
