@@ -1444,6 +1444,10 @@ TEST(BarcodeReader, ACodeFewRowsReadAtTheLibrarysThresholdIsListedWhereItIs) {
         // beginning with 370, straight rows misread a few of a code's digits on
         // a row here and there, and a row or two near them as well.
         {"itf-sheet-turned-look-alikes.png", "370027211780", {1220, 573}, 3},
+        // Nor one read on most of its rows, where a few rows along its turned
+        // bars misread them backwards as a shorter code, which is no code.
+        {"itf-sheet-turned-11-degrees.png", "3701940194", {375, 1026}},
+        {"itf-sheet-turned-11-degrees.png", "926792", {424, 917}, 0},
         // Read on no row at the library's threshold: a long Code 128 turned 3.5
         // degrees, across a photograph's light and dark, as JPEG.
         {"code128-long-turned-over-photo-jpeg.png",
@@ -1467,7 +1471,7 @@ TEST(BarcodeReader, ACodeFewRowsReadAtTheLibrarysThresholdIsListedWhereItIs) {
             held = held || outline.containsPoint(c.middle, Qt::OddEvenFill);
         }
         EXPECT_EQ(listed, c.copies);
-        EXPECT_TRUE(held);
+        EXPECT_EQ(held, c.copies > 0);
     }
 }
 

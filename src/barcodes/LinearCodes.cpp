@@ -1023,12 +1023,17 @@ std::vector<ScanHit> LinearCodeFinder::find(const GreyPicture& source, const Sea
                std::any_of(candidates.begin(), candidates.end(), partOrMisread);
     };
     // A misread of a few of the bars of a code read along its turned bars (the
-    // start of a longer code read as a shorter one) lies on that code's bars.
+    // start of a longer code read as a shorter one) lies on that code's bars;
+    // and so does one read along turned bars on many times fewer rows than a
+    // code read straight (a few rows reading its bars backwards as a shorter
+    // code), on that one's.
     const auto misreadOfTurned = [&](const Code& candidate) {
-        if (candidate.plane > 1) return false;
+        const bool turned = candidate.plane > 1;
         return std::any_of(candidates.begin(), candidates.end(), [&](const Code& code) {
-            return code.plane > 1 && code.hit.text != candidate.hit.text &&
-                   2 * insidePart(candidate.hit.corners, code.hit.corners) > 1 &&
+            if ((code.plane > 1) == turned || code.hit.text == candidate.hit.text ||
+                (turned && code.rowsRead <= kPartRowsMost * candidate.rowsRead))
+                return false;
+            return 2 * insidePart(candidate.hit.corners, code.hit.corners) > 1 &&
                    partReadOf(candidate, code);
         });
     };
