@@ -1448,6 +1448,10 @@ TEST(BarcodeReader, ACodeFewRowsReadAtTheLibrarysThresholdIsListedWhereItIs) {
         // bars misread them backwards as a shorter code, which is no code.
         {"itf-sheet-turned-11-degrees.png", "3701940194", {375, 1026}},
         {"itf-sheet-turned-11-degrees.png", "926792", {424, 917}, 0},
+        // Nor where rows along its turned bars read its first digits as a
+        // shorter code: that is the part read, not the code read straight.
+        {"itf-sheet-turned-11-degrees-part-reads.png", "3704625272", {1326, 428}, 3},
+        {"itf-sheet-turned-11-degrees-part-reads.png", "37046252", {1280, 408}, 0},
         // Read on no row at the library's threshold: a long Code 128 turned 3.5
         // degrees, across a photograph's light and dark, as JPEG.
         {"code128-long-turned-over-photo-jpeg.png",

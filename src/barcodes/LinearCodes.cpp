@@ -1023,15 +1023,18 @@ std::vector<ScanHit> LinearCodeFinder::find(const GreyPicture& source, const Sea
                std::any_of(candidates.begin(), candidates.end(), partOrMisread);
     };
     // A misread of a few of the bars of a code read along its turned bars (the
-    // start of a longer code read as a shorter one) lies on that code's bars;
-    // and so does one read along turned bars on many times fewer rows than a
-    // code read straight (a few rows reading its bars backwards as a shorter
-    // code), on that one's.
+    // start of a longer code read as a shorter one) lies on that code's bars,
+    // unless what was read along them is a part of its text (that is the part
+    // read); and so does one read along turned bars on many times fewer rows
+    // than a code read straight (a few rows reading its bars backwards as a
+    // shorter code), on that one's.
     const auto misreadOfTurned = [&](const Code& candidate) {
         const bool turned = candidate.plane > 1;
         return std::any_of(candidates.begin(), candidates.end(), [&](const Code& code) {
             if ((code.plane > 1) == turned || code.hit.text == candidate.hit.text ||
-                (turned && code.rowsRead <= kPartRowsMost * candidate.rowsRead))
+                (turned && code.rowsRead <= kPartRowsMost * candidate.rowsRead) ||
+                (!turned && mayBePartRead(code.hit.format, code.hit.text, candidate.hit.format,
+                                          candidate.hit.text)))
                 return false;
             return 2 * insidePart(candidate.hit.corners, code.hit.corners) > 1 &&
                    partReadOf(candidate, code);
