@@ -216,8 +216,8 @@ bool toldAtPaleParting(const std::uint8_t* row, int length, int leastApart, int 
     // Bars and spaces cross from well below the parting grey to well above
     // within a few pixels: not noise round it, nor a photograph's slow shades.
     constexpr int kSharpEdge = 3;
-    const double partingGrey = (parting + 1) * kGreysABin - 0.5;
-    const double darkBelow = partingGrey - apart / 4, lightAbove = partingGrey + apart / 4;
+    const double threshold = (parting + 1) * kGreysABin - 0.5;
+    const double darkBelow = threshold - apart / 4, lightAbove = threshold + apart / 4;
     int edges = 0, side = 0, lastOnSide = 0;
     for (int x = 0; x < length && edges < fewestEdges; ++x) {
         const int now = row[x] < darkBelow ? -1 : row[x] > lightAbove ? 1 : 0;
@@ -228,7 +228,7 @@ bool toldAtPaleParting(const std::uint8_t* row, int length, int leastApart, int 
     }
     if (edges < fewestEdges) return false;
     out.resize(size_t(length));
-    for (int x = 0; x < length; ++x) out[size_t(x)] = row[x] < partingGrey ? 0 : 255;
+    for (int x = 0; x < length; ++x) out[size_t(x)] = row[x] < threshold ? 0 : 255;
     return true;
 }
 
